@@ -1,0 +1,79 @@
+#include "dialogue.h"
+
+#include <cerrno>
+#include <cstdint>
+
+#include "failure.h"
+
+namespace rawstretch {
+
+namespace {
+
+// White space as the C locale defines it, independent of the user's locale.
+bool is_blank(int c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+}  // namespace
+
+void write_prompt(std::FILE* console, const char* prompt) {
+  errno = 0;
+  if (std::fputs(prompt, console) == EOF || std::fflush(console) == EOF) {
+    throw io_failure("standard output", errno != 0 ? errno : EIO);
+  }
+}
+
+std::optional<std::string> read_word(std::FILE* answers) {
+  int c = std::getc(answers);
+  while (c != EOF && is_blank(c)) c = std::getc(answers);
+  if (c == EOF) return std::nullopt;
+  std::string word;
+  while (c != EOF && !is_blank(c)) {
+    word.push_back(static_cast<char>(c));
+    c = std::getc(answers);
+  }
+  // The blank that ended the word belongs to no answer and is left consumed.
+  return word;
+}
+
+std::optional<std::int32_t> parse_int32(const std::string& word) {
+  std::size_t i = 0;
+  const bool negative = !word.empty() && word[0] == '-';
+  if (!word.empty() && (word[0] == '-' || word[0] == '+')) i = 1;
+  if (i == word.size()) return std::nullopt;
+  // Accumulate the magnitude; 2^31 is allowed so that -2147483648 parses.
+  const std::int64_t limit = std::int64_t{INT32_MAX} + (negative ? 1 : 0);
+  std::int64_t magnitude = 0;
+  for (; i < word.size(); ++i) {
+    const char c = word[i];
+    if (c < '0' || c > '9') return std::nullopt;
+    magnitude = magnitude * 10 + (c - '0');
+    if (magnitude > limit) return std::nullopt;
+  }
+  return static_cast<std::int32_t>(negative ? -magnitude : magnitude);
+}
+
+std::string read_word_answer(std::FILE* answers, const std::string& what) {
+  std::optional<std::string> word = read_word(answers);
+  if (!word) {
+    if (std::ferror(answers)) throw io_failure("standard input", errno != 0 ? errno : EIO);
+    throw answer_failure(what, "no answer (standard input ended)");
+  }
+  return *word;
+}
+
+std::int32_t read_integer_answer(std::FILE* answers, const std::string& what,
+                                 std::int32_t minimum) {
+  const std::string word = read_word_answer(answers, what);
+  const std::optional<std::int32_t> value = parse_int32(word);
+  if (!value) {
+    throw answer_failure(what, quoted(word) + " is not a whole number from " +
+                                   std::to_string(minimum) + " to " + std::to_string(INT32_MAX));
+  }
+  if (*value < minimum) {
+    throw answer_failure(what, quoted(word) + " is below " + std::to_string(minimum));
+  }
+  return *value;
+}
+
+}  // namespace rawstretch

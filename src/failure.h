@@ -1,0 +1,42 @@
+// The one way lower layers report a failure: what went wrong, why, and the
+// exit status the program ends with. Only the entry point prints it.
+#ifndef RAWSTRETCH_FAILURE_H
+#define RAWSTRETCH_FAILURE_H
+
+#include <stdexcept>
+#include <string>
+
+namespace rawstretch {
+
+// Exit statuses of the program.
+enum exit_status : int {
+  exit_success = 0,
+  exit_io_error = 1,     // a file or the console could not be opened, read or written
+  exit_bad_answer = 2,   // an answer was missing or malformed, or named the input as the output
+};
+
+class failure : public std::runtime_error {
+ public:
+  // message() is "<what>: <why>".
+  failure(exit_status status, const std::string& what, const std::string& why)
+      : std::runtime_error(what + ": " + why), status_(status) {}
+  exit_status status() const { return status_; }
+  std::string message() const { return what(); }
+
+ private:
+  exit_status status_;
+};
+
+// A failure of the operating system call described by `what`; `error` is the
+// errno value captured right after the call.
+failure io_failure(const std::string& what, int error);
+
+// A failure caused by an answer of the dialogue.
+failure answer_failure(const std::string& what, const std::string& why);
+
+// The file name quoted for messages: 'name'.
+std::string quoted(const std::string& name);
+
+}  // namespace rawstretch
+
+#endif

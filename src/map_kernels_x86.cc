@@ -1,0 +1,94 @@
+#include "map_kernels_x86.h"
+
+#if RAWSTRETCH_HAVE_X86_KERNELS
+
+#include <immintrin.h>
+
+#include "map_kernels.h"
+
+namespace rawstretch {
+
+bool cpu_has_avx2() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
+}
+
+bool cpu_has_avx512vbmi() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+         __builtin_cpu_supports("avx512vbmi");
+}
+
+// vpshufb looks up 16 entries by the low nibble and yields 0 where the index
+// byte has bit 7 set. Feeding it v - 16*i, the row i = v >> 4 and the up to
+// seven rows below it inside the same half of the table (0..127 or 128..255)
+// have bit 7 clear and the rows above are zeroed. Storing each row XOR the row
+// below it lets the XOR of those lookups collapse to the one wanted entry; the
+// two halves are then chosen by bit 7 of v.
+__attribute__((target("avx2"))) void map_avx2(const std::uint8_t* in, std::uint8_t* out,
+                                               std::size_t count, const stretch_table& table) {
+  __m256i rows[16];
+  for (int i = 0; i < 16; ++i) {
+    __m128i row = _mm_loadu_si128(reinterpret_cast<const __m128i*>(table.out + 16 * i));
+    if (i % 8 != 0) {
+      row = _mm_xor_si128(
+          row, _mm_loadu_si128(reinterpret_cast<const __m128i*>(table.out + 16 * (i - 1))));
+    }
+    rows[i] = _mm256_broadcastsi128_si256(row);
+  }
+  const __m256i sixteen = _mm256_set1_epi8(16);
+  std::size_t j = 0;
+  for (; j + 32 <= count; j += 32) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + j));
+    __m256i idx = v;
+    __m256i low = _mm256_shuffle_epi8(rows[0], idx);
+    for (int i = 1; i < 8; ++i) {
+      idx = _mm256_sub_epi8(idx, sixteen);
+      low = _mm256_xor_si256(low, _mm256_shuffle_epi8(rows[i], idx));
+    }
+    idx = _mm256_sub_epi8(idx, sixteen);
+    __m256i high = _mm256_shuffle_epi8(rows[8], idx);
+    for (int i = 9; i < 16; ++i) {
+      idx = _mm256_sub_epi8(idx, sixteen);
+      high = _mm256_xor_si256(high, _mm256_shuffle_epi8(rows[i], idx));
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), _mm256_blendv_epi8(low, high, v));
+  }
+  map_scalar(in + j, out + j, count - j, table);
+}
+
+#define RAWSTRETCH_VBMI __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+
+// vpermi2b looks up 128 entries by the low 7 bits of each byte; two of them
+// cover the table and bit 7 picks between them.
+RAWSTRETCH_VBMI static inline __m512i lookup64(__m512i t0, __m512i t1, __m512i t2, __m512i t3,
+                                               __m512i v) {
+  const __m512i low = _mm512_permutex2var_epi8(t0, v, t1);
+  const __m512i high = _mm512_permutex2var_epi8(t2, v, t3);
+  return _mm512_mask_blend_epi8(_mm512_movepi8_mask(v), low, high);
+}
+
+RAWSTRETCH_VBMI void map_avx512vbmi(const std::uint8_t* in, std::uint8_t* out, std::size_t count,
+                                    const stretch_table& table) {
+  const __m512i t0 = _mm512_loadu_si512(table.out);
+  const __m512i t1 = _mm512_loadu_si512(table.out + 64);
+  const __m512i t2 = _mm512_loadu_si512(table.out + 128);
+  const __m512i t3 = _mm512_loadu_si512(table.out + 192);
+  std::size_t j = 0;
+  for (; j + 128 <= count; j += 128) {
+    const __m512i a = _mm512_loadu_si512(in + j);
+    const __m512i b = _mm512_loadu_si512(in + j + 64);
+    _mm512_storeu_si512(out + j, lookup64(t0, t1, t2, t3, a));
+    _mm512_storeu_si512(out + j + 64, lookup64(t0, t1, t2, t3, b));
+  }
+  for (; j < count; j += 64) {
+    const std::size_t n = count - j < 64 ? count - j : 64;
+    const __mmask64 m = n == 64 ? ~__mmask64{0} : (__mmask64{1} << n) - 1;
+    const __m512i v = _mm512_maskz_loadu_epi8(m, in + j);
+    _mm512_mask_storeu_epi8(out + j, m, lookup64(t0, t1, t2, t3, v));
+  }
+}
+
+}  // namespace rawstretch
+
+#endif

@@ -1,0 +1,187 @@
+#include "raw_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cerrno>
+#include <climits>
+
+#include "failure.h"
+
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace rawstretch {
+
+namespace {
+
+#ifdef _WIN32
+using stat_buffer = struct _stati64;
+int stat_fd(int fd, stat_buffer* st) { return _fstati64(fd, st); }
+constexpr int binary_flag = O_BINARY | O_NOINHERIT;
+using io_count = unsigned int;  // the count type of _read and _write
+int open_file(const char* name, int flags) { return _open(name, flags, _S_IREAD | _S_IWRITE); }
+long long read_fd(int fd, void* buffer, io_count count) { return _read(fd, buffer, count); }
+long long write_fd(int fd, const void* buffer, io_count count) {
+  return _write(fd, buffer, count);
+}
+int close_fd(int fd) { return _close(fd); }
+int truncate_fd(int fd, std::uint64_t length) {
+  const errno_t error = _chsize_s(fd, static_cast<long long>(length));
+  if (error != 0) errno = error;
+  return error == 0 ? 0 : -1;
+}
+
+file_identity identity_of(int fd, const stat_buffer&) {
+  // st_ino is always 0 on Windows; the volume serial number and file index
+  // identify the file instead.
+  BY_HANDLE_FILE_INFORMATION info;
+  const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  file_identity id;
+  if (handle != INVALID_HANDLE_VALUE && GetFileInformationByHandle(handle, &info)) {
+    id.device = info.dwVolumeSerialNumber;
+    id.inode = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+  }
+  return id;
+}
+#else
+using stat_buffer = struct stat;
+int stat_fd(int fd, stat_buffer* st) { return fstat(fd, st); }
+constexpr int binary_flag = O_CLOEXEC;
+using io_count = std::size_t;
+int open_file(const char* name, int flags) { return open(name, flags, 0666); }
+long long read_fd(int fd, void* buffer, io_count count) { return read(fd, buffer, count); }
+long long write_fd(int fd, const void* buffer, io_count count) {
+  return write(fd, buffer, count);
+}
+int close_fd(int fd) { return close(fd); }
+int truncate_fd(int fd, std::uint64_t length) {
+  return ftruncate(fd, static_cast<off_t>(length));
+}
+
+file_identity identity_of(int, const stat_buffer& st) {
+  return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+#endif
+
+// Largest count handed to one read or write call; keeps the count within
+// what every platform's call accepts.
+constexpr std::size_t max_io_count = std::size_t{1} << 30;
+
+io_count clamp_count(std::size_t count) {
+  return static_cast<io_count>(count < max_io_count ? count : max_io_count);
+}
+
+bool is_directory(const stat_buffer& st) { return (st.st_mode & S_IFMT) == S_IFDIR; }
+bool is_regular_file(const stat_buffer& st) { return (st.st_mode & S_IFMT) == S_IFREG; }
+
+}  // namespace
+
+input_file::input_file(const std::string& name) : name_(name) {
+  const std::string what = "cannot open input file " + quoted(name);
+  fd_ = open_file(name.c_str(), O_RDONLY | binary_flag);
+  if (fd_ < 0) throw io_failure(what, errno);
+  stat_buffer st;
+  if (stat_fd(fd_, &st) != 0) {
+    const int error = errno;
+    close_fd(fd_);
+    throw io_failure(what, error);
+  }
+  if (is_directory(st)) {
+    close_fd(fd_);
+    throw io_failure(what, EISDIR);
+  }
+  regular_ = is_regular_file(st);
+  size_ = regular_ && st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+  identity_ = identity_of(fd_, st);
+}
+
+input_file::~input_file() {
+  if (fd_ >= 0) close_fd(fd_);
+}
+
+std::size_t input_file::read_some(std::uint8_t* buffer, std::size_t capacity) {
+  for (;;) {
+    const long long n = read_fd(fd_, buffer, clamp_count(capacity));
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno != EINTR) throw io_failure("error reading input file " + quoted(name_), errno);
+  }
+}
+
+std::size_t input_file::read_full(std::uint8_t* buffer, std::size_t count) {
+  std::size_t got = 0;
+  while (got < count) {
+    const std::size_t n = read_some(buffer + got, count - got);
+    if (n == 0) break;
+    got += n;
+  }
+  return got;
+}
+
+output_file::output_file(const std::string& name, const input_file& input) : name_(name) {
+  const std::string what = "cannot create output file " + quoted(name);
+  // Opened without truncation, so that nothing is lost if it turns out to be
+  // the input under another name.
+  fd_ = open_file(name.c_str(), O_WRONLY | O_CREAT | binary_flag);
+  if (fd_ < 0) throw io_failure(what, errno);
+  stat_buffer st;
+  if (stat_fd(fd_, &st) != 0) {
+    const int error = errno;
+    close_fd(fd_);
+    fd_ = -1;
+    throw io_failure(what, error);
+  }
+  const file_identity id = identity_of(fd_, st);
+  if (id == input.identity() && (id.device != 0 || id.inode != 0)) {
+    close_fd(fd_);
+    fd_ = -1;
+    throw answer_failure("output file " + quoted(name),
+                         "is the same file as the input file " + quoted(input.name()) +
+                             "; refusing to overwrite it");
+  }
+  regular_ = is_regular_file(st);
+  // Devices and pipes cannot be emptied and have nothing to lose.
+  if (regular_ && truncate_fd(fd_, 0) != 0) {
+    const int error = errno;
+    close_fd(fd_);
+    fd_ = -1;
+    throw io_failure(what, error);
+  }
+}
+
+output_file::~output_file() {
+  if (fd_ >= 0) close_fd(fd_);
+}
+
+void output_file::write_all(const std::uint8_t* data, std::size_t count) {
+  while (count > 0) {
+    const long long n = write_fd(fd_, data, clamp_count(count));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      throw io_failure("error writing output file " + quoted(name_), n < 0 ? errno : EIO);
+    }
+    data += n;
+    count -= static_cast<std::size_t>(n);
+  }
+}
+
+void output_file::truncate(std::uint64_t length) {
+  const std::string what = "cannot cut output file " + quoted(name_) + " back to whole lines";
+  if (!regular_) throw io_failure(what, EINVAL);
+  if (truncate_fd(fd_, length) != 0) throw io_failure(what, errno);
+}
+
+void output_file::close() {
+  const int fd = fd_;
+  fd_ = -1;
+  if (fd >= 0 && close_fd(fd) != 0) {
+    throw io_failure("error closing output file " + quoted(name_), errno);
+  }
+}
+
+}  // namespace rawstretch

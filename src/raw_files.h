@@ -1,0 +1,81 @@
+// The two image files of a run, opened for raw byte I/O (no text translation
+// on any platform). Every operation throws failure naming the file.
+#ifndef RAWSTRETCH_RAW_FILES_H
+#define RAWSTRETCH_RAW_FILES_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace rawstretch {
+
+// Identifies a file independently of the name used to reach it (links,
+// "./" spellings), for telling whether two names denote the same file.
+struct file_identity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  bool operator==(const file_identity& other) const {
+    return device == other.device && inode == other.inode;
+  }
+};
+
+class input_file {
+ public:
+  // Opens `name` for reading. Throws if it cannot be opened or is a directory.
+  explicit input_file(const std::string& name);
+  ~input_file();
+  input_file(const input_file&) = delete;
+  input_file& operator=(const input_file&) = delete;
+
+  const std::string& name() const { return name_; }
+  // True for a regular file, whose size() is then known.
+  bool is_regular() const { return regular_; }
+  std::uint64_t size() const { return size_; }
+  const file_identity& identity() const { return identity_; }
+
+  // Reads up to `capacity` bytes; returns how many came in, 0 only at the end
+  // of the input. Throws on a read error.
+  std::size_t read_some(std::uint8_t* buffer, std::size_t capacity);
+
+  // Reads until `count` bytes came in or the input ended; returns the count
+  // obtained.
+  std::size_t read_full(std::uint8_t* buffer, std::size_t count);
+
+ private:
+  std::string name_;
+  int fd_ = -1;
+  bool regular_ = false;
+  std::uint64_t size_ = 0;
+  file_identity identity_;
+};
+
+class output_file {
+ public:
+  // Creates `name`, or empties it if it exists. Refuses (exit_bad_answer)
+  // without touching it when it is the same file as `input`.
+  output_file(const std::string& name, const input_file& input);
+  ~output_file();
+  output_file(const output_file&) = delete;
+  output_file& operator=(const output_file&) = delete;
+
+  const std::string& name() const { return name_; }
+
+  // Writes all `count` bytes or throws (a full disk included).
+  void write_all(const std::uint8_t* data, std::size_t count);
+
+  // Cuts the file back to `length` bytes. Throws if the file cannot be cut
+  // (it is not a regular file, for one).
+  void truncate(std::uint64_t length);
+
+  // Closes the file, reporting any error the close reveals.
+  void close();
+
+ private:
+  std::string name_;
+  int fd_ = -1;
+  bool regular_ = false;
+};
+
+}  // namespace rawstretch
+
+#endif
