@@ -1,0 +1,382 @@
+#!/usr/bin/env python3
+"""End-to-end tests of the rawstretch executable: the dialogue, the files it
+reads and writes, its progress lines, exit statuses and error messages.
+
+Usage: end_to_end_test.py PATH_TO_RAWSTRETCH [unittest options]
+RAWSTRETCH_EMULATOR, if set, is a command put before the executable (for
+example "wine" for a Windows build); tests that need POSIX-only features of
+the host (pipes as image files, /dev/full, terminals) are skipped then.
+"""
+
+import os
+import shlex
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+
+EXE = None
+EMULATOR = shlex.split(os.environ.get("RAWSTRETCH_EMULATOR", ""))
+POSIX_HOST = os.name == "posix" and not EMULATOR
+
+PROMPTS = (" Input file name: "
+           " Input file line length, pixels: "
+           " Output file name: "
+           " Enter the low and high histogram values: ")
+PROMPTS_BEFORE_BOUNDS = PROMPTS[:PROMPTS.index(" Enter")]
+INT32_MIN, INT32_MAX = -2**31, 2**31 - 1
+
+
+def map_level(v, low, high):
+    """Reference mapping: exact integer quotient truncated toward zero."""
+    d, w = v - low, high - low
+    if w == 0:
+        return 1
+    q = abs(d * 255) // abs(w)
+    if (d < 0) != (w < 0):
+        q = -q
+    return min(max(q, 1), 254)
+
+
+def stretched(data, line_length, low, high):
+    """What the tool must write for `data`: whole lines only, at most 10,000."""
+    if line_length == 0:
+        return b""
+    lines = min(len(data) // line_length, 10000)
+    table = bytes(map_level(v, low, high) for v in range(256))
+    return data[:lines * line_length].translate(table)
+
+
+def progress(lines):
+    return "".join(f"{i}\n" for i in range(0, min(lines, 10000), 100))
+
+
+def pattern(size, seed=1):
+    """Bytes covering every level, in an order that differs line to line."""
+    return bytes((i * 131 + seed * 7 + (i >> 8)) & 0xFF for i in range(size))
+
+
+class Result:
+    def __init__(self, status, stdout, stderr):
+        self.status = status
+        # A Windows console program ends its text lines with CR LF.
+        self.stdout = stdout.replace("\r\n", "\n")
+        self.stderr = stderr.replace("\r\n", "\n")
+
+
+def run_tool(answers, cwd, args=(), stdout=None, timeout=120):
+    proc = subprocess.run(EMULATOR + [EXE, *args], input=answers.encode(), cwd=cwd,
+                          stdout=stdout if stdout is not None else subprocess.PIPE,
+                          stderr=subprocess.PIPE, timeout=timeout)
+    out = proc.stdout.decode("utf-8", "replace") if proc.stdout is not None else ""
+    return Result(proc.returncode, out, proc.stderr.decode("utf-8", "replace"))
+
+
+class ToolTestCase(unittest.TestCase):
+    def setUp(self):
+        self._dir = tempfile.TemporaryDirectory()
+        self.dir = self._dir.name
+
+    def tearDown(self):
+        self._dir.cleanup()
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
+
+    def write(self, name, data):
+        with open(self.path(name), "wb") as f:
+            f.write(data)
+
+    def read(self, name):
+        with open(self.path(name), "rb") as f:
+            return f.read()
+
+    def assertSucceeded(self, result):
+        self.assertEqual(result.stderr, "")
+        self.assertEqual(result.status, 0)
+
+
+class DialogueTest(ToolTestCase):
+    def test_all_answers_on_one_line(self):
+        self.write("in.raw", bytes([0, 1, 128, 255, 10, 20, 30, 40, 7]))
+        result = run_tool("in.raw 4 out.raw 0 255\n", self.dir)
+        self.assertSucceeded(result)
+        self.assertEqual(result.stdout, PROMPTS + "0\n")
+        self.assertEqual(self.read("out.raw"), bytes([1, 1, 128, 254, 10, 20, 30, 40]))
+
+    def test_answers_in_any_white_space_layout(self):
+        data = pattern(64 * 3)
+        for answers in ("in.raw\n64\nout.raw\n50\n100\n", "\n\n  in.raw\t64\r\nout.raw 50\n\n100",
+                        "in.raw 64 out.raw\n50 100"):
+            with self.subTest(answers=answers):
+                result = run_tool(answers, self.dir)
+                self.assertSucceeded(result)
+                self.assertEqual(result.stdout, PROMPTS + "0\n")
+                self.assertEqual(self.read("out.raw"), stretched(data, 64, 50, 100))
+
+    def setUp(self):
+        super().setUp()
+        self.write("in.raw", pattern(64 * 3))
+
+    def test_command_line_arguments_are_ignored(self):
+        result = run_tool("in.raw 64 out.raw 0 255", self.dir, args=["--help", "x.raw", "-v"])
+        self.assertSucceeded(result)
+        self.assertEqual(result.stdout, PROMPTS + "0\n")
+        self.assertEqual(self.read("out.raw"), stretched(pattern(64 * 3), 64, 0, 255))
+
+    def test_file_names_of_any_length_and_characters(self):
+        names = ["n" * 200 + ".raw", "it's$(echo_x)`q`\"q\";*?.raw", "ünïcødé.raw", "-dash.raw"]
+        for name in names:
+            with self.subTest(name=name):
+                self.write(name, pattern(100))
+                out_name = "out-" + name
+                result = run_tool(f"{name} 10 {out_name} 0 255", self.dir)
+                self.assertSucceeded(result)
+                self.assertEqual(self.read(out_name), stretched(pattern(100), 10, 0, 255))
+
+    @unittest.skipUnless(POSIX_HOST, "needs a POSIX terminal")
+    def test_each_prompt_shows_before_its_answer_on_a_terminal(self):
+        import pty
+        master, slave = pty.openpty()
+        proc = subprocess.Popen([EXE], stdin=subprocess.PIPE, stdout=slave, stderr=subprocess.PIPE,
+                                cwd=self.dir)
+        os.close(slave)
+        seen = b""
+
+        def wait_for(text):
+            nonlocal seen
+            deadline = time.monotonic() + 30
+            while text.encode() not in seen:
+                self.assertLess(time.monotonic(), deadline, f"never saw {text!r}; saw {seen!r}")
+                seen += os.read(master, 4096)
+
+        try:
+            for prompt, answer in zip(PROMPTS.split(": ")[:4],
+                                      ["in.raw", "64", "out.raw", "0 255"]):
+                wait_for(prompt + ": ")
+                proc.stdin.write(answer.encode() + b"\n")
+                proc.stdin.flush()
+            wait_for("0\r\n")
+            proc.stdin.close()
+            self.assertEqual(proc.wait(timeout=30), 0)
+        finally:
+            if proc.poll() is None:
+                proc.kill()
+            os.close(master)
+        self.assertEqual(self.read("out.raw"), stretched(pattern(64 * 3), 64, 0, 255))
+
+
+class LinesTest(ToolTestCase):
+    """Line counts, partial tails and the 10,000-line cap."""
+
+    CASES = [
+        # (line length, full lines, extra bytes of a partial last line)
+        (16, 0, 0),
+        (16, 0, 15),
+        (16, 1, 0),
+        (16, 100, 0),
+        (16, 101, 3),
+        (16, 250, 0),
+        (7, 10000, 0),
+        (7, 10001, 0),
+        (5, 12345, 4),
+        (1, 20000, 0),
+        (300001, 3, 17),      # lines longer than the tool's I/O block
+    ]
+
+    def check(self, input_name, data, line_length, full_lines):
+        result = run_tool(f"{input_name} {line_length} out.raw 30 200", self.dir)
+        self.assertSucceeded(result)
+        self.assertEqual(result.stdout, PROMPTS + progress(full_lines))
+        out = self.read("out.raw")
+        self.assertEqual(len(out), min(full_lines, 10000) * line_length)
+        self.assertEqual(out, stretched(data, line_length, 30, 200))
+
+    def test_regular_file(self):
+        for line_length, lines, tail in self.CASES:
+            with self.subTest(line_length=line_length, lines=lines, tail=tail):
+                data = pattern(line_length * lines + tail)
+                self.write("in.raw", data)
+                self.check("in.raw", data, line_length, lines)
+
+    @unittest.skipUnless(POSIX_HOST, "needs a named pipe")
+    def test_named_pipe(self):
+        for line_length, lines, tail in self.CASES:
+            with self.subTest(line_length=line_length, lines=lines, tail=tail):
+                data = pattern(line_length * lines + tail, seed=3)
+                fifo = self.path(f"pipe-{line_length}-{lines}-{tail}")
+                os.mkfifo(fifo)
+
+                def feed():
+                    # Small, uneven writes so that lines arrive in pieces.
+                    with open(fifo, "wb") as f:
+                        try:
+                            for i in range(0, len(data), 70001):
+                                f.write(data[i:i + 70001])
+                        except BrokenPipeError:
+                            pass  # the tool stops reading after 10,000 lines
+
+                writer = threading.Thread(target=feed)
+                writer.start()
+                try:
+                    self.check(os.path.basename(fifo), data, line_length, lines)
+                finally:
+                    writer.join(timeout=60)
+
+    def test_line_length_zero_counts_ten_thousand_empty_lines(self):
+        self.write("in.raw", pattern(500))
+        result = run_tool("in.raw 0 out.raw 0 255", self.dir)
+        self.assertSucceeded(result)
+        self.assertEqual(result.stdout, PROMPTS + progress(10000))
+        self.assertEqual(self.read("out.raw"), b"")
+
+    def test_line_length_far_beyond_the_input(self):
+        self.write("in.raw", pattern(100))
+        for length in (101, 2000000000, INT32_MAX):
+            with self.subTest(length=length):
+                result = run_tool(f"in.raw {length} out.raw 0 255", self.dir)
+                self.assertSucceeded(result)
+                self.assertEqual(result.stdout, PROMPTS)
+                self.assertEqual(self.read("out.raw"), b"")
+
+
+class MappingTest(ToolTestCase):
+    def test_bounds_of_every_kind(self):
+        data = bytes(range(256)) * 4 + bytes([0x0A, 0x0D, 0x1A, 0x00, 0xFF, 0x0D, 0x0A, 0x1A])
+        self.write("in.raw", data)
+        bounds = [(0, 255), (50, 100), (200, 100), (0, 1), (10, 10), (-100, 355),
+                  (INT32_MIN, INT32_MAX), (INT32_MAX, INT32_MIN), (INT32_MIN, INT32_MIN + 1),
+                  (-130168, 1029), (10, 13), (26, 27)]
+        for low, high in bounds:
+            with self.subTest(low=low, high=high):
+                result = run_tool(f"in.raw 8 out.raw {low} {high}", self.dir)
+                self.assertSucceeded(result)
+                out = self.read("out.raw")
+                self.assertEqual(out, stretched(data, 8, low, high))
+                self.assertNotIn(0, out)
+                self.assertNotIn(255, out)
+
+    def test_line_end_and_end_of_file_bytes_pass_unchanged(self):
+        # 0x0A, 0x0D and 0x1A must survive both reading and writing untouched.
+        data = bytes([0x0A, 0x0D, 0x1A, 0x0D, 0x0A, 0x0A, 0x1A, 0x0D] * 32)
+        self.write("in.raw", data)
+        result = run_tool("in.raw 16 out.raw 0 255", self.dir)
+        self.assertSucceeded(result)
+        self.assertEqual(self.read("out.raw"), data)
+
+
+class FailureTest(ToolTestCase):
+    """Each row: answers, expected status, expected message, what must hold."""
+
+    ORIGINAL = b"precious contents"
+
+    def setUp(self):
+        super().setUp()
+        self.data = pattern(40)
+        self.write("in.raw", self.data)
+        self.write("old.raw", self.ORIGINAL)
+        os.mkdir(self.path("folder"))
+
+    def run_case(self, answers, status, message, stdout=None):
+        result = run_tool(answers, self.dir)
+        self.assertEqual(result.status, status, result.stderr)
+        self.assertEqual(result.stderr, f"rawstretch: {message}\n")
+        if stdout is not None:
+            self.assertEqual(result.stdout, stdout)
+        self.assertEqual(self.read("in.raw"), self.data, "the input was changed")
+        return result
+
+    def test_bad_or_missing_answers(self):
+        not_length = "is not a whole number from 0 to 2147483647"
+        not_bound = "is not a whole number from -2147483648 to 2147483647"
+        rows = [
+            ("", "input file name: no answer (standard input ended)"),
+            ("in.raw", "line length: no answer (standard input ended)"),
+            ("in.raw abc old.raw 0 255", f"line length: 'abc' {not_length}"),
+            ("in.raw 1.5 old.raw 0 255", f"line length: '1.5' {not_length}"),
+            ("in.raw 2147483648 old.raw 0 255", f"line length: '2147483648' {not_length}"),
+            ("in.raw -4 old.raw 0 255", "line length: '-4' is below 0"),
+            ("in.raw 4", "output file name: no answer (standard input ended)"),
+        ]
+        for answers, message in rows:
+            with self.subTest(answers=answers):
+                self.run_case(answers, 2, message)
+                self.assertEqual(self.read("old.raw"), self.ORIGINAL)
+
+    def test_bad_bounds_leave_the_output_empty(self):
+        not_bound = "is not a whole number from -2147483648 to 2147483647"
+        rows = [
+            ("", "low histogram value: no answer (standard input ended)"),
+            ("10", "high histogram value: no answer (standard input ended)"),
+            ("ten 20", f"low histogram value: 'ten' {not_bound}"),
+            ("10 2.5e2", f"high histogram value: '2.5e2' {not_bound}"),
+            ("10 2147483648", f"high histogram value: '2147483648' {not_bound}"),
+            ("-2147483649 0", f"low histogram value: '-2147483649' {not_bound}"),
+        ]
+        for bounds, message in rows:
+            with self.subTest(bounds=bounds):
+                self.write("old.raw", self.ORIGINAL)
+                self.run_case("in.raw 4 old.raw " + bounds, 2, message, stdout=PROMPTS)
+                # The output is created, emptied, before the bounds are asked for.
+                self.assertEqual(self.read("old.raw"), b"")
+
+    def test_files_that_cannot_be_used(self):
+        rows = [
+            ("missing.raw 4 old.raw 0 255", 1,
+             "cannot open input file 'missing.raw': No such file or directory"),
+            ("folder 4 old.raw 0 255", 1, "cannot open input file 'folder': Is a directory"),
+            ("in.raw 4 folder 0 255", 1, "cannot create output file 'folder': Is a directory"),
+            ("in.raw 4 nowhere/out.raw 0 255", 1,
+             "cannot create output file 'nowhere/out.raw': No such file or directory"),
+        ]
+        for answers, status, message in rows:
+            with self.subTest(answers=answers):
+                self.run_case(answers, status, message, stdout=PROMPTS_BEFORE_BOUNDS)
+                self.assertEqual(self.read("old.raw"), self.ORIGINAL)
+
+    def test_output_naming_the_input_is_refused(self):
+        os.symlink("in.raw", self.path("link.raw"))
+        os.link(self.path("in.raw"), self.path("hard.raw"))
+        for name in ("in.raw", "./in.raw", "folder/../in.raw", "link.raw", "hard.raw",
+                     os.path.join(self.dir, "in.raw")):
+            with self.subTest(name=name):
+                self.run_case(f"in.raw 4 {name} 0 255", 2,
+                              f"output file '{name}': is the same file as the input file "
+                              "'in.raw'; refusing to overwrite it",
+                              stdout=PROMPTS_BEFORE_BOUNDS)
+
+    @unittest.skipIf(not POSIX_HOST or os.geteuid() == 0, "root reads any file")
+    def test_unreadable_input(self):
+        os.chmod(self.path("in.raw"), 0)
+        result = run_tool("in.raw 4 old.raw 0 255", self.dir)
+        os.chmod(self.path("in.raw"), 0o644)
+        self.assertEqual(result.status, 1)
+        self.assertEqual(result.stderr,
+                         "rawstretch: cannot open input file 'in.raw': Permission denied\n")
+        self.assertEqual(self.read("old.raw"), self.ORIGINAL)
+
+    @unittest.skipUnless(POSIX_HOST and os.path.exists("/dev/full"), "needs /dev/full")
+    def test_full_disk_is_a_failure(self):
+        self.write("big.raw", pattern(1000000))
+        for lines_answer in ("1000 /dev/full", "1 /dev/full"):
+            with self.subTest(answers=lines_answer):
+                self.run_case(f"big.raw {lines_answer} 0 255", 1,
+                              "error writing output file '/dev/full': No space left on device")
+
+    @unittest.skipUnless(POSIX_HOST and os.path.exists("/dev/full"), "needs /dev/full")
+    def test_console_that_cannot_be_written_is_a_failure(self):
+        with open("/dev/full", "wb") as full:
+            result = run_tool("in.raw 4 old.raw 0 255", self.dir, stdout=full)
+        self.assertEqual(result.status, 1)
+        self.assertEqual(result.stderr, "rawstretch: standard output: No space left on device\n")
+        # It stops at the first prompt, before any file is touched.
+        self.assertEqual(self.read("old.raw"), self.ORIGINAL)
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 2:
+        sys.exit(__doc__)
+    EXE = os.path.abspath(sys.argv.pop(1))
+    unittest.main(verbosity=2)
