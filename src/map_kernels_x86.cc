@@ -19,39 +19,40 @@ bool cpu_has_avx512vbmi() {
          __builtin_cpu_supports("avx512vbmi");
 }
 
-// vpshufb looks up 16 entries by the low nibble and yields 0 where the index
-// byte has bit 7 set. Feeding it v - 16*i, the row i = v >> 4 and the up to
-// seven rows below it inside the same half of the table (0..127 or 128..255)
-// have bit 7 clear and the rows above are zeroed. Storing each row XOR the row
-// below it lets the XOR of those lookups collapse to the one wanted entry; the
-// two halves are then chosen by bit 7 of v.
+// vpshufb looks up 16 entries by the low nibble of each byte and yields 0
+// where the index byte has bit 7 set. Rows are taken in pairs: with
+// a = v & 31 and b = a - 16, row 2i looked up by a XOR (row 2i+1 XOR row 2i)
+// looked up by b gives row 2i or 2i+1 as bit 4 of v says, since b is negative
+// (zeroing its lookup) exactly when bit 4 is clear. A tree of blends then picks
+// the pair named by bits 5, 6 and 7 (vpblendvb tests bit 7 of its mask, so
+// each bit is first shifted there).
 __attribute__((target("avx2"))) void map_avx2(const std::uint8_t* in, std::uint8_t* out,
                                                std::size_t count, const stretch_table& table) {
-  __m256i rows[16];
-  for (int i = 0; i < 16; ++i) {
-    __m128i row = _mm_loadu_si128(reinterpret_cast<const __m128i*>(table.out + 16 * i));
-    if (i % 8 != 0) {
-      row = _mm_xor_si128(
-          row, _mm_loadu_si128(reinterpret_cast<const __m128i*>(table.out + 16 * (i - 1))));
-    }
-    rows[i] = _mm256_broadcastsi128_si256(row);
+  __m256i even[8];
+  __m256i odd[8];
+  for (int i = 0; i < 8; ++i) {
+    const __m128i e = _mm_loadu_si128(reinterpret_cast<const __m128i*>(table.out + 32 * i));
+    const __m128i o = _mm_loadu_si128(reinterpret_cast<const __m128i*>(table.out + 32 * i + 16));
+    even[i] = _mm256_broadcastsi128_si256(e);
+    odd[i] = _mm256_broadcastsi128_si256(_mm_xor_si128(o, e));
   }
+  const __m256i low5 = _mm256_set1_epi8(0x1F);
   const __m256i sixteen = _mm256_set1_epi8(16);
   std::size_t j = 0;
   for (; j + 32 <= count; j += 32) {
     const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + j));
-    __m256i idx = v;
-    __m256i low = _mm256_shuffle_epi8(rows[0], idx);
-    for (int i = 1; i < 8; ++i) {
-      idx = _mm256_sub_epi8(idx, sixteen);
-      low = _mm256_xor_si256(low, _mm256_shuffle_epi8(rows[i], idx));
+    const __m256i a = _mm256_and_si256(v, low5);
+    const __m256i b = _mm256_sub_epi8(a, sixteen);
+    const __m256i bit5 = _mm256_slli_epi16(v, 2);
+    const __m256i bit6 = _mm256_add_epi8(v, v);
+    __m256i pair[8];
+    for (int i = 0; i < 8; ++i) {
+      pair[i] = _mm256_xor_si256(_mm256_shuffle_epi8(even[i], a), _mm256_shuffle_epi8(odd[i], b));
     }
-    idx = _mm256_sub_epi8(idx, sixteen);
-    __m256i high = _mm256_shuffle_epi8(rows[8], idx);
-    for (int i = 9; i < 16; ++i) {
-      idx = _mm256_sub_epi8(idx, sixteen);
-      high = _mm256_xor_si256(high, _mm256_shuffle_epi8(rows[i], idx));
-    }
+    __m256i quad[4];
+    for (int i = 0; i < 4; ++i) quad[i] = _mm256_blendv_epi8(pair[2 * i], pair[2 * i + 1], bit5);
+    const __m256i low = _mm256_blendv_epi8(quad[0], quad[1], bit6);
+    const __m256i high = _mm256_blendv_epi8(quad[2], quad[3], bit6);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), _mm256_blendv_epi8(low, high, v));
   }
   map_scalar(in + j, out + j, count - j, table);

@@ -1,0 +1,42 @@
+// Throughput of each table-lookup kernel this processor can run, on buffers
+// that fit the cache (bytes per second as reported by Google Benchmark).
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "level_mapping.h"
+#include "map_kernels.h"
+
+namespace {
+
+void run_kernel(benchmark::State& state, rawstretch::map_kernel kernel) {
+  const auto size = static_cast<std::size_t>(state.range(0));
+  std::vector<std::uint8_t> in(size);
+  std::vector<std::uint8_t> out(size);
+  for (std::size_t j = 0; j < size; ++j) in[j] = static_cast<std::uint8_t>(j * 131 + (j >> 9));
+  const rawstretch::stretch_table table =
+      rawstretch::make_stretch_table(rawstretch::build_level_table(), {100, 140});
+  for (auto _ : state) {
+    kernel.run(in.data(), out.data(), size, table);
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(size));
+}
+
+const int registered = [] {
+  for (const rawstretch::map_kernel& kernel : rawstretch::available_kernels()) {
+    benchmark::RegisterBenchmark((std::string("map/") + kernel.name).c_str(), run_kernel, kernel)
+        ->Arg(16)
+        ->Arg(4096)
+        ->Arg(128 * 1024);
+  }
+  return 0;
+}();
+
+}  // namespace
+
+BENCHMARK_MAIN();
