@@ -1,0 +1,148 @@
+#!/usr/bin/env python3
+"""Times rawstretch against a plain copy of the same bytes.
+
+For each generated image it runs, alternating in rounds: rawstretch (answers
+on standard input), `cat in > out`, a read/write copy (`dd bs=128K`) and `tr`
+with the equivalent 256-byte table; checks that rawstretch and tr wrote the
+same bytes; and prints each command's median wall time, its peak resident
+memory (GNU time's %M) and its ratios to cat and to the read/write copy.
+
+Usage: compare.py PATH_TO_RAWSTRETCH [--rounds N] [--dir DIR] [--only NAME]
+Files go to /dev/shm when it exists, so disk write-back does not blur the
+figures.
+"""
+import argparse
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+LOW, HIGH = 100, 140
+
+IMAGES = [
+    # name, line length, lines, with timing
+    ("655MB", 65536, 10000, True),
+    ("4MB", 2048, 2048, True),
+    ("10000x16", 16, 10000, True),
+    ("1GB-long-lines", 100_000_000, 10, False),
+]
+
+
+def map_level(v):
+    d, w = v - LOW, HIGH - LOW
+    q = abs(d * 255) // abs(w) * (1 if (d < 0) == (w < 0) else -1)
+    return min(max(q, 1), 254)
+
+
+def generate(path, line_length, lines):
+    # Low-contrast levels (90..149) that shift from line to line.
+    base = bytes(90 + (i * 7 + (i >> 6)) % 60 for i in range(min(line_length, 1 << 20)))
+    with open(path, "wb") as f:
+        for k in range(lines):
+            left = line_length
+            shift = (k * 13) % len(base)
+            while left > 0:
+                piece = (base[shift:] + base[:shift])[:left]
+                f.write(piece)
+                left -= len(piece)
+
+
+def commands(exe, src, out, answers):
+    table = "".join(f"\\{map_level(v):03o}" for v in range(256))
+    return {
+        "rawstretch": ([exe], answers, None),
+        "cat": (["cat", src], None, out),
+        "dd bs=128K": (["dd", f"if={src}", f"of={out}", "bs=128K", "status=none"], None, None),
+        "tr": (["tr", "\\000-\\377", table], src, out),
+    }
+
+
+def run_once(argv, stdin_path, stdout_path, prefix=()):
+    stdin = open(stdin_path, "rb") if stdin_path else subprocess.DEVNULL
+    stdout = open(stdout_path, "wb") if stdout_path else subprocess.DEVNULL
+    try:
+        start = time.perf_counter()
+        proc = subprocess.run([*prefix, *argv], stdin=stdin, stdout=stdout,
+                              stderr=subprocess.PIPE)
+        elapsed = time.perf_counter() - start
+    finally:
+        if stdin_path:
+            stdin.close()
+        if stdout_path:
+            stdout.close()
+    if proc.returncode != 0:
+        sys.exit(f"{argv[0]} failed: {proc.stderr.decode(errors='replace')}")
+    return elapsed, proc.stderr.decode()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("exe")
+    parser.add_argument("--rounds", type=int, default=11)
+    parser.add_argument("--dir", default="/dev/shm" if os.path.isdir("/dev/shm") else None)
+    parser.add_argument("--only", help="run only the image of this name")
+    args = parser.parse_args()
+    exe = os.path.abspath(args.exe)
+    work = tempfile.mkdtemp(prefix="rawstretch-bench-", dir=args.dir)
+    try:
+        for name, line_length, lines, timed in IMAGES:
+            if args.only and name != args.only:
+                continue
+            src = os.path.join(work, "in.raw")
+            out = os.path.join(work, "out.raw")
+            answers = os.path.join(work, "answers.txt")
+            generate(src, line_length, lines)
+            with open(answers, "w") as f:
+                f.write(f"{src} {line_length} {out} {LOW} {HIGH}\n")
+            cmds = commands(exe, src, out, answers)
+            size = os.path.getsize(src)
+            print(f"\n{name}: {line_length} x {lines} = {size:,} bytes in {work}")
+
+            # The stretch must equal tr's translation of the same bytes.
+            run_once(*cmds["rawstretch"])
+            stretched = os.path.join(work, "stretched.raw")
+            os.replace(out, stretched)
+            run_once(*cmds["tr"])
+            same = subprocess.run(["cmp", "-s", stretched, out]).returncode == 0
+            os.remove(stretched)
+            print(f"  rawstretch output identical to tr: {'yes' if same else 'NO'}")
+            if not same:
+                sys.exit(1)
+
+            memory = {}
+            for label, (argv, stdin, stdout) in cmds.items():
+                _, err = run_once(argv, stdin, stdout, prefix=("/usr/bin/time", "-f", "%M"))
+                memory[label] = int(err.strip().splitlines()[-1])
+
+            times = {label: [] for label in cmds}
+            if timed:
+                for _ in range(args.rounds):
+                    for label, (argv, stdin, stdout) in cmds.items():
+                        if os.path.exists(out):
+                            os.remove(out)  # freeing the old output is not part of the copy
+                        times[label].append(run_once(argv, stdin, stdout)[0])
+            median = {label: statistics.median(t) if t else None for label, t in times.items()}
+
+            print(f"  {'command':12s} {'median':>10s} {'x cat':>7s} {'x dd':>7s} {'peak RSS':>10s}"
+                  f" {'RSS - cat':>10s}")
+            for label in cmds:
+                rss = f"{memory[label] / 1024:8.1f}Mi"
+                extra = f"{(memory[label] - memory['cat']) / 1024:+8.1f}Mi"
+                if median[label] is None:
+                    print(f"  {label:12s} {'-':>10s} {'-':>7s} {'-':>7s} {rss:>10s} {extra:>10s}")
+                    continue
+                print(f"  {label:12s} {median[label] * 1000:8.1f}ms"
+                      f" {median[label] / median['cat']:7.2f} {median[label] / median['dd bs=128K']:7.2f}"
+                      f" {rss:>10s} {extra:>10s}")
+            os.remove(src)
+            if os.path.exists(out):
+                os.remove(out)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds rawstretch and the kernel benchmark, then prints the kernels'
+# throughput and rawstretch's time and memory against cat, dd and tr.
+# Usage: bash bench/run.sh [--rounds N] [--only NAME]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+missing=()
+[ -x /usr/bin/time ] || missing+=(time)
+dpkg -s libbenchmark-dev >/dev/null 2>&1 || missing+=(libbenchmark-dev)
+if [ ${#missing[@]} -gt 0 ]; then
+  if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
+  $sudo apt-get update -q && $sudo apt-get install -y -q "${missing[@]}"
+fi
+cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DRAWSTRETCH_BUILD_TESTS=OFF \
+  -DRAWSTRETCH_BUILD_BENCHMARKS=ON >/dev/null
+cmake --build build-bench -j2 >/dev/null
+echo "== kernels (in-cache buffers)"
+./build-bench/bench/kernels_bench --benchmark_min_time=0.2
+echo "== whole runs"
+python3 bench/compare.py build-bench/rawstretch "$@"
