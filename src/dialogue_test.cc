@@ -32,6 +32,8 @@ struct int_case {
   std::optional<std::int32_t> expected;
 };
 
+void PrintTo(const int_case& c, std::ostream* os) { *os << "'" << c.word << "'"; }
+
 class ParseInt32Test : public testing::TestWithParam<int_case> {};
 
 TEST_P(ParseInt32Test, AcceptsOnlyWhole32BitNumbers) {
@@ -69,6 +71,8 @@ struct answer_case {
   std::int32_t minimum;
   const char* error;  // nullptr: the answer is accepted
 };
+
+void PrintTo(const answer_case& c, std::ostream* os) { *os << "'" << c.text << "'"; }
 
 class ReadIntegerAnswerTest : public testing::TestWithParam<answer_case> {};
 

@@ -17,6 +17,10 @@ struct level_case {
   int expected;
 };
 
+void PrintTo(const level_case& c, std::ostream* os) {
+  *os << "low " << c.low << " high " << c.high << " v " << c.v;
+}
+
 class MapLevelTest : public testing::TestWithParam<level_case> {};
 
 TEST_P(MapLevelTest, GivesTheStretchedLevel) {

@@ -26,6 +26,12 @@ std::vector<stretch_table> sample_tables() {
   return tables;
 }
 
+}  // namespace
+
+void PrintTo(const map_kernel& kernel, std::ostream* os) { *os << kernel.name; }
+
+namespace {
+
 class KernelTest : public testing::TestWithParam<map_kernel> {};
 
 TEST_P(KernelTest, MatchesScalarForAllLengthsAndOffsets) {

@@ -39,8 +39,8 @@ TEST_F(StretchPassTest, InputThatShrinksLeavesOnlyWholeLines) {
   constexpr std::int32_t line_length = 1000;
   const stretch_table table = make_stretch_table(build_level_table(), {50, 100});
   struct shrink_case {
-    std::uintmax_t original;
-    std::uintmax_t cut_to;
+    std::size_t original;
+    std::size_t cut_to;
   };
   // Cuts inside the first block, beyond it, on a line boundary and to nothing.
   for (const shrink_case c : {shrink_case{300000, 270500}, shrink_case{600000, 123456},

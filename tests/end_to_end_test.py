@@ -4,8 +4,9 @@ reads and writes, its progress lines, exit statuses and error messages.
 
 Usage: end_to_end_test.py PATH_TO_RAWSTRETCH [unittest options]
 RAWSTRETCH_EMULATOR, if set, is a command put before the executable (for
-example "wine" for a Windows build); tests that need POSIX-only features of
-the host (pipes as image files, /dev/full, terminals) are skipped then.
+example a wine or qemu launcher); for a Windows build (a wine launcher),
+tests that need POSIX behaviour of the program (pipes as image files,
+/dev/full, terminals) are skipped.
 """
 
 import os
@@ -19,7 +20,7 @@ import unittest
 
 EXE = None
 EMULATOR = shlex.split(os.environ.get("RAWSTRETCH_EMULATOR", ""))
-POSIX_HOST = os.name == "posix" and not EMULATOR
+POSIX_HOST = os.name == "posix" and not any("wine" in word for word in EMULATOR)
 
 PROMPTS = (" Input file name: "
            " Input file line length, pixels: "
@@ -140,7 +141,7 @@ class DialogueTest(ToolTestCase):
     def test_each_prompt_shows_before_its_answer_on_a_terminal(self):
         import pty
         master, slave = pty.openpty()
-        proc = subprocess.Popen([EXE], stdin=subprocess.PIPE, stdout=slave, stderr=subprocess.PIPE,
+        proc = subprocess.Popen(EMULATOR + [EXE], stdin=subprocess.PIPE, stdout=slave, stderr=subprocess.PIPE,
                                 cwd=self.dir)
         os.close(slave)
         seen = b""
