@@ -18,7 +18,7 @@ void run_kernel(benchmark::State& state, rawstretch::map_kernel kernel) {
   for (std::size_t j = 0; j < size; ++j) in[j] = static_cast<std::uint8_t>(j * 131 + (j >> 9));
   const rawstretch::stretch_table table =
       rawstretch::make_stretch_table(rawstretch::build_level_table(), {100, 140});
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the library idiom
     kernel.run(in.data(), out.data(), size, table);
     benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();
@@ -32,7 +32,7 @@ const int registered = [] {
     benchmark::RegisterBenchmark((std::string("map/") + kernel.name).c_str(), run_kernel, kernel)
         ->Arg(16)
         ->Arg(4096)
-        ->Arg(128 * 1024);
+        ->Arg(std::int64_t{128} * 1024);
   }
   return 0;
 }();

@@ -56,7 +56,7 @@ std::optional<std::int32_t> parse_int32(const std::string& word) {
 std::string read_word_answer(std::FILE* answers, const std::string& what) {
   std::optional<std::string> word = read_word(answers);
   if (!word) {
-    if (std::ferror(answers)) throw io_failure("standard input", errno != 0 ? errno : EIO);
+    if (std::ferror(answers) != 0) throw io_failure("standard input", errno != 0 ? errno : EIO);
     throw answer_failure(what, "no answer (standard input ended)");
   }
   return *word;

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "failure.h"
@@ -15,10 +16,12 @@ namespace {
 class answer_stream {
  public:
   explicit answer_stream(const std::string& text) : file_(std::tmpfile()) {
-    std::fputs(text.c_str(), file_);
+    if (file_ == nullptr || std::fputs(text.c_str(), file_) == EOF) {
+      throw std::runtime_error("cannot write a temporary file");
+    }
     std::rewind(file_);
   }
-  ~answer_stream() { std::fclose(file_); }
+  ~answer_stream() { (void)std::fclose(file_); }
   answer_stream(const answer_stream&) = delete;
   answer_stream& operator=(const answer_stream&) = delete;
   std::FILE* get() const { return file_; }

@@ -19,10 +19,10 @@ int main() {
     rawstretch::run_stretch(stdin, stdout, RAWSTRETCH_ISATTY(1) != 0);
     return rawstretch::exit_success;
   } catch (const rawstretch::failure& f) {
-    std::fprintf(stderr, "rawstretch: %s\n", f.message().c_str());
+    (void)std::fprintf(stderr, "rawstretch: %s\n", f.message().c_str());
     return f.status();
   } catch (const std::bad_alloc&) {
-    std::fprintf(stderr, "rawstretch: memory: out of memory\n");
+    (void)std::fprintf(stderr, "rawstretch: memory: out of memory\n");
     return rawstretch::exit_io_error;
   }
 }

@@ -30,7 +30,7 @@ __attribute__((target("avx2"))) void map_avx2(const std::uint8_t* in, std::uint8
                                                std::size_t count, const stretch_table& table) {
   __m256i even[8];
   __m256i odd[8];
-  for (int i = 0; i < 8; ++i) {
+  for (std::size_t i = 0; i < 8; ++i) {
     const __m128i e = _mm_loadu_si128(reinterpret_cast<const __m128i*>(table.out + 32 * i));
     const __m128i o = _mm_loadu_si128(reinterpret_cast<const __m128i*>(table.out + 32 * i + 16));
     even[i] = _mm256_broadcastsi128_si256(e);
@@ -46,11 +46,11 @@ __attribute__((target("avx2"))) void map_avx2(const std::uint8_t* in, std::uint8
     const __m256i bit5 = _mm256_slli_epi16(v, 2);
     const __m256i bit6 = _mm256_add_epi8(v, v);
     __m256i pair[8];
-    for (int i = 0; i < 8; ++i) {
+    for (std::size_t i = 0; i < 8; ++i) {
       pair[i] = _mm256_xor_si256(_mm256_shuffle_epi8(even[i], a), _mm256_shuffle_epi8(odd[i], b));
     }
     __m256i quad[4];
-    for (int i = 0; i < 4; ++i) quad[i] = _mm256_blendv_epi8(pair[2 * i], pair[2 * i + 1], bit5);
+    for (std::size_t i = 0; i < 4; ++i) quad[i] = _mm256_blendv_epi8(pair[2 * i], pair[2 * i + 1], bit5);
     const __m256i low = _mm256_blendv_epi8(quad[0], quad[1], bit6);
     const __m256i high = _mm256_blendv_epi8(quad[2], quad[3], bit6);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), _mm256_blendv_epi8(low, high, v));

@@ -19,7 +19,7 @@ constexpr std::int64_t max_lines = 10000;
 constexpr std::int64_t progress_interval = 100;
 
 // Bytes moved per read and write call.
-constexpr std::size_t io_block_size = 256 * 1024;
+constexpr std::size_t io_block_size = std::size_t{256} * 1024;
 
 // Writes "<index>\n" progress lines to the console, flushing each one when
 // the console is interactive. Throws failure if the console cannot be written.

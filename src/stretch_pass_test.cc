@@ -62,7 +62,7 @@ TEST_F(StretchPassTest, InputThatShrinksLeavesOnlyWholeLines) {
       progress_writer progress(console, false);
       stretch_pass(in, out, line_length, table, progress);
       out.close();
-      std::fclose(console);
+      (void)std::fclose(console);
     }
 
     const std::size_t whole = c.cut_to / line_length * line_length;

@@ -35,7 +35,7 @@ void run_stretch(std::FILE* answers, std::FILE* console, bool interactive) {
   output.close();
 
   errno = 0;
-  if (std::fflush(console) == EOF || std::ferror(console)) {
+  if (std::fflush(console) == EOF || std::ferror(console) != 0) {
     throw io_failure("standard output", errno != 0 ? errno : EIO);
   }
 }

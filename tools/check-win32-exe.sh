@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Checks that a Windows executable is a 32-bit (i386) console program that
+# needs no DLLs beyond those every Windows system has.
+set -euo pipefail
+exe=$1
+objdump=i686-w64-mingw32-objdump
+headers=$($objdump -f "$exe")
+grep -q 'file format pei-i386' <<<"$headers" || { echo "$exe: not a 32-bit Windows executable"; exit 1; }
+dlls=$($objdump -p "$exe" | awk '/DLL Name:/ {print $3}' | sort -u)
+echo "$exe: PE32 i386, imports: $(echo $dlls)"
+for dll in $dlls; do
+  case "${dll,,}" in
+    kernel32.dll|msvcrt.dll|advapi32.dll|user32.dll) ;;
+    *) echo "$exe: needs $dll, which is not part of Windows"; exit 1 ;;
+  esac
+done
