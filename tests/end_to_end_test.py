@@ -20,7 +20,10 @@ import unittest
 
 EXE = None
 EMULATOR = shlex.split(os.environ.get("RAWSTRETCH_EMULATOR", ""))
-POSIX_HOST = os.name == "posix" and not any("wine" in word for word in EMULATOR)
+WINDOWS_TARGET = os.name == "nt" or any("wine" in word for word in EMULATOR)
+POSIX_HOST = os.name == "posix" and not WINDOWS_TARGET
+# Windows refuses to open a directory as a file rather than reporting it.
+DIRECTORY_REASON = "Permission denied" if WINDOWS_TARGET else "Is a directory"
 
 PROMPTS = (" Input file name: "
            " Input file line length, pixels: "
@@ -128,7 +131,11 @@ class DialogueTest(ToolTestCase):
         self.assertEqual(self.read("out.raw"), stretched(pattern(64 * 3), 64, 0, 255))
 
     def test_file_names_of_any_length_and_characters(self):
-        names = ["n" * 200 + ".raw", "it's$(echo_x)`q`\"q\";*?.raw", "ünïcødé.raw", "-dash.raw"]
+        names = ["n" * 200 + ".raw", "it's$(echo_x)`q`;[1]{2}&^%!.raw", "-dash.raw"]
+        if not WINDOWS_TARGET:
+            # Characters Windows does not allow in names, and bytes beyond
+            # ASCII, which a Windows console program reads in its code page.
+            names += ["\"q\"*?<>|.raw", "ünïcødé.raw"]
         for name in names:
             with self.subTest(name=name):
                 self.write(name, pattern(100))
@@ -327,8 +334,8 @@ class FailureTest(ToolTestCase):
         rows = [
             ("missing.raw 4 old.raw 0 255", 1,
              "cannot open input file 'missing.raw': No such file or directory"),
-            ("folder 4 old.raw 0 255", 1, "cannot open input file 'folder': Is a directory"),
-            ("in.raw 4 folder 0 255", 1, "cannot create output file 'folder': Is a directory"),
+            ("folder 4 old.raw 0 255", 1, f"cannot open input file 'folder': {DIRECTORY_REASON}"),
+            ("in.raw 4 folder 0 255", 1, f"cannot create output file 'folder': {DIRECTORY_REASON}"),
             ("in.raw 4 nowhere/out.raw 0 255", 1,
              "cannot create output file 'nowhere/out.raw': No such file or directory"),
         ]
