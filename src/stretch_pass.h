@@ -8,18 +8,13 @@
 #include <cstdio>
 
 #include "level_mapping.h"
+#include "line_reader.h"
 #include "raw_files.h"
 
 namespace rawstretch {
 
-// At most this many lines are read from the input.
-constexpr std::int64_t max_lines = 10000;
-
 // Progress is shown for every line whose index is a multiple of this.
 constexpr std::int64_t progress_interval = 100;
-
-// Bytes moved per read and write call.
-constexpr std::size_t io_block_size = std::size_t{256} * 1024;
 
 // Writes "<index>\n" progress lines to the console, flushing each one when
 // the console is interactive. Throws failure if the console cannot be written.
@@ -41,8 +36,7 @@ class progress_writer {
 // `table` into `out`; a partial last line is dropped, so the output is always
 // a whole number of lines. Progress for a line is shown before any of its
 // bytes are written. A line_length of 0 counts max_lines empty lines.
-// Memory use does not grow with the input's size; for an input that is not a
-// regular file it holds at most one line beyond a block.
+// Memory use is that of a line_reader.
 void stretch_pass(input_file& in, output_file& out, std::int32_t line_length,
                   const stretch_table& table, progress_writer& progress);
 

@@ -1,0 +1,119 @@
+#include "rawhist_options.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "dialogue.h"
+#include "failure.h"
+
+namespace rawstretch {
+
+const char* const rawhist_usage =
+    "Usage: rawhist [options] FILE LINE_LENGTH\n"
+    "Shows the level histogram of a raw 8-bit image (one byte per pixel, LINE_LENGTH\n"
+    "pixels per line, no header): size, minimum, maximum, mean, median,\n"
+    "percentiles, bounds to give rawstretch, and a bar chart. Like rawstretch it\n"
+    "reads only full lines, at most 10,000 of them.\n"
+    "\n"
+    "Options:\n"
+    "  --clip PERCENT     share of pixels to clip at each end for the suggested\n"
+    "                     bounds, 0 to 50 (default 0.5)\n"
+    "  --bins N           bars in the chart, 1 to 256 (default 32)\n"
+    "  --stretch LOW HIGH show the image as rawstretch would write it with these\n"
+    "                     bounds\n"
+    "  --format=FORMAT    text (default) or tsv: one 'level<TAB>count' line for\n"
+    "                     each of the 256 levels\n"
+    "  --help             show this help and exit\n"
+    "  --version          show the version and exit\n"
+    "\n"
+    "Exit status: 0 success, 1 the file could not be read, 2 bad arguments.\n";
+
+namespace {
+
+[[noreturn]] void bad(const std::string& what, const std::string& why) {
+  throw answer_failure(what, why);
+}
+
+std::int32_t integer_argument(const std::string& what, const std::string& word,
+                              std::int32_t minimum, std::int32_t maximum) {
+  const std::optional<std::int32_t> value = parse_int32(word);
+  if (!value || *value < minimum || *value > maximum) {
+    bad(what, quoted(word) + " is not a whole number from " + std::to_string(minimum) + " to " +
+                  std::to_string(maximum));
+  }
+  return *value;
+}
+
+double percent_argument(const std::string& what, const std::string& word) {
+  const char* start = word.c_str();
+  char* end = nullptr;
+  errno = 0;
+  const double value = std::strtod(start, &end);
+  // Plain decimal numbers only: no hexadecimal, infinities or NaN.
+  const bool plain = word.find_first_not_of("0123456789.") == std::string::npos;
+  if (word.empty() || !plain || end != start + word.size() || errno != 0 || !(value >= 0) ||
+      value > 50) {
+    bad(what, quoted(word) + " is not a number from 0 to 50");
+  }
+  return value;
+}
+
+}  // namespace
+
+rawhist_options parse_rawhist_options(const std::vector<std::string>& args) {
+  rawhist_options options;
+  std::vector<std::string> positional;
+  bool options_ended = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (options_ended || arg.size() < 2 || arg[0] != '-' ||
+        (arg[1] != '-' && parse_int32(arg))) {
+      positional.push_back(arg);
+      continue;
+    }
+    std::string name = arg;
+    std::optional<std::string> attached;
+    const std::size_t equals = arg.find('=');
+    if (equals != std::string::npos) {
+      name = arg.substr(0, equals);
+      attached = arg.substr(equals + 1);
+    }
+    auto value = [&](const std::string& option) -> std::string {
+      if (attached) return *attached;
+      if (i + 1 >= args.size()) bad(option, "needs a value");
+      return args[++i];
+    };
+    if (name == "--") {
+      options_ended = true;
+    } else if (name == "--help" && !attached) {
+      options.help = true;
+    } else if (name == "--version" && !attached) {
+      options.version = true;
+    } else if (name == "--clip") {
+      options.clip_percent = percent_argument(name, value(name));
+    } else if (name == "--bins") {
+      options.bins = integer_argument(name, value(name), 1, 256);
+    } else if (name == "--format") {
+      const std::string format = value(name);
+      if (format != "text" && format != "tsv") bad(name, quoted(format) + " is not text or tsv");
+      options.tsv = format == "tsv";
+    } else if (name == "--stretch" && !attached) {
+      if (i + 2 >= args.size()) bad(name, "needs two values, LOW and HIGH");
+      const std::int32_t low = integer_argument(name, args[i + 1], INT32_MIN, INT32_MAX);
+      const std::int32_t high = integer_argument(name, args[i + 2], INT32_MIN, INT32_MAX);
+      options.stretch = stretch_bounds{low, high};
+      i += 2;
+    } else {
+      bad(quoted(arg), "unknown option (see --help)");
+    }
+  }
+  if (options.help || options.version) return options;
+  if (positional.size() != 2) {
+    bad("usage", "rawhist [options] FILE LINE_LENGTH (see --help)");
+  }
+  options.file = positional[0];
+  options.line_length = integer_argument("line length", positional[1], 0, INT32_MAX);
+  return options;
+}
+
+}  // namespace rawstretch

@@ -1,0 +1,84 @@
+#include "rawhist_report.h"
+
+#include <cstdio>
+
+namespace rawstretch {
+
+namespace {
+
+std::string format(const char* pattern, double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, pattern, value);
+  return text;
+}
+
+// Percent values as typed: 0.5 rather than 0.500000.
+std::string percent_text(double percent) { return format("%g%%", percent); }
+
+constexpr int bar_width = 50;
+constexpr double listed_percentiles[] = {1, 5, 25, 50, 75, 95, 99};
+
+}  // namespace
+
+std::string text_report(const rawhist_options& options, const image_summary& image,
+                        const level_counts& counts) {
+  const std::uint64_t pixels = counts.total();
+  std::string r = "File: " + options.file + "\n";
+  r += "Image: " + std::to_string(image.line_length) + " pixels per line x " +
+       std::to_string(image.lines) + " full lines = " + std::to_string(pixels) + " pixels (" +
+       std::to_string(image.ignored_bytes) + " trailing bytes ignored)\n";
+  if (options.stretch) {
+    r += "Levels as rawstretch writes them with bounds " + std::to_string(options.stretch->low) +
+         " " + std::to_string(options.stretch->high) + ":\n";
+  }
+  if (pixels == 0) {
+    r += "Levels: none (no full line)\n";
+  } else {
+    r += "Levels: min " + std::to_string(min_level(counts)) + "  max " +
+         std::to_string(max_level(counts)) + "  mean " + format("%.2f", mean_level(counts)) +
+         "  median " + std::to_string(level_from_bottom(counts, 50)) + "\n";
+    r += "Percentiles:";
+    for (double p : listed_percentiles) {
+      r += "  " + percent_text(p) + " " + std::to_string(level_from_bottom(counts, p));
+    }
+    r += "\n";
+    if (!options.stretch) {
+      r += "Suggested bounds (" + percent_text(options.clip_percent) +
+           " clipped at each end): " + std::to_string(level_from_bottom(counts, options.clip_percent)) +
+           " " + std::to_string(level_from_top(counts, options.clip_percent)) + "\n";
+    }
+  }
+
+  // Bin b covers levels [256 * b / bins, 256 * (b + 1) / bins).
+  const int bins = options.bins;
+  std::uint64_t largest = 0;
+  std::uint64_t bin_count[256] = {};
+  for (int b = 0; b < bins; ++b) {
+    for (int v = 256 * b / bins; v < 256 * (b + 1) / bins; ++v) bin_count[b] += counts.count[v];
+    if (bin_count[b] > largest) largest = bin_count[b];
+  }
+  r += "Histogram (" + std::to_string(bins) + (bins == 1 ? " bin" : " bins") +
+       ", bars scaled to the largest):\n";
+  for (int b = 0; b < bins; ++b) {
+    const int first = 256 * b / bins;
+    const int last = 256 * (b + 1) / bins - 1;
+    const double share = pixels == 0 ? 0.0 : 100.0 * static_cast<double>(bin_count[b]) /
+                                                 static_cast<double>(pixels);
+    // Round to the nearest character, but never hide a bin that has pixels.
+    int bar = largest == 0 ? 0
+                           : static_cast<int>((bin_count[b] * bar_width + largest / 2) / largest);
+    if (bar == 0 && bin_count[b] > 0) bar = 1;
+    char line[96];
+    std::snprintf(line, sizeof line, "  %3d-%3d %7.2f%% |", first, last, share);
+    r += line + std::string(static_cast<std::size_t>(bar), '#') + "\n";
+  }
+  return r;
+}
+
+std::string tsv_report(const level_counts& counts) {
+  std::string r = "level\tcount\n";
+  for (int v = 0; v < 256; ++v) r += std::to_string(v) + "\t" + std::to_string(counts.count[v]) + "\n";
+  return r;
+}
+
+}  // namespace rawstretch

@@ -1,0 +1,161 @@
+#!/usr/bin/env python3
+"""End-to-end tests of rawhist: its report on small images with known
+histograms, --stretch against rawstretch's real output, and its errors.
+
+Usage: rawhist_test.py PATH_TO_RAWHIST PATH_TO_RAWSTRETCH [unittest options]
+RAWSTRETCH_EMULATOR: as for end_to_end_test.py.
+"""
+import os
+import shlex
+import subprocess
+import sys
+import tempfile
+import unittest
+
+RAWHIST = RAWSTRETCH = None
+EMULATOR = shlex.split(os.environ.get("RAWSTRETCH_EMULATOR", ""))
+
+
+def run(exe, args, cwd, answers=""):
+    proc = subprocess.run(EMULATOR + [exe, *args], input=answers.encode(), cwd=cwd,
+                          capture_output=True, timeout=300)
+    clean = lambda b: b.decode("utf-8", "replace").replace("\r\n", "\n")
+    return proc.returncode, clean(proc.stdout), clean(proc.stderr)
+
+
+def field(report, name):
+    """The text after 'name: ' on the report line that starts with it."""
+    for line in report.splitlines():
+        if line.startswith(name + ":") or line.startswith(name + " ("):
+            return line.split(": ", 1)[1]
+    raise AssertionError(f"no {name!r} line in:\n{report}")
+
+
+def tsv_counts(text):
+    rows = text.splitlines()
+    assert rows[0] == "level\tcount", rows[0]
+    return [int(r.split("\t")[1]) for r in rows[1:]]
+
+
+class RawhistTest(unittest.TestCase):
+    def setUp(self):
+        self._dir = tempfile.TemporaryDirectory()
+        self.dir = self._dir.name
+
+    def tearDown(self):
+        self._dir.cleanup()
+
+    def write(self, name, data):
+        with open(os.path.join(self.dir, name), "wb") as f:
+            f.write(data)
+
+    def test_reports_on_images_with_known_histograms(self):
+        outliers = bytes([0] * 4 + [10] + [100] * 990 + [200] + [255] * 4)
+        rows = [
+            # image, line length, expected Image, Levels and Suggested bounds
+            (b"", 4, "4 pixels per line x 0 full lines = 0 pixels (0 trailing bytes ignored)",
+             "none (no full line)", None),
+            (bytes([7] * 9), 4,
+             "4 pixels per line x 2 full lines = 8 pixels (1 trailing bytes ignored)",
+             "min 7  max 7  mean 7.00  median 7", "7 7"),
+            (bytes([0, 255, 0, 255]), 2,
+             "2 pixels per line x 2 full lines = 4 pixels (0 trailing bytes ignored)",
+             "min 0  max 255  mean 127.50  median 0", "0 255"),
+            (outliers, 100,
+             "100 pixels per line x 10 full lines = 1000 pixels (0 trailing bytes ignored)",
+             "min 0  max 255  mean 100.23  median 100", "10 200"),
+            # Only the first 10,000 lines count: the 255s beyond them do not.
+            (bytes([9] * 20000) + bytes([255] * 11), 2,
+             "2 pixels per line x 10000 full lines = 20000 pixels (11 trailing bytes ignored)",
+             "min 9  max 9  mean 9.00  median 9", "9 9"),
+        ]
+        for data, length, image, levels, bounds in rows:
+            with self.subTest(size=len(data), length=length):
+                self.write("img.raw", data)
+                status, out, err = run(RAWHIST, ["img.raw", str(length)], self.dir)
+                self.assertEqual((status, err), (0, ""))
+                self.assertEqual(field(out, "Image"), image)
+                self.assertEqual(field(out, "Levels"), levels)
+                if bounds is None:
+                    self.assertNotIn("Suggested bounds", out)
+                else:
+                    self.assertEqual(field(out, "Suggested bounds"), bounds)
+
+    def test_clip_bins_and_tsv(self):
+        self.write("img.raw", bytes([0] * 4 + [10] + [100] * 990 + [200] + [255] * 4))
+        status, out, _ = run(RAWHIST, ["--clip", "0", "--bins=2", "img.raw", "1000"], self.dir)
+        self.assertEqual(status, 0)
+        self.assertEqual(field(out, "Suggested bounds"), "0 255")
+        self.assertIn("    0-127   99.50% |#", out)
+        self.assertIn("  128-255    0.50% |#\n", out)
+        status, out, _ = run(RAWHIST, ["--format=tsv", "img.raw", "1000"], self.dir)
+        counts = tsv_counts(out)
+        self.assertEqual((counts[0], counts[10], counts[100], counts[200], counts[255]),
+                         (4, 1, 990, 1, 4))
+        self.assertEqual(sum(counts), 1000)
+
+    def test_stretch_matches_what_rawstretch_writes(self):
+        data = bytes((i * 37 + i // 300) % 256 for i in range(64 * 300)) + b"\x01\x02"
+        self.write("img.raw", data)
+        for low, high in [(50, 100), (200, 30), (0, 255), (-2147483648, 2147483647)]:
+            with self.subTest(low=low, high=high):
+                status, _, err = run(RAWSTRETCH, [], self.dir,
+                                     answers=f"img.raw 64 out.raw {low} {high}\n")
+                self.assertEqual((status, err), (0, ""))
+                _, written, _ = run(RAWHIST, ["--format=tsv", "out.raw", "64"], self.dir)
+                status, predicted, _ = run(
+                    RAWHIST, ["--format", "tsv", "--stretch", str(low), str(high), "img.raw", "64"],
+                    self.dir)
+                self.assertEqual(status, 0)
+                self.assertEqual(tsv_counts(predicted), tsv_counts(written))
+                _, text, _ = run(RAWHIST, ["--stretch", str(low), str(high), "img.raw", "64"],
+                                 self.dir)
+                self.assertIn(f"Levels as rawstretch writes them with bounds {low} {high}:", text)
+
+    def test_help_and_version(self):
+        status, out, err = run(RAWHIST, ["--help"], self.dir)
+        self.assertEqual((status, err), (0, ""))
+        self.assertTrue(out.startswith("Usage: rawhist [options] FILE LINE_LENGTH\n"))
+        status, out, _ = run(RAWHIST, ["--version"], self.dir)
+        self.assertEqual(status, 0)
+        self.assertRegex(out, r"^rawhist \d+\.\d+\.\d+\n$")
+
+    def test_bad_arguments_and_files(self):
+        self.write("img.raw", bytes(10))
+        os.mkdir(os.path.join(self.dir, "folder"))
+        usage = "usage: rawhist [options] FILE LINE_LENGTH (see --help)"
+        directory = "Permission denied" if any("wine" in w for w in EMULATOR) else "Is a directory"
+        rows = [
+            ([], 2, usage),
+            (["img.raw"], 2, usage),
+            (["img.raw", "4", "5"], 2, usage),
+            (["img.raw", "-1"], 2, "line length: '-1' is not a whole number from 0 to 2147483647"),
+            (["img.raw", "4x"], 2, "line length: '4x' is not a whole number from 0 to 2147483647"),
+            (["--bins", "0", "img.raw", "4"], 2, "--bins: '0' is not a whole number from 1 to 256"),
+            (["--bins=257", "img.raw", "4"], 2, "--bins: '257' is not a whole number from 1 to 256"),
+            (["--clip", "51", "img.raw", "4"], 2, "--clip: '51' is not a number from 0 to 50"),
+            (["--clip=nan", "img.raw", "4"], 2, "--clip: 'nan' is not a number from 0 to 50"),
+            (["--clip"], 2, "--clip: needs a value"),
+            (["--format=xml", "img.raw", "4"], 2, "--format: 'xml' is not text or tsv"),
+            (["--stretch", "1", "img.raw"], 2,
+             "--stretch: 'img.raw' is not a whole number from -2147483648 to 2147483647"),
+            (["--stretch", "1"], 2, "--stretch: needs two values, LOW and HIGH"),
+            (["--frobnicate", "img.raw", "4"], 2, "'--frobnicate': unknown option (see --help)"),
+            (["missing.raw", "4"], 1,
+             "cannot open input file 'missing.raw': No such file or directory"),
+            (["folder", "4"], 1, f"cannot open input file 'folder': {directory}"),
+        ]
+        for args, expected_status, message in rows:
+            with self.subTest(args=args):
+                status, out, err = run(RAWHIST, args, self.dir)
+                self.assertEqual(status, expected_status, err)
+                self.assertEqual(err, f"rawhist: {message}\n")
+                self.assertEqual(out, "")
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 3:
+        sys.exit(__doc__)
+    RAWHIST = os.path.abspath(sys.argv.pop(1))
+    RAWSTRETCH = os.path.abspath(sys.argv.pop(1))
+    unittest.main(verbosity=2)
