@@ -7,7 +7,9 @@ with the equivalent 256-byte table; checks that rawstretch and tr wrote the
 same bytes; and prints each command's median wall time, its peak resident
 memory (GNU time's %M) and its ratios to cat and to the read/write copy.
 
-Usage: compare.py PATH_TO_RAWSTRETCH [--rounds N] [--dir DIR] [--only NAME]
+With --rawhist PATH it also times rawhist on the same image.
+
+Usage: compare.py PATH_TO_RAWSTRETCH [--rawhist PATH] [--rounds N] [--dir DIR] [--only NAME]
 Files go to /dev/shm when it exists, so disk write-back does not blur the
 figures.
 """
@@ -50,13 +52,15 @@ def generate(path, line_length, lines):
                 left -= len(piece)
 
 
-def commands(exe, src, out, answers):
+def commands(exe, src, out, answers, rawhist, line_length):
     table = "".join(f"\\{map_level(v):03o}" for v in range(256))
+    extra = {"rawhist": ([rawhist, src, str(line_length)], None, None)} if rawhist else {}
     return {
         "rawstretch": ([exe], answers, None),
         "cat": (["cat", src], None, out),
         "dd bs=128K": (["dd", f"if={src}", f"of={out}", "bs=128K", "status=none"], None, None),
         "tr": (["tr", "\\000-\\377", table], src, out),
+        **extra,
     }
 
 
@@ -84,6 +88,7 @@ def main():
     parser.add_argument("--rounds", type=int, default=11)
     parser.add_argument("--dir", default="/dev/shm" if os.path.isdir("/dev/shm") else None)
     parser.add_argument("--only", help="run only the image of this name")
+    parser.add_argument("--rawhist", help="also time this rawhist executable")
     args = parser.parse_args()
     exe = os.path.abspath(args.exe)
     work = tempfile.mkdtemp(prefix="rawstretch-bench-", dir=args.dir)
@@ -97,7 +102,8 @@ def main():
             generate(src, line_length, lines)
             with open(answers, "w") as f:
                 f.write(f"{src} {line_length} {out} {LOW} {HIGH}\n")
-            cmds = commands(exe, src, out, answers)
+            rawhist = os.path.abspath(args.rawhist) if args.rawhist else None
+            cmds = commands(exe, src, out, answers, rawhist, line_length)
             size = os.path.getsize(src)
             print(f"\n{name}: {line_length} x {lines} = {size:,} bytes in {work}")
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "histogram.h"
 #include "level_mapping.h"
 #include "map_kernels.h"
 
@@ -27,7 +28,27 @@ void run_kernel(benchmark::State& state, rawstretch::map_kernel kernel) {
                           static_cast<std::int64_t>(size));
 }
 
+// rawhist's counting pass, on a low-contrast image (levels 90..149 as in
+// the whole-run benchmark) and on a flat one (every byte equal, the worst
+// case for counter dependencies).
+void count(benchmark::State& state, bool flat) {
+  const auto size = static_cast<std::size_t>(state.range(0));
+  std::vector<std::uint8_t> in(size);
+  for (std::size_t j = 0; j < size; ++j) {
+    in[j] = flat ? 120 : static_cast<std::uint8_t>(90 + (j * 7 + (j >> 6)) % 60);
+  }
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the library idiom
+    rawstretch::level_counts counts;
+    rawstretch::count_levels(in.data(), size, counts);
+    benchmark::DoNotOptimize(counts.count);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(size));
+}
+
 const int registered = [] {
+  benchmark::RegisterBenchmark("count/low-contrast", count, false)->Arg(256 * 1024);
+  benchmark::RegisterBenchmark("count/flat", count, true)->Arg(256 * 1024);
   for (const rawstretch::map_kernel& kernel : rawstretch::available_kernels()) {
     benchmark::RegisterBenchmark((std::string("map/") + kernel.name).c_str(), run_kernel, kernel)
         ->Arg(16)

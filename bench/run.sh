@@ -17,4 +17,4 @@ cmake --build build-bench -j2 >/dev/null
 echo "== kernels (in-cache buffers)"
 ./build-bench/bench/kernels_bench --benchmark_min_time=0.2
 echo "== whole runs"
-python3 bench/compare.py build-bench/rawstretch "$@"
+python3 bench/compare.py build-bench/rawstretch --rawhist build-bench/rawhist "$@"

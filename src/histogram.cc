@@ -1,6 +1,7 @@
 #include "histogram.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace rawstretch {
 
@@ -12,23 +13,32 @@ std::uint64_t level_counts::total() const {
 
 void count_levels(const std::uint8_t* data, std::size_t size, level_counts& counts) {
   // Consecutive equal bytes would make one counter's increments wait on each
-  // other through memory; four tables let four increments proceed at once.
-  // 32-bit counters keep the tables small; they are folded into the 64-bit
-  // totals before they can overflow.
-  constexpr std::size_t chunk = std::size_t{1} << 30;
+  // other through memory; eight tables, one for each byte of an 8-byte word,
+  // let the increments proceed side by side. 32-bit counters keep the tables
+  // within the L1 cache; they are folded into the 64-bit totals before they
+  // can overflow.
+  constexpr std::size_t chunk = std::size_t{1} << 31;
   while (size > 0) {
     const std::size_t n = size < chunk ? size : chunk;
-    std::uint32_t t[4][256] = {};
+    std::uint32_t t[8][256] = {};
     std::size_t j = 0;
-    for (; j + 4 <= n; j += 4) {
-      ++t[0][data[j]];
-      ++t[1][data[j + 1]];
-      ++t[2][data[j + 2]];
-      ++t[3][data[j + 3]];
+    for (; j + 8 <= n; j += 8) {
+      std::uint64_t w;
+      std::memcpy(&w, data + j, sizeof w);
+      ++t[0][w & 0xFF];
+      ++t[1][(w >> 8) & 0xFF];
+      ++t[2][(w >> 16) & 0xFF];
+      ++t[3][(w >> 24) & 0xFF];
+      ++t[4][(w >> 32) & 0xFF];
+      ++t[5][(w >> 40) & 0xFF];
+      ++t[6][(w >> 48) & 0xFF];
+      ++t[7][w >> 56];
     }
     for (; j < n; ++j) ++t[0][data[j]];
     for (int v = 0; v < 256; ++v) {
-      counts.count[v] += std::uint64_t{t[0][v]} + t[1][v] + t[2][v] + t[3][v];
+      std::uint64_t sum = 0;
+      for (const auto& table : t) sum += table[v];
+      counts.count[v] += sum;
     }
     data += n;
     size -= n;

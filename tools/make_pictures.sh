@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Makes the README's pictures and rawhist listings for the bundled sample:
+# asks rawhist for bounds, stretches the sample with them, and turns both raw
+# images into PNG files with ImageMagick (needed by this script only:
+# apt-get install imagemagick). Writes docs/sample-before.png,
+# docs/sample-after.png and docs/sample-rawhist-{before,after}.txt.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+cmake -S . -B build >/dev/null && cmake --build build -j2 >/dev/null
+size=256
+./build/rawhist --bins 16 sample/sample.raw $size > docs/sample-rawhist-before.txt
+read -r low high < <(sed -n 's/^Suggested bounds ([^)]*): //p' docs/sample-rawhist-before.txt)
+printf 'sample/sample.raw %s build/sample-suggested.raw %s %s\n' $size "$low" "$high" |
+  ./build/rawstretch >/dev/null
+./build/rawhist --bins 16 build/sample-suggested.raw $size > docs/sample-rawhist-after.txt
+# The listing names the scratch output; name it as the README does.
+sed -i 's|build/sample-suggested.raw|sample-stretched.raw|' docs/sample-rawhist-after.txt
+convert -size ${size}x${size} -depth 8 gray:sample/sample.raw -strip docs/sample-before.png
+convert -size ${size}x${size} -depth 8 gray:build/sample-suggested.raw -strip docs/sample-after.png
+echo "bounds $low $high; wrote docs/sample-before.png docs/sample-after.png docs/sample-rawhist-*.txt"
