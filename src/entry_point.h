@@ -1,0 +1,31 @@
+// What both executables' main functions share: turning a failure into one
+// line on standard error and the exit status.
+#ifndef RAWSTRETCH_ENTRY_POINT_H
+#define RAWSTRETCH_ENTRY_POINT_H
+
+#include <cstdio>
+#include <new>
+
+#include "failure.h"
+
+namespace rawstretch {
+
+// Runs `body`. Returns exit_success, or prints "<tool>: <what>: <why>" on
+// standard error and returns the failure's exit status.
+template <typename Body>
+int run_tool(const char* tool, Body&& body) {
+  try {
+    body();
+    return exit_success;
+  } catch (const failure& f) {
+    (void)std::fprintf(stderr, "%s: %s\n", tool, f.message().c_str());
+    return f.status();
+  } catch (const std::bad_alloc&) {
+    (void)std::fprintf(stderr, "%s: memory: out of memory\n", tool);
+    return exit_io_error;
+  }
+}
+
+}  // namespace rawstretch
+
+#endif
