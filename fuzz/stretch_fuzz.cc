@@ -49,7 +49,6 @@ std::string take_until_nul(const std::uint8_t*& data, const std::uint8_t* end) {
   std::abort();
 }
 
-
 fs::path working_folder;
 
 void remove_working_folder() {
@@ -86,11 +85,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   fs::remove("out.raw");
   std::ofstream("in.raw", std::ios::binary)
-      .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+      .write(reinterpret_cast<const char*>(image.data()),
+             static_cast<std::streamsize>(image.size()));
   std::ofstream("old.raw", std::ios::binary) << "old contents";
 
-  const std::string answers_text =
-      "in.raw " + length_word + " " + output + " " + bounds_text;
+  const std::string answers_text = "in.raw " + length_word + " " + output + " " + bounds_text;
   std::FILE* answers = std::tmpfile();
   std::FILE* console = std::tmpfile();
   if (answers == nullptr || console == nullptr) fail("cannot make temporary files");

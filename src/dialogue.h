@@ -29,8 +29,7 @@ std::string read_word_answer(std::FILE* answers, const std::string& what);
 // Reads the answer called `what` as a 32-bit decimal integer, no smaller than
 // `minimum`. Throws failure if the input has ended or the word is not such a
 // number.
-std::int32_t read_integer_answer(std::FILE* answers, const std::string& what,
-                                 std::int32_t minimum);
+std::int32_t read_integer_answer(std::FILE* answers, const std::string& what, std::int32_t minimum);
 
 }  // namespace rawstretch
 

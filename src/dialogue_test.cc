@@ -46,9 +46,9 @@ TEST_P(ParseInt32Test, AcceptsOnlyWhole32BitNumbers) {
 INSTANTIATE_TEST_SUITE_P(
     Words, ParseInt32Test,
     testing::Values(int_case{"0", 0}, int_case{"255", 255}, int_case{"+7", 7},
-                    int_case{"-100", -100}, int_case{"007", 7},
-                    int_case{"2147483647", INT32_MAX}, int_case{"-2147483648", INT32_MIN},
-                    int_case{"2147483648", std::nullopt}, int_case{"-2147483649", std::nullopt},
+                    int_case{"-100", -100}, int_case{"007", 7}, int_case{"2147483647", INT32_MAX},
+                    int_case{"-2147483648", INT32_MIN}, int_case{"2147483648", std::nullopt},
+                    int_case{"-2147483649", std::nullopt},
                     int_case{"99999999999999999999", std::nullopt}, int_case{"", std::nullopt},
                     int_case{"-", std::nullopt}, int_case{"+", std::nullopt},
                     int_case{"1.5", std::nullopt}, int_case{"12abc", std::nullopt},

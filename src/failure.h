@@ -11,8 +11,8 @@ namespace rawstretch {
 // Exit statuses of the program.
 enum exit_status : int {
   exit_success = 0,
-  exit_io_error = 1,     // a file or the console could not be opened, read or written
-  exit_bad_answer = 2,   // an answer was missing or malformed, or named the input as the output
+  exit_io_error = 1,    // a file or the console could not be opened, read or written
+  exit_bad_answer = 2,  // an answer was missing or malformed, or named the input as the output
 };
 
 class failure : public std::runtime_error {

@@ -22,7 +22,8 @@ level_counts counts_of(const std::vector<std::uint8_t>& pixels) {
 // Levels repeated: {level, how many} pairs.
 std::vector<std::uint8_t> pixels_of(std::initializer_list<std::pair<int, int>> runs) {
   std::vector<std::uint8_t> pixels;
-  for (const auto& [level, n] : runs) pixels.insert(pixels.end(), static_cast<std::size_t>(n), static_cast<std::uint8_t>(level));
+  for (const auto& [level, n] : runs)
+    pixels.insert(pixels.end(), static_cast<std::size_t>(n), static_cast<std::uint8_t>(level));
   return pixels;
 }
 
@@ -76,12 +77,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<stats_case>& param_info) { return param_info.param.name; });
 
 TEST(Stretched, MovesEveryCountThroughTheTable) {
-  const level_counts counts = counts_of(pixels_of({{0, 3}, {50, 1}, {51, 2}, {75, 4}, {100, 5}, {255, 6}}));
+  const level_counts counts =
+      counts_of(pixels_of({{0, 3}, {50, 1}, {51, 2}, {75, 4}, {100, 5}, {255, 6}}));
   const level_counts out = stretched(counts, make_stretch_table(build_level_table(), {50, 100}));
-  EXPECT_EQ(out.count[1], 4u);    // 0 and 50
-  EXPECT_EQ(out.count[5], 2u);    // 51
-  EXPECT_EQ(out.count[127], 4u);  // 75
-  EXPECT_EQ(out.count[254], 11u); // 100 and 255
+  EXPECT_EQ(out.count[1], 4u);     // 0 and 50
+  EXPECT_EQ(out.count[5], 2u);     // 51
+  EXPECT_EQ(out.count[127], 4u);   // 75
+  EXPECT_EQ(out.count[254], 11u);  // 100 and 255
   EXPECT_EQ(out.total(), counts.total());
 }
 

@@ -42,9 +42,8 @@ INSTANTIATE_TEST_SUITE_P(
         // A narrow range is spread over the whole output.
         level_case{50, 100, 0, 1}, level_case{50, 100, 40, 1}, level_case{50, 100, 49, 1},
         level_case{50, 100, 50, 1}, level_case{50, 100, 51, 5}, level_case{50, 100, 52, 10},
-        level_case{50, 100, 75, 127}, level_case{50, 100, 99, 249},
-        level_case{50, 100, 100, 254}, level_case{50, 100, 101, 254},
-        level_case{50, 100, 255, 254},
+        level_case{50, 100, 75, 127}, level_case{50, 100, 99, 249}, level_case{50, 100, 100, 254},
+        level_case{50, 100, 101, 254}, level_case{50, 100, 255, 254},
         // Reversed bounds invert the image.
         level_case{200, 100, 0, 254}, level_case{200, 100, 100, 254},
         level_case{200, 100, 101, 252}, level_case{200, 100, 150, 127},
@@ -55,16 +54,16 @@ INSTANTIATE_TEST_SUITE_P(
         level_case{10, 10, 0, 1}, level_case{10, 10, 10, 1}, level_case{10, 10, 255, 1},
         level_case{min32, min32, 200, 1},
         // Bounds outside 0..255 compress instead of stretching.
-        level_case{-100, 355, 0, 56}, level_case{-100, 355, 1, 56},
-        level_case{-100, 355, 100, 112}, level_case{-100, 355, 255, 198},
+        level_case{-100, 355, 0, 56}, level_case{-100, 355, 1, 56}, level_case{-100, 355, 100, 112},
+        level_case{-100, 355, 255, 198},
         // A quotient just below 253 must not round up (d = 130168, w = 131197).
         level_case{-130168, 1029, 0, 252},
         // The 32-bit extremes: the differences need 64 bits.
         level_case{min32, max32, 0, 127}, level_case{min32, max32, 255, 127},
         level_case{max32, min32, 0, 127}, level_case{max32, min32, 255, 127},
         level_case{min32, min32 + 1, 0, 254}, level_case{max32, max32 - 1, 255, 254},
-        level_case{0, max32, 255, 1}, level_case{0, min32, 255, 1},
-        level_case{max32, 0, 0, 254}, level_case{min32, 0, 255, 254}));
+        level_case{0, max32, 255, 1}, level_case{0, min32, 255, 1}, level_case{max32, 0, 0, 254},
+        level_case{min32, 0, 255, 254}));
 
 // The exact integer quotient equals the double-precision recipe (product
 // first, then division, then truncation) wherever the differences fit 32 bits.
@@ -104,9 +103,9 @@ TEST(LevelTable, HoldsEachLevelAsASignedByte) {
 
 TEST(StretchTable, NeverHoldsZeroOr255AndFollowsMapLevel) {
   const level_table levels = build_level_table();
-  const stretch_bounds cases[] = {{0, 255},     {50, 100},    {200, 100}, {0, 1},
-                                  {10, 10},     {-100, 355},  {min32, max32},
-                                  {max32, min32}, {255, 0},   {128, 129}};
+  const stretch_bounds cases[] = {{0, 255}, {50, 100},   {200, 100},     {0, 1},
+                                  {10, 10}, {-100, 355}, {min32, max32}, {max32, min32},
+                                  {255, 0}, {128, 129}};
   for (const stretch_bounds& b : cases) {
     const stretch_table table = make_stretch_table(levels, b);
     for (int v = 0; v < 256; ++v) {

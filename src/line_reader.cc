@@ -33,7 +33,8 @@ line_reader::line_reader(input_file& in, std::int32_t line_length)
     limit_ = lines * line_length_;
     ignored_ = in_.size() - limit_;
     // Never more than a block, and no more than the image needs.
-    buffer_ = allocate(static_cast<std::size_t>(std::min<std::uint64_t>(limit_, io_block_size)), in_);
+    buffer_ =
+        allocate(static_cast<std::size_t>(std::min<std::uint64_t>(limit_, io_block_size)), in_);
   } else {
     limit_ = cap;
     // Grows only as a longer line actually arrives, so an absurd line length
@@ -61,8 +62,7 @@ line_reader::piece line_reader::next() {
 
 line_reader::piece line_reader::next_regular() {
   const std::uint64_t left = limit_ - delivered_;
-  const std::size_t want =
-      static_cast<std::size_t>(std::min<std::uint64_t>(left, buffer_.size()));
+  const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, buffer_.size()));
   if (want == 0) return {buffer_.data(), 0};
   const std::size_t got = in_.read_full(buffer_.data(), want);
   // A short read means the file shrank after its size was taken; what was
@@ -81,7 +81,8 @@ line_reader::piece line_reader::next_stream() {
   for (;;) {
     if (consumed == limit_) break;
     if (carried_ == buffer_.size()) {
-      const std::uint64_t target = std::min<std::uint64_t>(std::uint64_t{buffer_.size()} * 2, line_length_);
+      const std::uint64_t target =
+          std::min<std::uint64_t>(std::uint64_t{buffer_.size()} * 2, line_length_);
       std::vector<std::uint8_t> larger = allocate(static_cast<std::size_t>(target), in_);
       std::memcpy(larger.data(), buffer_.data(), carried_);
       buffer_.swap(larger);

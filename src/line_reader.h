@@ -56,7 +56,7 @@ class line_reader {
   std::uint64_t line_length_;
   std::uint64_t limit_ = 0;  // bytes to deliver at most
   std::vector<std::uint8_t> buffer_;
-  std::size_t carried_ = 0;  // bytes of a started line kept at the buffer's start
+  std::size_t carried_ = 0;     // bytes of a started line kept at the buffer's start
   std::size_t handed_out_ = 0;  // bytes of the buffer given out by the last piece
   std::uint64_t delivered_ = 0;
   std::uint64_t ignored_ = 0;

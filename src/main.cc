@@ -14,7 +14,6 @@
 #endif
 
 int main() {
-  return rawstretch::run_tool("rawstretch", [] {
-    rawstretch::run_stretch(stdin, stdout, RAWSTRETCH_ISATTY(1) != 0);
-  });
+  return rawstretch::run_tool(
+      "rawstretch", [] { rawstretch::run_stretch(stdin, stdout, RAWSTRETCH_ISATTY(1) != 0); });
 }

@@ -27,7 +27,7 @@ bool cpu_has_avx512vbmi() {
 // the pair named by bits 5, 6 and 7 (vpblendvb tests bit 7 of its mask, so
 // each bit is first shifted there).
 __attribute__((target("avx2"))) void map_avx2(const std::uint8_t* in, std::uint8_t* out,
-                                               std::size_t count, const stretch_table& table) {
+                                              std::size_t count, const stretch_table& table) {
   __m256i even[8];
   __m256i odd[8];
   for (std::size_t i = 0; i < 8; ++i) {
@@ -50,7 +50,8 @@ __attribute__((target("avx2"))) void map_avx2(const std::uint8_t* in, std::uint8
       pair[i] = _mm256_xor_si256(_mm256_shuffle_epi8(even[i], a), _mm256_shuffle_epi8(odd[i], b));
     }
     __m256i quad[4];
-    for (std::size_t i = 0; i < 4; ++i) quad[i] = _mm256_blendv_epi8(pair[2 * i], pair[2 * i + 1], bit5);
+    for (std::size_t i = 0; i < 4; ++i)
+      quad[i] = _mm256_blendv_epi8(pair[2 * i], pair[2 * i + 1], bit5);
     const __m256i low = _mm256_blendv_epi8(quad[0], quad[1], bit6);
     const __m256i high = _mm256_blendv_epi8(quad[2], quad[3], bit6);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), _mm256_blendv_epi8(low, high, v));

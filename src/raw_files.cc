@@ -27,9 +27,7 @@ constexpr int binary_flag = O_BINARY | O_NOINHERIT;
 using io_count = unsigned int;  // the count type of _read and _write
 int open_file(const char* name, int flags) { return _open(name, flags, _S_IREAD | _S_IWRITE); }
 long long read_fd(int fd, void* buffer, io_count count) { return _read(fd, buffer, count); }
-long long write_fd(int fd, const void* buffer, io_count count) {
-  return _write(fd, buffer, count);
-}
+long long write_fd(int fd, const void* buffer, io_count count) { return _write(fd, buffer, count); }
 int close_fd(int fd) { return _close(fd); }
 int truncate_fd(int fd, std::uint64_t length) {
   const errno_t error = _chsize_s(fd, static_cast<long long>(length));
@@ -56,13 +54,9 @@ constexpr int binary_flag = O_CLOEXEC;
 using io_count = std::size_t;
 int open_file(const char* name, int flags) { return open(name, flags, 0666); }
 long long read_fd(int fd, void* buffer, io_count count) { return read(fd, buffer, count); }
-long long write_fd(int fd, const void* buffer, io_count count) {
-  return write(fd, buffer, count);
-}
+long long write_fd(int fd, const void* buffer, io_count count) { return write(fd, buffer, count); }
 int close_fd(int fd) { return close(fd); }
-int truncate_fd(int fd, std::uint64_t length) {
-  return ftruncate(fd, static_cast<off_t>(length));
-}
+int truncate_fd(int fd, std::uint64_t length) { return ftruncate(fd, static_cast<off_t>(length)); }
 
 file_identity identity_of(int, const stat_buffer& st) {
   return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
@@ -140,9 +134,9 @@ output_file::output_file(const std::string& name, const input_file& input) : nam
   if (id == input.identity() && (id.device != 0 || id.inode != 0)) {
     close_fd(fd_);
     fd_ = -1;
-    throw answer_failure("output file " + quoted(name),
-                         "is the same file as the input file " + quoted(input.name()) +
-                             "; refusing to overwrite it");
+    throw answer_failure("output file " + quoted(name), "is the same file as the input file " +
+                                                            quoted(input.name()) +
+                                                            "; refusing to overwrite it");
   }
   regular_ = is_regular_file(st);
   // Devices and pipes cannot be emptied and have nothing to lose.

@@ -66,8 +66,7 @@ rawhist_options parse_rawhist_options(const std::vector<std::string>& args) {
   bool options_ended = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (options_ended || arg.size() < 2 || arg[0] != '-' ||
-        (arg[1] != '-' && parse_int32(arg))) {
+    if (options_ended || arg.size() < 2 || arg[0] != '-' || (arg[1] != '-' && parse_int32(arg))) {
       positional.push_back(arg);
       continue;
     }

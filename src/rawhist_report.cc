@@ -43,9 +43,9 @@ std::string text_report(const rawhist_options& options, const image_summary& ima
     }
     r += "\n";
     if (!options.stretch) {
-      r += "Suggested bounds (" + percent_text(options.clip_percent) +
-           " clipped at each end): " + std::to_string(level_from_bottom(counts, options.clip_percent)) +
-           " " + std::to_string(level_from_top(counts, options.clip_percent)) + "\n";
+      r += "Suggested bounds (" + percent_text(options.clip_percent) + " clipped at each end): " +
+           std::to_string(level_from_bottom(counts, options.clip_percent)) + " " +
+           std::to_string(level_from_top(counts, options.clip_percent)) + "\n";
     }
   }
 
@@ -62,11 +62,11 @@ std::string text_report(const rawhist_options& options, const image_summary& ima
   for (int b = 0; b < bins; ++b) {
     const int first = 256 * b / bins;
     const int last = 256 * (b + 1) / bins - 1;
-    const double share = pixels == 0 ? 0.0 : 100.0 * static_cast<double>(bin_count[b]) /
-                                                 static_cast<double>(pixels);
+    const double share =
+        pixels == 0 ? 0.0 : 100.0 * static_cast<double>(bin_count[b]) / static_cast<double>(pixels);
     // Round to the nearest character, but never hide a bin that has pixels.
-    int bar = largest == 0 ? 0
-                           : static_cast<int>((bin_count[b] * bar_width + largest / 2) / largest);
+    int bar =
+        largest == 0 ? 0 : static_cast<int>((bin_count[b] * bar_width + largest / 2) / largest);
     if (bar == 0 && bin_count[b] > 0) bar = 1;
     char line[96];
     std::snprintf(line, sizeof line, "  %3d-%3d %7.2f%% |", first, last, share);
@@ -77,7 +77,8 @@ std::string text_report(const rawhist_options& options, const image_summary& ima
 
 std::string tsv_report(const level_counts& counts) {
   std::string r = "level\tcount\n";
-  for (int v = 0; v < 256; ++v) r += std::to_string(v) + "\t" + std::to_string(counts.count[v]) + "\n";
+  for (int v = 0; v < 256; ++v)
+    r += std::to_string(v) + "\t" + std::to_string(counts.count[v]) + "\n";
   return r;
 }
 

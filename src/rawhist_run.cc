@@ -35,14 +35,16 @@ void run_rawhist(const std::vector<std::string>& args, std::FILE* out) {
   }
   image_summary image;
   image.line_length = static_cast<std::uint64_t>(options.line_length);
-  image.lines = options.line_length == 0 ? max_lines : reader.whole_line_bytes() / image.line_length;
+  image.lines =
+      options.line_length == 0 ? max_lines : reader.whole_line_bytes() / image.line_length;
   image.ignored_bytes = reader.ignored_bytes() + (reader.delivered() - reader.whole_line_bytes());
   if (reader.whole_line_bytes() < reader.delivered()) {
     // Its last piece ended inside a line, whose pixels are already counted.
     throw failure(exit_io_error, "input file " + quoted(options.file),
                   "shrank while it was read; run again");
   }
-  if (options.stretch) counts = stretched(counts, make_stretch_table(build_level_table(), *options.stretch));
+  if (options.stretch)
+    counts = stretched(counts, make_stretch_table(build_level_table(), *options.stretch));
   write_all(out, options.tsv ? tsv_report(counts) : text_report(options, image, counts));
 }
 

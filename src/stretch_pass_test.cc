@@ -49,9 +49,11 @@ TEST_F(StretchPassTest, InputThatShrinksLeavesOnlyWholeLines) {
     const fs::path in_path = dir_ / "in.raw";
     const fs::path out_path = dir_ / "out.raw";
     std::vector<std::uint8_t> data(c.original);
-    for (std::size_t j = 0; j < data.size(); ++j) data[j] = static_cast<std::uint8_t>(j * 37 + j / 999);
+    for (std::size_t j = 0; j < data.size(); ++j)
+      data[j] = static_cast<std::uint8_t>(j * 37 + j / 999);
     std::ofstream(in_path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+        .write(reinterpret_cast<const char*>(data.data()),
+               static_cast<std::streamsize>(data.size()));
 
     {
       input_file in(in_path.string());
