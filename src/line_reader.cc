@@ -27,7 +27,6 @@ line_reader::line_reader(input_file& in, std::int32_t line_length)
     ended_ = true;
     return;
   }
-  const std::uint64_t cap = static_cast<std::uint64_t>(max_lines) * line_length_;
   if (in_.is_regular()) {
     const std::uint64_t lines = std::min<std::uint64_t>(in_.size() / line_length_, max_lines);
     limit_ = lines * line_length_;
@@ -36,7 +35,7 @@ line_reader::line_reader(input_file& in, std::int32_t line_length)
     buffer_ =
         allocate(static_cast<std::size_t>(std::min<std::uint64_t>(limit_, io_block_size)), in_);
   } else {
-    limit_ = cap;
+    limit_ = static_cast<std::uint64_t>(max_lines) * line_length_;
     // Grows only as a longer line actually arrives, so an absurd line length
     // on a short input costs nothing.
     buffer_ = allocate(io_block_size, in_);
