@@ -47,8 +47,8 @@ void count(benchmark::State& state, bool flat) {
 }
 
 const int registered = [] {
-  benchmark::RegisterBenchmark("count/low-contrast", count, false)->Arg(256 * 1024);
-  benchmark::RegisterBenchmark("count/flat", count, true)->Arg(256 * 1024);
+  benchmark::RegisterBenchmark("count/low-contrast", count, false)->Arg(std::int64_t{256} * 1024);
+  benchmark::RegisterBenchmark("count/flat", count, true)->Arg(std::int64_t{256} * 1024);
   for (const rawstretch::map_kernel& kernel : rawstretch::available_kernels()) {
     benchmark::RegisterBenchmark((std::string("map/") + kernel.name).c_str(), run_kernel, kernel)
         ->Arg(16)

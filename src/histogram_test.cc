@@ -28,8 +28,10 @@ std::vector<std::uint8_t> pixels_of(std::initializer_list<std::pair<int, int>> r
 }
 
 TEST(CountLevels, CountsEveryByteWhateverTheRunsAndLength) {
-  std::vector<std::uint8_t> pixels;
-  for (int i = 0; i < 1003; ++i) pixels.push_back(static_cast<std::uint8_t>(i % 7 == 0 ? 255 : i));
+  std::vector<std::uint8_t> pixels(1003);
+  for (std::size_t i = 0; i < pixels.size(); ++i) {
+    pixels[i] = static_cast<std::uint8_t>(i % 7 == 0 ? 255 : i);
+  }
   const level_counts counts = counts_of(pixels);
   std::uint64_t expected[256] = {};
   for (std::uint8_t p : pixels) ++expected[p];

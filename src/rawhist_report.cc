@@ -8,7 +8,7 @@ namespace {
 
 std::string format(const char* pattern, double value) {
   char text[64];
-  std::snprintf(text, sizeof text, pattern, value);
+  (void)std::snprintf(text, sizeof text, pattern, value);
   return text;
 }
 
@@ -69,7 +69,7 @@ std::string text_report(const rawhist_options& options, const image_summary& ima
         largest == 0 ? 0 : static_cast<int>((bin_count[b] * bar_width + largest / 2) / largest);
     if (bar == 0 && bin_count[b] > 0) bar = 1;
     char line[96];
-    std::snprintf(line, sizeof line, "  %3d-%3d %7.2f%% |", first, last, share);
+    (void)std::snprintf(line, sizeof line, "  %3d-%3d %7.2f%% |", first, last, share);
     r += line + std::string(static_cast<std::size_t>(bar), '#') + "\n";
   }
   return r;
