@@ -33,16 +33,15 @@ void run_rawhist(const std::vector<std::string>& args, std::FILE* out) {
   for (line_reader::piece p = reader.next(); p.size > 0; p = reader.next()) {
     count_levels(p.data, p.size, counts);
   }
-  image_summary image;
-  image.line_length = static_cast<std::uint64_t>(options.line_length);
-  image.lines =
-      options.line_length == 0 ? max_lines : reader.whole_line_bytes() / image.line_length;
-  image.ignored_bytes = reader.ignored_bytes() + (reader.delivered() - reader.whole_line_bytes());
   if (reader.whole_line_bytes() < reader.delivered()) {
     // Its last piece ended inside a line, whose pixels are already counted.
     throw failure(exit_io_error, "input file " + quoted(options.file),
                   "shrank while it was read; run again");
   }
+  image_summary image;
+  image.line_length = static_cast<std::uint64_t>(options.line_length);
+  image.lines = options.line_length == 0 ? max_lines : reader.delivered() / image.line_length;
+  image.ignored_bytes = reader.ignored_bytes();
   if (options.stretch)
     counts = stretched(counts, make_stretch_table(build_level_table(), *options.stretch));
   write_all(out, options.tsv ? tsv_report(counts) : text_report(options, image, counts));
