@@ -98,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   bool succeeded = true;
   try {
-    rawstretch::run_stretch(answers, console, false);
+    rawstretch::run_stretch(answers, console);
   } catch (const rawstretch::failure&) {
     succeeded = false;
   }

@@ -19,18 +19,34 @@ bool is_blank(int c) {
 void write_prompt(std::FILE* console, const char* prompt) {
   errno = 0;
   if (std::fputs(prompt, console) == EOF || std::fflush(console) == EOF) {
-    throw io_failure("standard output", errno != 0 ? errno : EIO);
+    const int error = errno != 0 ? errno : EIO;
+    throw io_failure("standard output", error);
   }
 }
 
+namespace {
+
+// The next byte of the answers; EOF only at their end. Throws on a read error.
+int next_byte(std::FILE* answers) {
+  errno = 0;
+  const int c = std::getc(answers);
+  if (c == EOF && std::ferror(answers) != 0) {
+    const int error = errno != 0 ? errno : EIO;
+    throw io_failure("standard input", error);
+  }
+  return c;
+}
+
+}  // namespace
+
 std::optional<std::string> read_word(std::FILE* answers) {
-  int c = std::getc(answers);
-  while (c != EOF && is_blank(c)) c = std::getc(answers);
+  int c = next_byte(answers);
+  while (c != EOF && is_blank(c)) c = next_byte(answers);
   if (c == EOF) return std::nullopt;
   std::string word;
   while (c != EOF && !is_blank(c)) {
     word.push_back(static_cast<char>(c));
-    c = std::getc(answers);
+    c = next_byte(answers);
   }
   // The blank that ended the word belongs to no answer and is left consumed.
   return word;
@@ -55,9 +71,10 @@ std::optional<std::int32_t> parse_int32(const std::string& word) {
 
 std::string read_word_answer(std::FILE* answers, const std::string& what) {
   std::optional<std::string> word = read_word(answers);
-  if (!word) {
-    if (std::ferror(answers) != 0) throw io_failure("standard input", errno != 0 ? errno : EIO);
-    throw answer_failure(what, "no answer (standard input ended)");
+  if (!word) throw answer_failure(what, "no answer (standard input ended)");
+  // A name would end at the NUL byte and open another file than the one typed.
+  if (word->find('\0') != std::string::npos) {
+    throw answer_failure(what, quoted(*word) + " holds a NUL byte");
   }
   return *word;
 }

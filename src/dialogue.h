@@ -16,6 +16,7 @@ void write_prompt(std::FILE* console, const char* prompt);
 
 // Skips white space, then returns every character up to the next white space
 // (or end of input). Returns nothing when the input ends before a word starts.
+// Throws failure on a read error.
 std::optional<std::string> read_word(std::FILE* answers);
 
 // Parses a whole word as a decimal integer with an optional sign. Returns
@@ -23,7 +24,7 @@ std::optional<std::string> read_word(std::FILE* answers);
 std::optional<std::int32_t> parse_int32(const std::string& word);
 
 // Reads the answer called `what` (used in messages) as a word. Throws failure
-// if the input has ended.
+// if the input has ended or the word holds a NUL byte.
 std::string read_word_answer(std::FILE* answers, const std::string& what);
 
 // Reads the answer called `what` as a 32-bit decimal integer, no smaller than

@@ -1,5 +1,6 @@
 #include "failure.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace rawstretch {
@@ -12,6 +13,121 @@ failure answer_failure(const std::string& what, const std::string& why) {
   return failure(exit_bad_answer, what, why);
 }
 
-std::string quoted(const std::string& name) { return "'" + name + "'"; }
+namespace {
+
+// Length of the valid UTF-8 sequence for a printable character starting at
+// `i`, or 0 if the bytes there are not one (a stray or overlong byte, a
+// surrogate, or a C1 control, which some terminals obey).
+std::size_t printable_utf8_length(const std::string& s, std::size_t i) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+  const unsigned char b = byte(i);
+  std::size_t length = 0;
+  std::uint32_t code = 0;
+  if (b >= 0xC2 && b <= 0xDF) {
+    length = 2;
+    code = b & 0x1Fu;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    length = 3;
+    code = b & 0x0Fu;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    length = 4;
+    code = b & 0x07u;
+  } else {
+    return 0;
+  }
+  if (i + length > s.size()) return 0;
+  for (std::size_t k = 1; k < length; ++k) {
+    if ((byte(i + k) & 0xC0) != 0x80) return 0;
+    code = (code << 6) | (byte(i + k) & 0x3Fu);
+  }
+  const std::uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (code < smallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) ||
+      code <= 0x9F) {
+    return 0;
+  }
+  return length;
+}
+
+bool is_printable_ascii(unsigned char c) { return c >= 0x20 && c < 0x7F; }
+
+// How a byte that may not appear as it is shows inside $'...'.
+std::string escaped(unsigned char c) {
+  switch (c) {
+    case '\a':
+      return "\\a";
+    case '\b':
+      return "\\b";
+    case '\t':
+      return "\\t";
+    case '\n':
+      return "\\n";
+    case '\v':
+      return "\\v";
+    case '\f':
+      return "\\f";
+    case '\r':
+      return "\\r";
+    default: {
+      const char octal[] = {'\\', static_cast<char>('0' + (c >> 6)),
+                            static_cast<char>('0' + ((c >> 3) & 7)),
+                            static_cast<char>('0' + (c & 7)), '\0'};
+      return octal;
+    }
+  }
+}
+
+}  // namespace
+
+std::string quoted(const std::string& name) {
+  std::string out;
+  bool in_quotes = false;   // inside '...'
+  bool in_escapes = false;  // inside $'...'
+  const auto switch_to = [&](bool quotes, bool escapes) {
+    if (in_quotes && !quotes) out += '\'';
+    if (in_escapes && !escapes) out += '\'';
+    if (quotes && !in_quotes) out += '\'';
+    if (escapes && !in_escapes) out += "$'";
+    in_quotes = quotes;
+    in_escapes = escapes;
+  };
+  for (std::size_t i = 0; i < name.size();) {
+    const auto c = static_cast<unsigned char>(name[i]);
+    if (c == '\'') {
+      switch_to(false, false);
+      out += "\\'";
+      ++i;
+    } else if (is_printable_ascii(c)) {
+      switch_to(true, false);
+      out += name[i++];
+    } else if (const std::size_t length = printable_utf8_length(name, i)) {
+      switch_to(true, false);
+      out.append(name, i, length);
+      i += length;
+    } else {
+      switch_to(false, true);
+      out += escaped(c);
+      ++i;
+    }
+  }
+  switch_to(false, false);
+  return out.empty() ? "''" : out;
+}
+
+std::string shown(const std::string& name) {
+  static const char safe[] = "%+,-./:=@_";
+  bool plain = !name.empty();
+  for (std::size_t i = 0; plain && i < name.size();) {
+    const auto c = static_cast<unsigned char>(name[i]);
+    if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+        (c != 0 && std::strchr(safe, c) != nullptr)) {
+      ++i;
+    } else if (const std::size_t length = printable_utf8_length(name, i)) {
+      i += length;
+    } else {
+      plain = false;
+    }
+  }
+  return plain ? name : quoted(name);
+}
 
 }  // namespace rawstretch

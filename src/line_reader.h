@@ -1,13 +1,25 @@
-// Reads the part of a raw image that the tools use: every full line among
-// the first max_lines lines; a partial last line and everything after
-// max_lines lines are left out.
+// Reads the part of a raw image that the tools use, and owns the rules for
+// it: a full line is line_length bytes actually read; at most max_lines
+// lines are read; a line length of 0 gives max_lines empty lines; a partial
+// last line is left out; every byte read or skipped that is not in a full
+// line counts as ignored; and a regular file found shorter than it was when
+// opened has changed while it was read.
+//
+// The reader works from the bytes the input delivers. A regular file's
+// reported size only lets whole_lines mode hand out parts of long lines
+// before the rest has arrived; it never ends the reading early, so files
+// that report no size or a wrong one (/proc, /sys, some network file
+// systems) are read in full. A file that grows while it is read is read to
+// the end it has when the reader gets there.
 #ifndef RAWSTRETCH_LINE_READER_H
 #define RAWSTRETCH_LINE_READER_H
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "failure.h"
 #include "raw_files.h"
 
 namespace rawstretch {
@@ -15,52 +27,92 @@ namespace rawstretch {
 // At most this many lines are read from the input.
 constexpr std::int64_t max_lines = 10000;
 
-// Bytes moved per read call.
+// Bytes moved per read call, and the size of the reader's buffers.
 constexpr std::size_t io_block_size = std::size_t{256} * 1024;
 
 class line_reader {
  public:
-  struct piece {
-    std::uint8_t* data;  // writable, so that callers may map it in place
-    std::size_t size;    // 0 at the end of the image
+  enum class mode {
+    // Pieces hold only bytes of lines read in full, with one exception: a
+    // line longer than a block that lies wholly within a regular file's size
+    // at opening is handed out as it arrives. Only if that file then changes
+    // size can a piece end inside a line (delivered() > whole_line_bytes()).
+    // Memory: a block, or one line when lines longer than a block come from
+    // a pipe or beyond the file's reported size.
+    whole_lines,
+    // Pieces hold the bytes as they arrive, lines split anywhere; the caller
+    // uses piece::whole to tell which bytes belong to lines read in full.
+    // Memory: a block, whatever the input and the line length.
+    as_read,
   };
 
-  // `in` must outlive the reader. A line_length of 0 yields no bytes.
-  line_reader(input_file& in, std::int32_t line_length);
+  struct piece {
+    std::uint8_t* data;  // writable, so that callers may map it in place
+    std::size_t size;    // 0 only at the end of the image
+    // The first `whole` bytes end where a line ends (0 if no line ends in
+    // this piece); the rest starts a line not yet read in full.
+    std::size_t whole;
+  };
 
-  // The next piece of the image, at most a block (or, from a pipe, a line)
-  // long. Pieces from a regular file may split a line: its size tells how
-  // many full lines it holds, so bytes stream through one block whatever
-  // the line length. Pieces from a pipe or device always hold whole lines.
-  // Throws failure on a read error.
+  // `in` must outlive the reader.
+  line_reader(input_source& in, std::int32_t line_length, mode how);
+
+  // The next piece of the image. Throws failure on a read error or when a
+  // buffer cannot be had.
   piece next();
 
-  // Bytes delivered so far.
+  // Lines read in full so far (max_lines at once for a line length of 0).
+  std::uint64_t full_lines() const;
+  // Bytes handed out so far.
   std::uint64_t delivered() const { return delivered_; }
-  // Lines whose first byte has been delivered.
-  std::uint64_t lines_started() const;
-  // After the end: bytes of the delivered full lines. This is less than
-  // delivered() only if a regular file shrank while it was read, leaving its
-  // last piece ending inside a line.
-  std::uint64_t whole_line_bytes() const;
-  // After the end: bytes of the input that were read or known to exist but
-  // were left out (a partial last line; for a regular file also everything
-  // after max_lines lines).
-  std::uint64_t ignored_bytes() const { return ignored_; }
+  // Bytes of the lines read in full so far.
+  std::uint64_t whole_line_bytes() const { return full_lines() * line_length_; }
+
+  // After the end: true if the input is a regular file that ended before the
+  // size it had when opened and is now shorter than that size.
+  bool changed() const { return changed_; }
+  // The failure that reports changed(), with `consequence` (may be empty)
+  // added to its reason.
+  failure change_failure(const std::string& consequence) const;
+
+  // After the end: counts the rest of the input beyond the line cap (or all
+  // of it for a line length of 0) as ignored, reading it through or seeking
+  // over what a regular file verifiably holds.
+  void skip_rest();
+  // After the end: bytes of the input read or skipped that are in no full
+  // line: a partial last line, and whatever skip_rest() counted.
+  std::uint64_t ignored_bytes() const;
 
  private:
-  piece next_regular();
-  piece next_stream();
+  piece next_block();
+  piece next_gathered();
+  piece hand_out(std::uint8_t* data, std::size_t size);
+  void reached_end_of_input();
+  std::uint8_t* chunk(std::size_t index);
 
-  input_file& in_;
-  std::uint64_t line_length_;
-  std::uint64_t limit_ = 0;  // bytes to deliver at most
-  std::vector<std::uint8_t> buffer_;
-  std::size_t carried_ = 0;     // bytes of a started line kept at the buffer's start
-  std::size_t handed_out_ = 0;  // bytes of the buffer given out by the last piece
+  input_source& in_;
+  const std::uint64_t line_length_;
+  const mode mode_;
+  std::uint64_t limit_ = 0;    // bytes to read at most: max_lines full lines
+  std::uint64_t trusted_ = 0;  // whole-line bytes within a regular file's size at opening
+  std::uint64_t read_ = 0;     // bytes read from the input
   std::uint64_t delivered_ = 0;
-  std::uint64_t ignored_ = 0;
+  std::uint64_t skipped_ = 0;
   bool ended_ = false;
+  bool at_eof_ = false;
+  bool changed_ = false;
+
+  // Block buffer: lines of at most a block, and all of as_read mode.
+  std::vector<std::uint8_t> buffer_;
+  std::size_t carried_ = 0;     // bytes of an unfinished line at the buffer's start
+  std::size_t handed_out_ = 0;  // bytes at the buffer's start given out by the last piece
+
+  // Gathered line (whole_lines mode, a line longer than a block that the
+  // file's size does not vouch for): held in block-sized chunks, allocated as
+  // bytes arrive, so memory follows the bytes that came and is never copied.
+  std::vector<std::unique_ptr<std::uint8_t[]>> chunks_;
+  std::size_t gathered_chunks_ = 0;  // chunks of the gathered line
+  std::size_t next_chunk_ = 0;       // next of them to hand out
 };
 
 }  // namespace rawstretch

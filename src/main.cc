@@ -5,15 +5,6 @@
 #include "entry_point.h"
 #include "stretch_run.h"
 
-#ifdef _WIN32
-#include <io.h>
-#define RAWSTRETCH_ISATTY _isatty
-#else
-#include <unistd.h>
-#define RAWSTRETCH_ISATTY isatty
-#endif
-
 int main() {
-  return rawstretch::run_tool(
-      "rawstretch", [] { rawstretch::run_stretch(stdin, stdout, RAWSTRETCH_ISATTY(1) != 0); });
+  return rawstretch::run_tool("rawstretch", [] { rawstretch::run_stretch(stdin, stdout); });
 }

@@ -29,6 +29,7 @@ int open_file(const char* name, int flags) { return _open(name, flags, _S_IREAD 
 long long read_fd(int fd, void* buffer, io_count count) { return _read(fd, buffer, count); }
 long long write_fd(int fd, const void* buffer, io_count count) { return _write(fd, buffer, count); }
 int close_fd(int fd) { return _close(fd); }
+long long seek_fd(int fd, long long offset, int whence) { return _lseeki64(fd, offset, whence); }
 int truncate_fd(int fd, std::uint64_t length) {
   const errno_t error = _chsize_s(fd, static_cast<long long>(length));
   if (error != 0) errno = error;
@@ -56,6 +57,9 @@ int open_file(const char* name, int flags) { return open(name, flags, 0666); }
 long long read_fd(int fd, void* buffer, io_count count) { return read(fd, buffer, count); }
 long long write_fd(int fd, const void* buffer, io_count count) { return write(fd, buffer, count); }
 int close_fd(int fd) { return close(fd); }
+long long seek_fd(int fd, long long offset, int whence) {
+  return static_cast<long long>(lseek(fd, static_cast<off_t>(offset), whence));
+}
 int truncate_fd(int fd, std::uint64_t length) { return ftruncate(fd, static_cast<off_t>(length)); }
 
 file_identity identity_of(int, const stat_buffer& st) {
@@ -79,7 +83,10 @@ bool is_regular_file(const stat_buffer& st) { return (st.st_mode & S_IFMT) == S_
 input_file::input_file(const std::string& name) : name_(name) {
   const std::string what = "cannot open input file " + quoted(name);
   fd_ = open_file(name.c_str(), O_RDONLY | binary_flag);
-  if (fd_ < 0) throw io_failure(what, errno);
+  if (fd_ < 0) {
+    const int error = errno;
+    throw io_failure(what, error);
+  }
   stat_buffer st;
   if (stat_fd(fd_, &st) != 0) {
     const int error = errno;
@@ -103,18 +110,35 @@ std::size_t input_file::read_some(std::uint8_t* buffer, std::size_t capacity) {
   for (;;) {
     const long long n = read_fd(fd_, buffer, clamp_count(capacity));
     if (n >= 0) return static_cast<std::size_t>(n);
-    if (errno != EINTR) throw io_failure("error reading input file " + quoted(name_), errno);
+    const int error = errno;
+    if (error != EINTR) throw io_failure("error reading input file " + quoted(name_), error);
   }
 }
 
-std::size_t input_file::read_full(std::uint8_t* buffer, std::size_t count) {
-  std::size_t got = 0;
-  while (got < count) {
-    const std::size_t n = read_some(buffer + got, count - got);
-    if (n == 0) break;
-    got += n;
+std::uint64_t input_file::size_now() const {
+  stat_buffer st;
+  if (stat_fd(fd_, &st) != 0) {
+    const int error = errno;
+    throw io_failure("cannot examine input file " + quoted(name_), error);
   }
-  return got;
+  return st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+}
+
+std::uint64_t input_file::skip_rest(std::uint8_t* scratch, std::size_t capacity) {
+  std::uint64_t skipped = 0;
+  const long long here = regular_ ? seek_fd(fd_, 0, SEEK_CUR) : -1;
+  if (here >= 0 && size_ > static_cast<std::uint64_t>(here) + 1) {
+    // Seek over what the reported size promises, once its last byte is read.
+    const auto last = static_cast<long long>(size_ - 1);
+    if (seek_fd(fd_, last, SEEK_SET) == last && read_some(scratch, 1) == 1) {
+      skipped = size_ - static_cast<std::uint64_t>(here);
+    } else if (seek_fd(fd_, here, SEEK_SET) != here) {
+      const int error = errno;
+      throw io_failure("error reading input file " + quoted(name_), error);
+    }
+  }
+  for (std::size_t n; (n = read_some(scratch, capacity)) > 0;) skipped += n;
+  return skipped;
 }
 
 output_file::output_file(const std::string& name, const input_file& input) : name_(name) {
@@ -122,7 +146,10 @@ output_file::output_file(const std::string& name, const input_file& input) : nam
   // Opened without truncation, so that nothing is lost if it turns out to be
   // the input under another name.
   fd_ = open_file(name.c_str(), O_WRONLY | O_CREAT | binary_flag);
-  if (fd_ < 0) throw io_failure(what, errno);
+  if (fd_ < 0) {
+    const int error = errno;
+    throw io_failure(what, error);
+  }
   stat_buffer st;
   if (stat_fd(fd_, &st) != 0) {
     const int error = errno;
@@ -155,10 +182,9 @@ output_file::~output_file() {
 void output_file::write_all(const std::uint8_t* data, std::size_t count) {
   while (count > 0) {
     const long long n = write_fd(fd_, data, clamp_count(count));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      throw io_failure("error writing output file " + quoted(name_), n < 0 ? errno : EIO);
-    }
+    const int error = n < 0 ? errno : EIO;
+    if (n < 0 && error == EINTR) continue;
+    if (n <= 0) throw io_failure("error writing output file " + quoted(name_), error);
     data += n;
     count -= static_cast<std::size_t>(n);
   }
@@ -167,14 +193,18 @@ void output_file::write_all(const std::uint8_t* data, std::size_t count) {
 void output_file::truncate(std::uint64_t length) {
   const std::string what = "cannot cut output file " + quoted(name_) + " back to whole lines";
   if (!regular_) throw io_failure(what, EINVAL);
-  if (truncate_fd(fd_, length) != 0) throw io_failure(what, errno);
+  if (truncate_fd(fd_, length) != 0) {
+    const int error = errno;
+    throw io_failure(what, error);
+  }
 }
 
 void output_file::close() {
   const int fd = fd_;
   fd_ = -1;
   if (fd >= 0 && close_fd(fd) != 0) {
-    throw io_failure("error closing output file " + quoted(name_), errno);
+    const int error = errno;
+    throw io_failure("error closing output file " + quoted(name_), error);
   }
 }
 

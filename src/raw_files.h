@@ -19,27 +19,44 @@ struct file_identity {
   }
 };
 
-class input_file {
+// Where an image's bytes come from: an input_file, or a stand-in in tests.
+class input_source {
+ public:
+  virtual ~input_source() = default;
+  virtual const std::string& name() const = 0;
+  // True for a regular file, whose size() is then reported.
+  virtual bool is_regular() const = 0;
+  // The size a regular file reported when opened; it may be wrong (0 for
+  // /proc files, a whole page for /sys files).
+  virtual std::uint64_t size() const = 0;
+  // The size a regular file reports now.
+  virtual std::uint64_t size_now() const = 0;
+  // Reads up to `capacity` bytes; returns how many came in, 0 only at the end
+  // of the input. Throws failure on a read error.
+  virtual std::size_t read_some(std::uint8_t* buffer, std::size_t capacity) = 0;
+  // Counts the bytes from the current position to the end of the input,
+  // using `scratch` to read through them.
+  virtual std::uint64_t skip_rest(std::uint8_t* scratch, std::size_t capacity) = 0;
+};
+
+class input_file final : public input_source {
  public:
   // Opens `name` for reading. Throws if it cannot be opened or is a directory.
   explicit input_file(const std::string& name);
-  ~input_file();
+  ~input_file() override;
   input_file(const input_file&) = delete;
   input_file& operator=(const input_file&) = delete;
 
-  const std::string& name() const { return name_; }
-  // True for a regular file, whose size() is then known.
-  bool is_regular() const { return regular_; }
-  std::uint64_t size() const { return size_; }
+  const std::string& name() const override { return name_; }
+  bool is_regular() const override { return regular_; }
+  std::uint64_t size() const override { return size_; }
+  std::uint64_t size_now() const override;
   const file_identity& identity() const { return identity_; }
 
-  // Reads up to `capacity` bytes; returns how many came in, 0 only at the end
-  // of the input. Throws on a read error.
-  std::size_t read_some(std::uint8_t* buffer, std::size_t capacity);
-
-  // Reads until `count` bytes came in or the input ended; returns the count
-  // obtained.
-  std::size_t read_full(std::uint8_t* buffer, std::size_t count);
+  std::size_t read_some(std::uint8_t* buffer, std::size_t capacity) override;
+  // A regular file's reported size is seeked over, once reading its last
+  // byte shows that the file holds that much; the rest is read through.
+  std::uint64_t skip_rest(std::uint8_t* scratch, std::size_t capacity) override;
 
  private:
   std::string name_;
@@ -59,6 +76,8 @@ class output_file {
   output_file& operator=(const output_file&) = delete;
 
   const std::string& name() const { return name_; }
+  // False for a pipe or device, which truncate() cannot cut.
+  bool is_regular() const { return regular_; }
 
   // Writes all `count` bytes or throws (a full disk included).
   void write_all(const std::uint8_t* data, std::size_t count);

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "failure.h"
+
 namespace rawstretch {
 
 namespace {
@@ -23,7 +25,7 @@ constexpr double listed_percentiles[] = {1, 5, 25, 50, 75, 95, 99};
 std::string text_report(const rawhist_options& options, const image_summary& image,
                         const level_counts& counts) {
   const std::uint64_t pixels = counts.total();
-  std::string r = "File: " + options.file + "\n";
+  std::string r = "File: " + shown(options.file) + "\n";
   r += "Image: " + std::to_string(image.line_length) + " pixels per line x " +
        std::to_string(image.lines) + " full lines = " + std::to_string(pixels) + " pixels (" +
        std::to_string(image.ignored_bytes) + " trailing bytes ignored)\n";
@@ -32,7 +34,7 @@ std::string text_report(const rawhist_options& options, const image_summary& ima
          " " + std::to_string(options.stretch->high) + ":\n";
   }
   if (pixels == 0) {
-    r += "Levels: none (no full line)\n";
+    r += image.lines == 0 ? "Levels: none (no full line)\n" : "Levels: none (lines of 0 pixels)\n";
   } else {
     r += "Levels: min " + std::to_string(min_level(counts)) + "  max " +
          std::to_string(max_level(counts)) + "  mean " + format("%.2f", mean_level(counts)) +

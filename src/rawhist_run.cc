@@ -16,8 +16,14 @@ namespace {
 void write_all(std::FILE* out, const std::string& text) {
   errno = 0;
   if (std::fwrite(text.data(), 1, text.size(), out) != text.size() || std::fflush(out) == EOF) {
-    throw io_failure("standard output", errno != 0 ? errno : EIO);
+    const int error = errno != 0 ? errno : EIO;
+    throw io_failure("standard output", error);
   }
+}
+
+void add(level_counts& into, level_counts& from) {
+  for (int v = 0; v < 256; ++v) into.count[v] += from.count[v];
+  from = level_counts{};
 }
 
 }  // namespace
@@ -28,19 +34,24 @@ void run_rawhist(const std::vector<std::string>& args, std::FILE* out) {
   if (options.version) return write_all(out, "rawhist " RAWSTRETCH_VERSION "\n");
 
   input_file in(options.file);
-  line_reader reader(in, options.line_length);
+  // The bytes of a line are counted as they arrive, into `pending` until the
+  // line is complete, so no line is ever held in memory.
+  line_reader reader(in, options.line_length, line_reader::mode::as_read);
   level_counts counts;
+  level_counts pending;
   for (line_reader::piece p = reader.next(); p.size > 0; p = reader.next()) {
-    count_levels(p.data, p.size, counts);
+    if (p.whole > 0) {
+      count_levels(p.data, p.whole, pending);
+      add(counts, pending);
+    }
+    count_levels(p.data + p.whole, p.size - p.whole, pending);
   }
-  if (reader.whole_line_bytes() < reader.delivered()) {
-    // Its last piece ended inside a line, whose pixels are already counted.
-    throw failure(exit_io_error, "input file " + quoted(options.file),
-                  "shrank while it was read; run again");
-  }
+  if (reader.changed()) throw reader.change_failure("");
+  reader.skip_rest();
+
   image_summary image;
   image.line_length = static_cast<std::uint64_t>(options.line_length);
-  image.lines = options.line_length == 0 ? max_lines : reader.delivered() / image.line_length;
+  image.lines = reader.full_lines();
   image.ignored_bytes = reader.ignored_bytes();
   if (options.stretch)
     counts = stretched(counts, make_stretch_table(build_level_table(), *options.stretch));

@@ -16,27 +16,32 @@ namespace rawstretch {
 // Progress is shown for every line whose index is a multiple of this.
 constexpr std::int64_t progress_interval = 100;
 
-// Writes "<index>\n" progress lines to the console, flushing each one when
-// the console is interactive. Throws failure if the console cannot be written.
+// Writes "<index>\n" progress lines to the console and flushes each one, so
+// that a terminal or a program reading a pipe sees it at once (there are at
+// most max_lines / progress_interval of them). Throws failure if the console
+// cannot be written.
 class progress_writer {
  public:
-  progress_writer(std::FILE* console, bool interactive)
-      : console_(console), interactive_(interactive) {}
+  explicit progress_writer(std::FILE* console) : console_(console) {}
   // Shows progress for every line before `end_line` not yet reported whose
   // index is a multiple of progress_interval.
-  void lines_before(std::int64_t end_line);
+  void lines_before(std::uint64_t end_line);
 
  private:
   std::FILE* console_;
-  bool interactive_;
-  std::int64_t next_ = 0;
+  std::uint64_t next_ = 0;
 };
 
 // Maps every full line among the first max_lines lines of `in` through
 // `table` into `out`; a partial last line is dropped, so the output is always
-// a whole number of lines. Progress for a line is shown before any of its
-// bytes are written. A line_length of 0 counts max_lines empty lines.
-// Memory use is that of a line_reader.
+// a whole number of lines. A line's progress is shown once the line has been
+// read in full, and for lines of up to a block before any of its bytes are
+// written. A line_length of 0 counts max_lines empty lines.
+//
+// If the input changes size while it is read, the output is cut back to the
+// whole lines written and the pass throws failure (exit_io_error); an output
+// that cannot be cut (a pipe) is said to end in a partial line.
+// Memory use is that of a line_reader in whole_lines mode.
 void stretch_pass(input_file& in, output_file& out, std::int32_t line_length,
                   const stretch_table& table, progress_writer& progress);
 

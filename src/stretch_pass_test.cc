@@ -33,19 +33,25 @@ class StretchPassTest : public testing::Test {
   fs::path dir_;
 };
 
-// The file is cut shorter after its size was taken, as when another program
-// truncates it during the run: only whole, correctly mapped lines may remain.
-TEST_F(StretchPassTest, InputThatShrinksLeavesOnlyWholeLines) {
-  constexpr std::int32_t line_length = 1000;
+// The file is cut shorter after it was opened, as when another program
+// truncates it during the run: the pass fails, naming the change, and only
+// whole, correctly mapped lines remain, also where parts of a long line that
+// the file's size vouched for had already been written.
+TEST_F(StretchPassTest, InputThatShrinksFailsAndLeavesOnlyWholeLines) {
   const stretch_table table = make_stretch_table(build_level_table(), {50, 100});
   struct shrink_case {
+    std::int32_t line_length;
     std::size_t original;
     std::size_t cut_to;
   };
-  // Cuts inside the first block, beyond it, on a line boundary and to nothing.
-  for (const shrink_case c : {shrink_case{300000, 270500}, shrink_case{600000, 123456},
-                              shrink_case{600000, 400000}, shrink_case{5000, 0}}) {
-    SCOPED_TRACE(std::to_string(c.original) + " cut to " + std::to_string(c.cut_to));
+  // Cuts inside the first block, beyond it, on a line end and to nothing;
+  // then lines longer than a block cut inside a line and on a line end.
+  for (const shrink_case c :
+       {shrink_case{1000, 300000, 270500}, shrink_case{1000, 600000, 123456},
+        shrink_case{1000, 600000, 400000}, shrink_case{1000, 5000, 0},
+        shrink_case{300000, 1200000, 450000}, shrink_case{300000, 1200000, 600000}}) {
+    SCOPED_TRACE(std::to_string(c.line_length) + ": " + std::to_string(c.original) + " cut to " +
+                 std::to_string(c.cut_to));
     const fs::path in_path = dir_ / "in.raw";
     const fs::path out_path = dir_ / "out.raw";
     std::vector<std::uint8_t> data(c.original);
@@ -61,13 +67,21 @@ TEST_F(StretchPassTest, InputThatShrinksLeavesOnlyWholeLines) {
       fs::resize_file(in_path, c.cut_to);
       output_file out(out_path.string(), in);
       std::FILE* console = std::tmpfile();
-      progress_writer progress(console, false);
-      stretch_pass(in, out, line_length, table, progress);
+      progress_writer progress(console);
+      try {
+        stretch_pass(in, out, c.line_length, table, progress);
+        ADD_FAILURE() << "no failure";
+      } catch (const failure& f) {
+        EXPECT_EQ(f.status(), exit_io_error);
+        EXPECT_EQ(f.message(),
+                  "input file " + quoted(in_path.string()) + ": changed size while it was read");
+      }
       out.close();
       (void)std::fclose(console);
     }
 
-    const std::size_t whole = c.cut_to / line_length * line_length;
+    const std::size_t whole = c.cut_to / static_cast<std::size_t>(c.line_length) *
+                              static_cast<std::size_t>(c.line_length);
     std::vector<std::uint8_t> expected(data.begin(), data.begin() + static_cast<long>(whole));
     map_line(expected.data(), expected.data(), expected.size(), table);
     EXPECT_EQ(read_bytes(out_path), expected);

@@ -10,7 +10,7 @@
 
 namespace rawstretch {
 
-void run_stretch(std::FILE* answers, std::FILE* console, bool interactive) {
+void run_stretch(std::FILE* answers, std::FILE* console) {
   const level_table levels = build_level_table();
 
   run_settings settings;
@@ -30,13 +30,14 @@ void run_stretch(std::FILE* answers, std::FILE* console, bool interactive) {
   bounds.high = read_integer_answer(answers, "high histogram value", INT32_MIN);
 
   const stretch_table table = make_stretch_table(levels, bounds);
-  progress_writer progress(console, interactive);
+  progress_writer progress(console);
   stretch_pass(input, output, settings.line_length, table, progress);
   output.close();
 
   errno = 0;
   if (std::fflush(console) == EOF || std::ferror(console) != 0) {
-    throw io_failure("standard output", errno != 0 ? errno : EIO);
+    const int error = errno != 0 ? errno : EIO;
+    throw io_failure("standard output", error);
   }
 }
 

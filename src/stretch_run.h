@@ -16,11 +16,10 @@ struct run_settings {
 };
 
 // Holds the dialogue on `answers` and `console`, then stretches the input
-// image into the output file. `interactive` makes every progress line
-// visible at once. Returns normally only when every byte reached the output
+// image into the output file. Returns normally only when every byte reached the output
 // file and the console; otherwise throws failure. The input file is opened
 // before the output file is created, and the output is never the input.
-void run_stretch(std::FILE* answers, std::FILE* console, bool interactive);
+void run_stretch(std::FILE* answers, std::FILE* console);
 
 }  // namespace rawstretch
 
