@@ -9,6 +9,9 @@ memory (GNU time's %M) and its ratios to cat and to the read/write copy.
 
 With --rawhist PATH it also times rawhist on the same image.
 
+It also measures both tools' peak memory on an image fed through a named
+pipe (--only pipe for that alone).
+
 Usage: compare.py PATH_TO_RAWSTRETCH [--rawhist PATH] [--rounds N] [--dir DIR] [--only NAME]
 Files go to /dev/shm when it exists, so disk write-back does not blur the
 figures.
@@ -82,6 +85,33 @@ def run_once(argv, stdin_path, stdout_path, prefix=()):
     return elapsed, proc.stderr.decode()
 
 
+def pipe_memory(exe, rawhist, work):
+    """Peak memory with the image coming through a named pipe, where the
+    tools cannot know its size: rawstretch may hold one line, rawhist none."""
+    cases = [("rawstretch", 64 << 20, 4)]
+    if rawhist:
+        cases.append(("rawhist", 2_000_000_000, 1.5))
+    print("\npipe: peak memory with the image fed through a named pipe")
+    print(f"  {'command':12s} {'line':>14s} {'bytes fed':>16s} {'peak RSS':>10s}")
+    for label, line_length, lines in cases:
+        fifo = os.path.join(work, "pipe")
+        os.mkfifo(fifo)
+        size = int(line_length * lines)
+        feeder = subprocess.Popen(f"head -c {size} /dev/zero > {fifo}", shell=True)
+        if label == "rawstretch":
+            answers = os.path.join(work, "answers.txt")
+            with open(answers, "w") as f:
+                f.write(f"{fifo} {line_length} /dev/null {LOW} {HIGH}\n")
+            _, err = run_once([exe], answers, None, prefix=("/usr/bin/time", "-f", "%M"))
+        else:
+            _, err = run_once([rawhist, fifo, str(line_length)], None, None,
+                              prefix=("/usr/bin/time", "-f", "%M"))
+        feeder.wait()
+        os.remove(fifo)
+        rss = int(err.strip().splitlines()[-1]) / 1024
+        print(f"  {label:12s} {line_length:14,d} {size:16,d} {rss:8.1f}Mi")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("exe")
@@ -93,6 +123,8 @@ def main():
     exe = os.path.abspath(args.exe)
     work = tempfile.mkdtemp(prefix="rawstretch-bench-", dir=args.dir)
     try:
+        if not args.only or args.only == "pipe":
+            pipe_memory(exe, os.path.abspath(args.rawhist) if args.rawhist else None, work)
         for name, line_length, lines, timed in IMAGES:
             if args.only and name != args.only:
                 continue

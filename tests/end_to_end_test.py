@@ -250,6 +250,95 @@ class LinesTest(ToolTestCase):
                 self.assertEqual(self.read("out.raw"), b"")
 
 
+class InputKindsTest(ToolTestCase):
+    """Inputs whose reported size is wrong, and progress while the run goes on."""
+
+    @unittest.skipUnless(POSIX_HOST, "needs /proc and /sys")
+    def test_files_that_misreport_their_size_are_read_in_full(self):
+        # /proc files report size 0; /sys files report a page they do not hold.
+        for name, line_length in (("/proc/version", 10), ("/sys/devices/system/cpu/possible", 1),
+                                  ("/sys/kernel/mm/transparent_hugepage/enabled", 5)):
+            if not os.path.exists(name):
+                continue
+            with self.subTest(name=name):
+                with open(name, "rb") as f:
+                    data = f.read()
+                self.assertGreater(len(data), line_length)
+                result = run_tool(f"{name} {line_length} out.raw 30 200", self.dir)
+                self.assertSucceeded(result)
+                self.assertEqual(self.read("out.raw"), stretched(data, line_length, 30, 200))
+
+    @unittest.skipUnless(POSIX_HOST, "needs a named pipe")
+    def test_progress_arrives_while_the_run_goes_on(self):
+        # The first 50 lines go in; the progress line for line 0 must come out
+        # through the pipe before the rest of the input is even written.
+        fifo = self.path("pipe")
+        os.mkfifo(fifo)
+        proc = subprocess.Popen(EMULATOR + [EXE], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, cwd=self.dir)
+        # A tool that holds its progress back would leave the test waiting for
+        # ever; the kill turns that into a failure.
+        guard = threading.Timer(60, proc.kill)
+        guard.start()
+        try:
+            proc.stdin.write(b"pipe 10 out.raw 0 255\n")
+            proc.stdin.close()
+            data = pattern(10 * 250)
+            # Opened for reading too, so that opening cannot block if the tool died.
+            with os.fdopen(os.open(fifo, os.O_RDWR), "wb") as feed:
+                feed.write(data[:10 * 50])
+                feed.flush()
+                seen = b""
+                while not seen.endswith(b"0\n"):
+                    chunk = proc.stdout.read1(4096)
+                    self.assertNotEqual(chunk, b"", f"output ended early: {seen!r}")
+                    seen += chunk
+                self.assertEqual(seen.decode(), PROMPTS + "0\n")
+                feed.write(data[10 * 50:])
+            self.assertEqual(proc.stdout.read().decode(), "100\n200\n")
+            self.assertEqual(proc.wait(timeout=60), 0)
+        finally:
+            guard.cancel()
+            if proc.poll() is None:
+                proc.kill()
+                proc.wait()
+            proc.stdout.close()
+            proc.stderr.close()
+        self.assertEqual(self.read("out.raw"), stretched(data, 10, 0, 255))
+
+    @unittest.skipUnless(POSIX_HOST, "needs a named pipe")
+    def test_input_cut_short_under_a_pipe_output_is_reported(self):
+        # Lines longer than the I/O block go out as they arrive, since the
+        # file's size vouches for them. The file is cut inside the second line
+        # while the tool waits on the pipe; the part of that line already sent
+        # down the pipe cannot be taken back, and the message says so.
+        line = 4 * 1024 * 1024
+        data = pattern(4 * line)
+        self.write("in.raw", data)
+        fifo = self.path("out-pipe")
+        os.mkfifo(fifo)
+        received = []
+
+        def drain():
+            with open(fifo, "rb") as f:
+                first = f.read(1)
+                # The tool is blocked on the pipe, at most a few blocks in.
+                os.truncate(self.path("in.raw"), line + line // 2)
+                received.append(first + f.read())
+
+        reader = threading.Thread(target=drain)
+        reader.start()
+        try:
+            result = run_tool(f"in.raw {line} out-pipe 0 255", self.dir)
+        finally:
+            reader.join(timeout=60)
+        self.assertEqual(result.status, 1)
+        self.assertEqual(result.stderr,
+                         "rawstretch: input file 'in.raw': changed size while it was read; "
+                         "output file 'out-pipe' ends in a partial line\n")
+        self.assertEqual(received[0], stretched(data[:line + line // 2], line // 2, 0, 255))
+
+
 class MappingTest(ToolTestCase):
     def test_bounds_of_every_kind(self):
         data = bytes(range(256)) * 4 + bytes([0x0A, 0x0D, 0x1A, 0x00, 0xFF, 0x0D, 0x0A, 0x1A])
@@ -329,6 +418,20 @@ class FailureTest(ToolTestCase):
                 self.run_case("in.raw 4 old.raw " + bounds, 2, message, stdout=PROMPTS)
                 # The output is created, emptied, before the bounds are asked for.
                 self.assertEqual(self.read("old.raw"), b"")
+
+    def test_names_with_nul_or_control_bytes(self):
+        # A NUL byte would cut the name short and open another file.
+        self.run_case("in.raw\0zzz 4 old.raw 0 255", 2,
+                      "input file name: 'in.raw'$'\\000''zzz' holds a NUL byte", stdout=PROMPTS[:18])
+        self.run_case("in.raw 4 old\0.raw 0 255", 2,
+                      "output file name: 'old'$'\\000''.raw' holds a NUL byte",
+                      stdout=PROMPTS_BEFORE_BOUNDS)
+        self.assertEqual(self.read("old.raw"), self.ORIGINAL)
+        # Terminal escapes in a name are shown, not obeyed.
+        result = run_tool("in\x1b[2J\x07'.raw 4 old.raw 0 255", self.dir)
+        self.assertEqual(result.status, 1)
+        self.assertTrue(result.stderr.startswith(
+            "rawstretch: cannot open input file 'in'$'\\033''[2J'$'\\a'\\''.raw': "), result.stderr)
 
     def test_files_that_cannot_be_used(self):
         rows = [

@@ -14,10 +14,12 @@ import unittest
 
 RAWHIST = RAWSTRETCH = None
 EMULATOR = shlex.split(os.environ.get("RAWSTRETCH_EMULATOR", ""))
+POSIX_HOST = os.name == "posix" and not any("wine" in w for w in EMULATOR)
 
 
 def run(exe, args, cwd, answers=""):
-    proc = subprocess.run(EMULATOR + [exe, *args], input=answers.encode(), cwd=cwd,
+    data = answers if isinstance(answers, bytes) else answers.encode()
+    proc = subprocess.run(EMULATOR + [exe, *args], input=data, cwd=cwd,
                           capture_output=True, timeout=300)
     clean = lambda b: b.decode("utf-8", "replace").replace("\r\n", "\n")
     return proc.returncode, clean(proc.stdout), clean(proc.stderr)
@@ -64,6 +66,10 @@ class RawhistTest(unittest.TestCase):
             (outliers, 100,
              "100 pixels per line x 10 full lines = 1000 pixels (0 trailing bytes ignored)",
              "min 0  max 255  mean 100.23  median 100", "10 200"),
+            # A line length of 0: 10,000 empty lines, and every byte ignored.
+            (bytes(10), 0,
+             "0 pixels per line x 10000 full lines = 0 pixels (10 trailing bytes ignored)",
+             "none (lines of 0 pixels)", None),
             # Only the first 10,000 lines count: the 255s beyond them do not.
             (bytes([9] * 20000) + bytes([255] * 11), 2,
              "2 pixels per line x 10000 full lines = 20000 pixels (11 trailing bytes ignored)",
@@ -111,6 +117,51 @@ class RawhistTest(unittest.TestCase):
                 _, text, _ = run(RAWHIST, ["--stretch", str(low), str(high), "img.raw", "64"],
                                  self.dir)
                 self.assertIn(f"Levels as rawstretch writes them with bounds {low} {high}:", text)
+
+    @unittest.skipUnless(POSIX_HOST, "needs pipes and /proc")
+    def test_same_numbers_from_a_file_a_pipe_and_a_file_that_misreports_its_size(self):
+        # /proc files report size 0, /sys files a page they do not hold.
+        misreporting = [(name, length) for name, length in
+                        (("/proc/version", 10), ("/sys/devices/system/cpu/possible", 3))
+                        if os.path.exists(name)]
+        contents = {}
+        for name, _ in misreporting:
+            with open(name, "rb") as f:
+                contents[name] = f.read()
+        cases = [
+            (bytes((i * 97 + i // 7) % 256 for i in range(10500)), 1),  # beyond the line cap
+            (bytes((i * 97) % 256 for i in range(300001 * 2 + 5)), 300001),  # longer than a block
+            (bytes(range(256)) * 3 + b"xy", 0),
+        ] + [(contents[name], length, name) for name, length in misreporting]
+        for data, length, *misreported in cases:
+            with self.subTest(size=len(data), length=length):
+                self.write("img.raw", data)
+                _, from_file, _ = run(RAWHIST, ["img.raw", str(length)], self.dir)
+                status, from_pipe, err = run(RAWHIST, ["/dev/stdin", str(length)], self.dir,
+                                             answers=data)
+                self.assertEqual((status, err), (0, ""))
+                self.assertEqual(from_pipe.split("\n", 1)[1], from_file.split("\n", 1)[1])
+                for name in misreported:
+                    status, direct, err = run(RAWHIST, [name, str(length)], self.dir)
+                    self.assertEqual((status, err), (0, ""))
+                    self.assertEqual(direct.split("\n", 1)[1], from_file.split("\n", 1)[1])
+                lines = 10000 if length == 0 else min(len(data) // length, 10000)
+                ignored = len(data) - lines * length
+                self.assertIn(f"({ignored} trailing bytes ignored)", from_file)
+
+    @unittest.skipUnless(POSIX_HOST, "names with control bytes")
+    def test_names_are_shown_safely(self):
+        rows = [("plain-name_1.raw", "plain-name_1.raw"), ("a b.raw", "'a b.raw'"),
+                ("ünï.raw", "ünï.raw"), ("x\x1b]0;owned\x07.raw", "'x'$'\\033'']0;owned'$'\\a''.raw'")]
+        for name, shown in rows:
+            with self.subTest(name=name):
+                self.write(name, bytes(8))
+                status, out, _ = run(RAWHIST, [name, "4"], self.dir)
+                self.assertEqual(status, 0)
+                self.assertEqual(out.splitlines()[0], "File: " + shown)
+        status, _, err = run(RAWHIST, ["gone\x1b[2J.raw", "4"], self.dir)
+        self.assertEqual(err, "rawhist: cannot open input file 'gone'$'\\033''[2J.raw': "
+                              "No such file or directory\n")
 
     def test_help_and_version(self):
         status, out, err = run(RAWHIST, ["--help"], self.dir)
