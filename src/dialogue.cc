@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "console_text.h"
 #include "failure.h"
 
 namespace rawstretch {
@@ -28,6 +29,7 @@ namespace {
 
 // The next byte of the answers; EOF only at their end. Throws on a read error.
 int next_byte(std::FILE* answers) {
+  if (is_windows_console(answers)) return next_console_byte(answers);
   errno = 0;
   const int c = std::getc(answers);
   if (c == EOF && std::ferror(answers) != 0) {

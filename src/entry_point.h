@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <new>
 
+#include "console_text.h"
 #include "failure.h"
 
 namespace rawstretch {
@@ -18,7 +19,7 @@ int run_tool(const char* tool, Body&& body) {
     body();
     return exit_success;
   } catch (const failure& f) {
-    (void)std::fprintf(stderr, "%s: %s\n", tool, f.message().c_str());
+    (void)write_text(stderr, std::string(tool) + ": " + f.message() + "\n");
     return f.status();
   } catch (const std::bad_alloc&) {
     (void)std::fprintf(stderr, "%s: memory: out of memory\n", tool);

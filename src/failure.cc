@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "utf8.h"
+
 namespace rawstretch {
 
 failure io_failure(const std::string& what, int error) {
@@ -15,37 +17,12 @@ failure answer_failure(const std::string& what, const std::string& why) {
 
 namespace {
 
-// Length of the valid UTF-8 sequence for a printable character starting at
-// `i`, or 0 if the bytes there are not one (a stray or overlong byte, a
-// surrogate, or a C1 control, which some terminals obey).
+// Length of the UTF-8 sequence for a printable non-ASCII character at `i`,
+// or 0: C1 controls (U+0080 to U+009F) are obeyed by some terminals.
 std::size_t printable_utf8_length(const std::string& s, std::size_t i) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char b = byte(i);
-  std::size_t length = 0;
   std::uint32_t code = 0;
-  if (b >= 0xC2 && b <= 0xDF) {
-    length = 2;
-    code = b & 0x1Fu;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    length = 3;
-    code = b & 0x0Fu;
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    length = 4;
-    code = b & 0x07u;
-  } else {
-    return 0;
-  }
-  if (i + length > s.size()) return 0;
-  for (std::size_t k = 1; k < length; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) return 0;
-    code = (code << 6) | (byte(i + k) & 0x3Fu);
-  }
-  const std::uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (code < smallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) ||
-      code <= 0x9F) {
-    return 0;
-  }
-  return length;
+  const std::size_t length = utf8_sequence(s, i, code);
+  return length > 1 && code > 0x9F ? length : 0;
 }
 
 bool is_printable_ascii(unsigned char c) { return c >= 0x20 && c < 0x7F; }

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 
+#include "console_text.h"
 #include "failure.h"
 
 #ifdef _WIN32
@@ -25,7 +26,11 @@ using stat_buffer = struct _stati64;
 int stat_fd(int fd, stat_buffer* st) { return _fstati64(fd, st); }
 constexpr int binary_flag = O_BINARY | O_NOINHERIT;
 using io_count = unsigned int;  // the count type of _read and _write
-int open_file(const char* name, int flags) { return _open(name, flags, _S_IREAD | _S_IWRITE); }
+// Names are UTF-8 inside the program; the wide call opens a name in any
+// language, which the narrow one (in the ANSI code page) cannot.
+int open_file(const std::string& name, int flags) {
+  return _wopen(wide_from_utf8(name).c_str(), flags, _S_IREAD | _S_IWRITE);
+}
 long long read_fd(int fd, void* buffer, io_count count) { return _read(fd, buffer, count); }
 long long write_fd(int fd, const void* buffer, io_count count) { return _write(fd, buffer, count); }
 int close_fd(int fd) { return _close(fd); }
@@ -36,24 +41,23 @@ int truncate_fd(int fd, std::uint64_t length) {
   return error == 0 ? 0 : -1;
 }
 
-file_identity identity_of(int fd, const stat_buffer&) {
+std::optional<file_identity> identity_of(int fd, const stat_buffer&) {
   // st_ino is always 0 on Windows; the volume serial number and file index
   // identify the file instead.
   BY_HANDLE_FILE_INFORMATION info;
   const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
-  file_identity id;
-  if (handle != INVALID_HANDLE_VALUE && GetFileInformationByHandle(handle, &info)) {
-    id.device = info.dwVolumeSerialNumber;
-    id.inode = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+  if (handle == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(handle, &info)) {
+    return std::nullopt;
   }
-  return id;
+  return file_identity{info.dwVolumeSerialNumber,
+                       (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
 }
 #else
 using stat_buffer = struct stat;
 int stat_fd(int fd, stat_buffer* st) { return fstat(fd, st); }
 constexpr int binary_flag = O_CLOEXEC;
 using io_count = std::size_t;
-int open_file(const char* name, int flags) { return open(name, flags, 0666); }
+int open_file(const std::string& name, int flags) { return open(name.c_str(), flags, 0666); }
 long long read_fd(int fd, void* buffer, io_count count) { return read(fd, buffer, count); }
 long long write_fd(int fd, const void* buffer, io_count count) { return write(fd, buffer, count); }
 int close_fd(int fd) { return close(fd); }
@@ -62,8 +66,8 @@ long long seek_fd(int fd, long long offset, int whence) {
 }
 int truncate_fd(int fd, std::uint64_t length) { return ftruncate(fd, static_cast<off_t>(length)); }
 
-file_identity identity_of(int, const stat_buffer& st) {
-  return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+std::optional<file_identity> identity_of(int, const stat_buffer& st) {
+  return file_identity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 #endif
 
@@ -80,9 +84,25 @@ bool is_regular_file(const stat_buffer& st) { return (st.st_mode & S_IFMT) == S_
 
 }  // namespace
 
+void check_output_is_not_input(const std::optional<file_identity>& input,
+                               const std::optional<file_identity>& output,
+                               const std::string& input_name, const std::string& output_name) {
+  if (!input || !output) {
+    throw failure(exit_io_error, "cannot create output file " + quoted(output_name),
+                  "cannot tell whether it is the input file " + quoted(input_name) +
+                      " (the system did not identify " + (input ? "it" : "the input") +
+                      "); refusing to overwrite it");
+  }
+  if (*input == *output) {
+    throw answer_failure("output file " + quoted(output_name),
+                         "is the same file as the input file " + quoted(input_name) +
+                             "; refusing to overwrite it");
+  }
+}
+
 input_file::input_file(const std::string& name) : name_(name) {
   const std::string what = "cannot open input file " + quoted(name);
-  fd_ = open_file(name.c_str(), O_RDONLY | binary_flag);
+  fd_ = open_file(name, O_RDONLY | binary_flag);
   if (fd_ < 0) {
     const int error = errno;
     throw io_failure(what, error);
@@ -145,7 +165,7 @@ output_file::output_file(const std::string& name, const input_file& input) : nam
   const std::string what = "cannot create output file " + quoted(name);
   // Opened without truncation, so that nothing is lost if it turns out to be
   // the input under another name.
-  fd_ = open_file(name.c_str(), O_WRONLY | O_CREAT | binary_flag);
+  fd_ = open_file(name, O_WRONLY | O_CREAT | binary_flag);
   if (fd_ < 0) {
     const int error = errno;
     throw io_failure(what, error);
@@ -157,13 +177,12 @@ output_file::output_file(const std::string& name, const input_file& input) : nam
     fd_ = -1;
     throw io_failure(what, error);
   }
-  const file_identity id = identity_of(fd_, st);
-  if (id == input.identity() && (id.device != 0 || id.inode != 0)) {
+  try {
+    check_output_is_not_input(input.identity(), identity_of(fd_, st), input.name(), name);
+  } catch (const failure&) {
     close_fd(fd_);
     fd_ = -1;
-    throw answer_failure("output file " + quoted(name), "is the same file as the input file " +
-                                                            quoted(input.name()) +
-                                                            "; refusing to overwrite it");
+    throw;
   }
   regular_ = is_regular_file(st);
   // Devices and pipes cannot be emptied and have nothing to lose.

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace rawstretch {
@@ -18,6 +19,13 @@ struct file_identity {
     return device == other.device && inode == other.inode;
   }
 };
+
+// Refuses an output that is the input: throws failure (exit_bad_answer) if
+// the two identities are equal, and (exit_io_error) if either could not be
+// read, so that the check is never skipped.
+void check_output_is_not_input(const std::optional<file_identity>& input,
+                               const std::optional<file_identity>& output,
+                               const std::string& input_name, const std::string& output_name);
 
 // Where an image's bytes come from: an input_file, or a stand-in in tests.
 class input_source {
@@ -51,7 +59,8 @@ class input_file final : public input_source {
   bool is_regular() const override { return regular_; }
   std::uint64_t size() const override { return size_; }
   std::uint64_t size_now() const override;
-  const file_identity& identity() const { return identity_; }
+  // Empty if the system could not tell it.
+  const std::optional<file_identity>& identity() const { return identity_; }
 
   std::size_t read_some(std::uint8_t* buffer, std::size_t capacity) override;
   // A regular file's reported size is seeked over, once reading its last
@@ -63,7 +72,7 @@ class input_file final : public input_source {
   int fd_ = -1;
   bool regular_ = false;
   std::uint64_t size_ = 0;
-  file_identity identity_;
+  std::optional<file_identity> identity_;
 };
 
 class output_file {

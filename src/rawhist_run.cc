@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "console_text.h"
 #include "failure.h"
 #include "histogram.h"
 #include "line_reader.h"
@@ -15,7 +16,7 @@ namespace {
 
 void write_all(std::FILE* out, const std::string& text) {
   errno = 0;
-  if (std::fwrite(text.data(), 1, text.size(), out) != text.size() || std::fflush(out) == EOF) {
+  if (!write_text(out, text) || std::fflush(out) == EOF) {
     const int error = errno != 0 ? errno : EIO;
     throw io_failure("standard output", error);
   }

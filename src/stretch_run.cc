@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "console_text.h"
 #include "dialogue.h"
 #include "failure.h"
 #include "level_mapping.h"
@@ -15,11 +16,11 @@ void run_stretch(std::FILE* answers, std::FILE* console) {
 
   run_settings settings;
   write_prompt(console, " Input file name: ");
-  settings.input_name = read_word_answer(answers, "input file name");
+  settings.input_name = name_from_bytes(read_word_answer(answers, "input file name"));
   write_prompt(console, " Input file line length, pixels: ");
   settings.line_length = read_integer_answer(answers, "line length", 0);
   write_prompt(console, " Output file name: ");
-  settings.output_name = read_word_answer(answers, "output file name");
+  settings.output_name = name_from_bytes(read_word_answer(answers, "output file name"));
 
   input_file input(settings.input_name);
   output_file output(settings.output_name, input);

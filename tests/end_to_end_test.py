@@ -131,11 +131,11 @@ class DialogueTest(ToolTestCase):
         self.assertEqual(self.read("out.raw"), stretched(pattern(64 * 3), 64, 0, 255))
 
     def test_file_names_of_any_length_and_characters(self):
-        names = ["n" * 200 + ".raw", "it's$(echo_x)`q`;[1]{2}&^%!.raw", "-dash.raw"]
+        names = ["n" * 200 + ".raw", "it's$(echo_x)`q`;[1]{2}&^%!.raw", "-dash.raw",
+                 # Names in any language, given as UTF-8.
+                 "bild-ü.raw", "снимок.raw", "画像.raw", "scan-😀.raw"]
         if not WINDOWS_TARGET:
-            # Characters Windows does not allow in names, and bytes beyond
-            # ASCII, which a Windows console program reads in its code page.
-            names += ["\"q\"*?<>|.raw", "ünïcødé.raw"]
+            names += ["\"q\"*?<>|.raw"]  # characters Windows does not allow in names
         for name in names:
             with self.subTest(name=name):
                 self.write(name, pattern(100))
@@ -143,6 +143,24 @@ class DialogueTest(ToolTestCase):
                 result = run_tool(f"{name} 10 {out_name} 0 255", self.dir)
                 self.assertSucceeded(result)
                 self.assertEqual(self.read(out_name), stretched(pattern(100), 10, 0, 255))
+
+    def test_names_in_any_language_in_messages(self):
+        self.write("bild-ü.raw", pattern(100))
+        rows = [
+            ("fehlt-ü.raw 10 x.raw 0 255",
+             "cannot open input file 'fehlt-ü.raw': No such file or directory"),
+            ("bild-ü.raw 10 нет/снимок-😀.raw 0 255",
+             "cannot create output file 'нет/снимок-😀.raw': No such file or directory"),
+            ("bild-ü.raw 10 ./bild-ü.raw 0 255",
+             "output file './bild-ü.raw': is the same file as the input file 'bild-ü.raw'; "
+             "refusing to overwrite it"),
+        ]
+        for answers, message in rows:
+            with self.subTest(answers=answers):
+                result = run_tool(answers, self.dir)
+                self.assertNotEqual(result.status, 0)
+                self.assertEqual(result.stderr, f"rawstretch: {message}\n")
+        self.assertEqual(self.read("bild-ü.raw"), pattern(100))
 
     @unittest.skipUnless(POSIX_HOST, "needs a POSIX terminal")
     def test_each_prompt_shows_before_its_answer_on_a_terminal(self):

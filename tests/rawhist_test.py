@@ -163,6 +163,19 @@ class RawhistTest(unittest.TestCase):
         self.assertEqual(err, "rawhist: cannot open input file 'gone'$'\\033''[2J.raw': "
                               "No such file or directory\n")
 
+    def test_names_in_any_language(self):
+        for name in ("bild-ü.raw", "снимок.raw", "画像.raw", "scan-😀.raw"):
+            with self.subTest(name=name):
+                self.write(name, bytes([5] * 8))
+                status, out, err = run(RAWHIST, [name, "4"], self.dir)
+                self.assertEqual((status, err), (0, ""))
+                self.assertEqual(out.splitlines()[0], "File: " + name)
+                self.assertEqual(field(out, "Levels"), "min 5  max 5  mean 5.00  median 5")
+                status, _, err = run(RAWHIST, ["fehlt-" + name, "4"], self.dir)
+                self.assertEqual(status, 1)
+                self.assertEqual(err, f"rawhist: cannot open input file 'fehlt-{name}': "
+                                      "No such file or directory\n")
+
     def test_help_and_version(self):
         status, out, err = run(RAWHIST, ["--help"], self.dir)
         self.assertEqual((status, err), (0, ""))

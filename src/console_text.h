@@ -1,0 +1,39 @@
+// Text between the tools and the person using them. Inside the program all
+// text, names included, is UTF-8 on every platform; these functions meet the
+// Windows console, whose own code pages cannot show or type every name.
+#ifndef RAWSTRETCH_CONSOLE_TEXT_H
+#define RAWSTRETCH_CONSOLE_TEXT_H
+
+#include <cstdio>
+#include <string>
+
+namespace rawstretch {
+
+// The name that the bytes of an answer give, as UTF-8. On Windows, bytes that
+// are not UTF-8 are taken in the console's input code page (as a program
+// writing to a pipe in that code page sends them); elsewhere the bytes are
+// the name.
+std::string name_from_bytes(const std::string& bytes);
+
+// Writes the UTF-8 `text` to `out`: to a Windows console as UTF-16, so that
+// every character shows whatever the code page, and anywhere else as the
+// bytes. Returns false, with errno set, if it cannot be written.
+bool write_text(std::FILE* out, const std::string& text);
+
+// True if `answers` is a Windows console, whose typed text is read with
+// next_console_byte(); always false elsewhere.
+bool is_windows_console(std::FILE* answers);
+
+// The next byte of the text typed at the console `answers`, read with the
+// wide console API and served as UTF-8, whatever the console's code page;
+// EOF at the end (Ctrl+Z). Throws failure on a read error. Windows only.
+int next_console_byte(std::FILE* answers);
+
+#ifdef _WIN32
+std::wstring wide_from_utf8(const std::string& text);
+std::string utf8_from_wide(const std::wstring& text);
+#endif
+
+}  // namespace rawstretch
+
+#endif
