@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Usage: tools/wine-session.sh start|stop WINE_LOADER
+# start: creates the wine prefix that cmake/wine-run.sh uses for WINE_LOADER
+# and keeps one wineserver running for it, with wine's own services
+# (services.exe, winedevice.exe, ...) started here, their output going
+# nowhere. Test runs then neither start nor stop a server, and no service
+# holds a test's output pipe open.
+# stop: stops that server and the services.
+set -euo pipefail
+action=$1
+loader=$2
+. "$(dirname "$0")/../cmake/wine-env.sh"
+case $action in
+  start)
+    "$wineserver" -p </dev/null >/dev/null 2>&1
+    "$loader" wineboot </dev/null >/dev/null 2>&1
+    echo "wine prefix $WINEPREFIX ready, $wineserver kept running"
+    ;;
+  stop)
+    "$wineserver" -k </dev/null >/dev/null 2>&1 || true
+    "$wineserver" -w </dev/null >/dev/null 2>&1 || true
+    ;;
+  *)
+    echo "usage: $0 start|stop WINE_LOADER" >&2
+    exit 2
+    ;;
+esac
