@@ -11,7 +11,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
   $sudo apt-get update -q && $sudo apt-get install -y -q "${missing[@]}"
 fi
-cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DRAWSTRETCH_BUILD_TESTS=OFF \
+cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
   -DRAWSTRETCH_BUILD_BENCHMARKS=ON >/dev/null
 cmake --build build-bench -j2 >/dev/null
 echo "== kernels (in-cache buffers)"
