@@ -12,6 +12,10 @@ loader=$2
 . "$(dirname "$0")/../cmake/wine-env.sh"
 case $action in
   start)
+    # A server left from an earlier run would keep its own persistence and
+    # services; replace it.
+    "$wineserver" -k </dev/null >/dev/null 2>&1 || true
+    "$wineserver" -w </dev/null >/dev/null 2>&1 || true
     "$wineserver" -p </dev/null >/dev/null 2>&1
     "$loader" wineboot </dev/null >/dev/null 2>&1
     echo "wine prefix $WINEPREFIX ready, $wineserver kept running"
