@@ -140,17 +140,20 @@ TEST(LineReaderTest, SameLinesFromEveryKindOfInput) {
     std::size_t cut_to;  // its length after the first read
   };
   const std::size_t never = SIZE_MAX;
+  constexpr std::size_t s16 = 16;
+  constexpr std::size_t odd = 100003;
+  constexpr std::size_t longer = io_block_size + 12345;
   const std::vector<shape> shapes = {
-      {"short exact", short_line, 16 * 250, never},
-      {"short partial tail", short_line, 16 * 250 + 9, never},
-      {"short beyond the cap", short_line, 16 * 10003 + 5, never},
-      {"short shrinking", short_line, 16 * 30000, 16 * 7000 + 3},
-      {"odd exact", odd_line, 100003 * 7, never},
-      {"odd partial tail", odd_line, 100003 * 7 + 50000, never},
-      {"odd shrinking", odd_line, 100003 * 7, 100003 * 3 + 1},
-      {"long exact", long_line, io_block_size * 3 + 12345 * 3, never},
-      {"long partial tail", long_line, (io_block_size + 12345) * 2 + io_block_size, never},
-      {"long shrinking", long_line, (io_block_size + 12345) * 4, (io_block_size + 12345) * 2 - 7},
+      {"short exact", short_line, s16 * 250, never},
+      {"short partial tail", short_line, s16 * 250 + 9, never},
+      {"short beyond the cap", short_line, s16 * 10003 + 5, never},
+      {"short shrinking", short_line, s16 * 30000, s16 * 7000 + 3},
+      {"odd exact", odd_line, odd * 7, never},
+      {"odd partial tail", odd_line, odd * 7 + 50000, never},
+      {"odd shrinking", odd_line, odd * 7, odd * 3 + 1},
+      {"long exact", long_line, longer * 3, never},
+      {"long partial tail", long_line, longer * 2 + io_block_size, never},
+      {"long shrinking", long_line, longer * 4, longer * 2 - 7},
       {"empty", short_line, 0, never},
       {"shorter than a line", long_line, 1000, never},
   };

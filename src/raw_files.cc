@@ -67,7 +67,8 @@ long long seek_fd(int fd, long long offset, int whence) {
 int truncate_fd(int fd, std::uint64_t length) { return ftruncate(fd, static_cast<off_t>(length)); }
 
 std::optional<file_identity> identity_of(int, const stat_buffer& st) {
-  return file_identity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+  return file_identity{static_cast<std::uint64_t>(st.st_dev),
+                       static_cast<std::uint64_t>(st.st_ino)};
 }
 #endif
 
@@ -94,9 +95,9 @@ void check_output_is_not_input(const std::optional<file_identity>& input,
                       "); refusing to overwrite it");
   }
   if (*input == *output) {
-    throw answer_failure("output file " + quoted(output_name),
-                         "is the same file as the input file " + quoted(input_name) +
-                             "; refusing to overwrite it");
+    throw answer_failure(
+        "output file " + quoted(output_name),
+        "is the same file as the input file " + quoted(input_name) + "; refusing to overwrite it");
   }
 }
 
