@@ -16,8 +16,22 @@ case $action in
     # services; replace it.
     "$wineserver" -k </dev/null >/dev/null 2>&1 || true
     "$wineserver" -w </dev/null >/dev/null 2>&1 || true
+    # The server finds its prefix by the folder, so the folder must exist
+    # before the server starts; wineboot then fills it in.
+    mkdir -p "$WINEPREFIX"
     "$wineserver" -p </dev/null >/dev/null 2>&1
     "$loader" wineboot </dev/null >/dev/null 2>&1
+    # Check that the server for this prefix is the persistent one.
+    persistent=no
+    for pid in $(pgrep -f -x "$wineserver -p"); do
+      if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX"; then
+        persistent=yes
+      fi
+    done
+    if [ $persistent = no ]; then
+      echo "no persistent wineserver is running for $WINEPREFIX" >&2
+      exit 1
+    fi
     echo "wine prefix $WINEPREFIX ready, $wineserver kept running"
     ;;
   stop)
