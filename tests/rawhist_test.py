@@ -176,6 +176,57 @@ class RawhistTest(unittest.TestCase):
                 self.assertEqual(err, f"rawhist: cannot open input file 'fehlt-{name}': "
                                       "No such file or directory\n")
 
+    def halves(self):
+        """32 x 8 pixels: the left half 0, the right half 255."""
+        self.write("halves.raw", (bytes(16) + bytes([255] * 16)) * 8)
+
+    def test_preview_shows_the_image_and_the_stretch(self):
+        self.halves()
+        cell = "\x1b[38;2;{0};{0};{0}m\x1b[48;2;{0};{0};{0}m\u2580"
+        for args, dark, light in ((["halves.raw"], 0, 255),
+                                  (["--stretch", "0", "255", "halves.raw"], 1, 254)):
+            with self.subTest(args=args):
+                status, out, err = run(RAWHIST, ["--preview=truecolor", "--width", "16",
+                                                 "--no-report", *args, "32"], self.dir)
+                self.assertEqual((status, err), (0, ""))
+                row = cell.format(dark) * 8 + cell.format(light) * 8 + "\x1b[0m\n"
+                self.assertEqual(out, row * 2)
+        # With the report, after it; not a terminal, so plain characters.
+        status, out, _ = run(RAWHIST, ["--preview", "--width=16", "halves.raw", "32"], self.dir)
+        self.assertEqual(status, 0)
+        report, picture = out.split("Preview (16 characters wide, ascii):\n")
+        self.assertIn("Image: 32 pixels per line x 8 full lines", report)
+        self.assertEqual(picture, ("        " + "@" * 8 + "\n") * 2)
+
+    @unittest.skipUnless(POSIX_HOST, "needs a POSIX terminal")
+    def test_preview_mode_follows_the_terminal(self):
+        import pty
+        self.halves()
+        rows = [({"COLORTERM": "truecolor"}, "\x1b[38;2;0;0;0m"), ({"COLORTERM": "24bit"}, "\x1b[38;2;0;0;0m"),
+                ({}, "\x1b[38;5;16m"), ({"COLORTERM": "truecolor", "NO_COLOR": "1"}, "        @")]
+        for extra, start in rows:
+            with self.subTest(env=extra):
+                env = {k: v for k, v in os.environ.items() if k not in ("COLORTERM", "NO_COLOR")}
+                env.update(extra)
+                master, slave = pty.openpty()
+                proc = subprocess.Popen(EMULATOR + [RAWHIST, "--preview", "--no-report", "--width", "16",
+                                                    "halves.raw", "32"],
+                                        stdout=slave, stderr=subprocess.PIPE, cwd=self.dir, env=env)
+                os.close(slave)
+                seen = b""
+                while True:
+                    try:
+                        chunk = os.read(master, 4096)
+                    except OSError:
+                        break  # the terminal closed with the program
+                    if not chunk:
+                        break
+                    seen += chunk
+                os.close(master)
+                self.assertEqual(proc.wait(timeout=60), 0)
+                proc.stderr.close()
+                self.assertTrue(seen.decode().startswith(start), seen)
+
     def test_help_and_version(self):
         status, out, err = run(RAWHIST, ["--help"], self.dir)
         self.assertEqual((status, err), (0, ""))
@@ -205,6 +256,16 @@ class RawhistTest(unittest.TestCase):
              "--stretch: 'img.raw' is not a whole number from -2147483648 to 2147483647"),
             (["--stretch", "1"], 2, "--stretch: needs two values, LOW and HIGH"),
             (["--frobnicate", "img.raw", "4"], 2, "'--frobnicate': unknown option (see --help)"),
+            (["--preview=16", "img.raw", "4"], 2, "--preview: '16' is not truecolor, 256 or ascii"),
+            (["--preview", "--width", "7", "img.raw", "4"], 2,
+             "--width: '7' is not a whole number from 8 to 10000"),
+            (["--preview", "--width=wide", "img.raw", "4"], 2,
+             "--width: 'wide' is not a whole number from 8 to 10000"),
+            (["--preview", "--height", "0", "img.raw", "4"], 2,
+             "--height: '0' is not a whole number from 1 to 10000"),
+            (["--no-report", "img.raw", "4"], 2, "--no-report: needs --preview"),
+            (["--preview", "--format=tsv", "img.raw", "4"], 2,
+             "--preview: cannot be combined with --format=tsv"),
             (["missing.raw", "4"], 1,
              "cannot open input file 'missing.raw': No such file or directory"),
             (["folder", "4"], 1, f"cannot open input file 'folder': {directory}"),

@@ -19,10 +19,6 @@ void write_prompt(std::FILE* console, const char* prompt);
 // Throws failure on a read error.
 std::optional<std::string> read_word(std::FILE* answers);
 
-// Parses a whole word as a decimal integer with an optional sign. Returns
-// nothing if the word holds anything else or the value does not fit 32 bits.
-std::optional<std::int32_t> parse_int32(const std::string& word);
-
 // Reads the answer called `what` (used in messages) as a word. Throws failure
 // if the input has ended or the word holds a NUL byte.
 std::string read_word_answer(std::FILE* answers, const std::string& what);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "level_mapping.h"
+#include "preview.h"
 
 namespace rawstretch {
 
@@ -18,6 +19,11 @@ struct rawhist_options {
   int bins = 32;
   std::optional<stretch_bounds> stretch;
   bool tsv = false;
+  bool preview = false;
+  std::optional<colour_mode> preview_mode;  // empty: chosen automatically
+  int width = 0;                            // 0: the terminal's, else 80
+  int height = 0;                           // 0: the terminal's less 2, else 40
+  bool report = true;
   bool help = false;
   bool version = false;
 };

@@ -3,8 +3,8 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "dialogue.h"
 #include "failure.h"
+#include "numbers.h"
 
 namespace rawstretch {
 
@@ -23,6 +23,14 @@ const char* const rawhist_usage =
     "                     bounds\n"
     "  --format=FORMAT    text (default) or tsv: one 'level<TAB>count' line for\n"
     "                     each of the 256 levels\n"
+    "  --preview[=MODE]   draw the image in the terminal (with --stretch, as\n"
+    "                     rawstretch would write it); MODE is truecolor, 256 or\n"
+    "                     ascii, chosen from the terminal when left out\n"
+    "  --width N          preview at most N characters wide, 8 or more (default:\n"
+    "                     the terminal's width, else 80)\n"
+    "  --height N         preview at most N lines high (default: the terminal's\n"
+    "                     height less 2, else 40)\n"
+    "  --no-report        show the preview alone\n"
     "  --help             show this help and exit\n"
     "  --version          show the version and exit\n"
     "\n"
@@ -88,6 +96,25 @@ rawhist_options parse_rawhist_options(const std::vector<std::string>& args) {
       options.help = true;
     } else if (name == "--version" && !attached) {
       options.version = true;
+    } else if (name == "--preview") {
+      options.preview = true;
+      if (attached) {
+        if (*attached == "truecolor") {
+          options.preview_mode = colour_mode::truecolor;
+        } else if (*attached == "256") {
+          options.preview_mode = colour_mode::grey256;
+        } else if (*attached == "ascii") {
+          options.preview_mode = colour_mode::ascii;
+        } else {
+          bad(name, quoted(*attached) + " is not truecolor, 256 or ascii");
+        }
+      }
+    } else if (name == "--width") {
+      options.width = integer_argument(name, value(name), 8, 10000);
+    } else if (name == "--height") {
+      options.height = integer_argument(name, value(name), 1, 10000);
+    } else if (name == "--no-report" && !attached) {
+      options.report = false;
     } else if (name == "--clip") {
       options.clip_percent = percent_argument(name, value(name));
     } else if (name == "--bins") {
@@ -107,6 +134,8 @@ rawhist_options parse_rawhist_options(const std::vector<std::string>& args) {
     }
   }
   if (options.help || options.version) return options;
+  if (!options.report && !options.preview) bad("--no-report", "needs --preview");
+  if (options.preview && options.tsv) bad("--preview", "cannot be combined with --format=tsv");
   if (positional.size() != 2) {
     bad("usage", "rawhist [options] FILE LINE_LENGTH (see --help)");
   }

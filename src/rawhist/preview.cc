@@ -1,0 +1,174 @@
+#include "preview.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace rawstretch {
+
+colour_mode automatic_mode(bool is_terminal, const char* no_color, const char* colorterm) {
+  if (!is_terminal || (no_color != nullptr && no_color[0] != '\0')) return colour_mode::ascii;
+  if (colorterm != nullptr &&
+      (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0)) {
+    return colour_mode::truecolor;
+  }
+  return colour_mode::grey256;
+}
+
+namespace {
+
+std::uint64_t sum_of(const std::uint8_t* data, std::size_t size) {
+  // 32-bit partial sums, which the compiler keeps in vector registers; a
+  // block of 2^20 bytes cannot overflow one.
+  std::uint64_t total = 0;
+  while (size > 0) {
+    const std::size_t n = std::min<std::size_t>(size, std::size_t{1} << 20);
+    std::uint32_t partial = 0;
+    for (std::size_t i = 0; i < n; ++i) partial += data[i];
+    total += partial;
+    data += n;
+    size -= n;
+  }
+  return total;
+}
+
+// The colour of the 256-colour palette nearest to grey level g: black (16),
+// the 24-step ramp 232..255 (levels 8, 18, ..., 238) or white (231).
+int palette_grey(int g) {
+  int best = 16;
+  int distance = g;
+  for (int k = 0; k < 24; ++k) {
+    const int d = std::abs(g - (8 + 10 * k));
+    if (d < distance) {
+      best = 232 + k;
+      distance = d;
+    }
+  }
+  return 255 - g < distance ? 231 : best;
+}
+
+const char upper_half_block[] = "\xe2\x96\x80";  // U+2580, in UTF-8
+const char ascii_ramp[] = " .:-=+*#%@";          // dark to light
+
+}  // namespace
+
+preview::preview(std::uint64_t line_length, std::uint64_t expected_lines, int width, int height,
+                 colour_mode mode)
+    : line_length_(line_length), mode_(mode) {
+  const auto pixel_rows = 2 * static_cast<std::uint64_t>(std::max(height, 1));
+  const std::uint64_t lines = std::max<std::uint64_t>(expected_lines, 1);
+  columns_ = std::min<std::uint64_t>(static_cast<std::uint64_t>(std::max(width, 1)), line_length);
+  // Square pixels make ceil(lines * columns / line_length) pixel rows; no
+  // more than the height allows, when the number of lines is known.
+  if (expected_lines > 0) columns_ = std::min(columns_, pixel_rows * line_length / lines);
+  if (columns_ >= 1) {
+    row_num_ = columns_;
+    row_den_ = line_length;
+  } else {
+    columns_ = 1;
+    row_num_ = pixel_rows;
+    row_den_ = lines;
+  }
+  column_start_.resize(columns_ + 1);
+  for (std::uint64_t c = 0; c <= columns_; ++c) {
+    column_start_[c] = (c * line_length + columns_ - 1) / columns_;
+  }
+  line_sums_.assign(columns_, 0);
+  for (auto& sums : cell_sums_) sums.assign(columns_, 0);
+}
+
+void preview::add(const std::uint8_t* data, std::size_t size) {
+  // Line ends follow from the line length; the bytes of a line go to its
+  // sums as they come, and count once the line is complete.
+  while (size > 0) {
+    const auto n =
+        static_cast<std::size_t>(std::min<std::uint64_t>(size, line_length_ - position_));
+    add_to_line(data, n);
+    data += n;
+    size -= n;
+    if (position_ == line_length_) end_line();
+  }
+}
+
+void preview::add_to_line(const std::uint8_t* data, std::size_t size) {
+  // The column of the first byte: the last whose start is not after it.
+  auto c = static_cast<std::size_t>(
+      std::upper_bound(column_start_.begin(), column_start_.end(), position_) -
+      column_start_.begin() - 1);
+  while (size > 0) {
+    const auto n =
+        static_cast<std::size_t>(std::min<std::uint64_t>(size, column_start_[c + 1] - position_));
+    line_sums_[c] += sum_of(data, n);
+    data += n;
+    size -= n;
+    position_ += n;
+    ++c;
+  }
+}
+
+void preview::end_line() {
+  const std::uint64_t row = lines_ * row_num_ / row_den_;
+  if (row / 2 != cell_row_) {
+    emit_cell_row();
+    cell_row_ = row / 2;
+  }
+  const std::size_t half = row % 2;
+  for (std::size_t c = 0; c < columns_; ++c) {
+    cell_sums_[half][c] += line_sums_[c];
+    line_sums_[c] = 0;
+  }
+  ++cell_lines_[half];
+  position_ = 0;
+  ++lines_;
+}
+
+void preview::emit_cell_row() {
+  if (cell_lines_[0] == 0) return;
+  const bool lower = cell_lines_[1] > 0;
+  char code[64];
+  for (std::size_t c = 0; c < columns_; ++c) {
+    const std::uint64_t width = column_start_[c + 1] - column_start_[c];
+    const auto level = [&](std::size_t half) {
+      const std::uint64_t count = cell_lines_[half] * width;
+      return static_cast<int>((cell_sums_[half][c] + count / 2) / count);
+    };
+    const int up = level(0);
+    const int down = lower ? level(1) : 0;
+    switch (mode_) {
+      case colour_mode::truecolor:
+        if (lower) {
+          (void)std::snprintf(code, sizeof code, "\x1b[38;2;%d;%d;%dm\x1b[48;2;%d;%d;%dm", up, up,
+                              up, down, down, down);
+        } else {
+          (void)std::snprintf(code, sizeof code, "\x1b[38;2;%d;%d;%dm\x1b[49m", up, up, up);
+        }
+        picture_ += code;
+        picture_ += upper_half_block;
+        break;
+      case colour_mode::grey256:
+        if (lower) {
+          (void)std::snprintf(code, sizeof code, "\x1b[38;5;%dm\x1b[48;5;%dm", palette_grey(up),
+                              palette_grey(down));
+        } else {
+          (void)std::snprintf(code, sizeof code, "\x1b[38;5;%dm\x1b[49m", palette_grey(up));
+        }
+        picture_ += code;
+        picture_ += upper_half_block;
+        break;
+      case colour_mode::ascii:
+        picture_ += ascii_ramp[(lower ? (up + down + 1) / 2 : up) * 10 / 256];
+        break;
+    }
+    cell_sums_[0][c] = cell_sums_[1][c] = 0;
+  }
+  picture_ += mode_ == colour_mode::ascii ? "\n" : "\x1b[0m\n";
+  cell_lines_[0] = cell_lines_[1] = 0;
+}
+
+std::string preview::finish() {
+  emit_cell_row();
+  return picture_;
+}
+
+}  // namespace rawstretch

@@ -1,0 +1,68 @@
+// The image drawn in the terminal: box-filtered (area average) down to a
+// width in character cells, two pixel rows to a cell with the upper half
+// block, in 24-bit grey, the 256-colour grey ramp, or plain characters.
+#ifndef RAWSTRETCH_PREVIEW_H
+#define RAWSTRETCH_PREVIEW_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace rawstretch {
+
+enum class colour_mode { truecolor, grey256, ascii };
+
+// The mode `--preview` alone picks: plain characters when standard output is
+// no terminal or NO_COLOR is set (and not empty), 24-bit grey when COLORTERM
+// is truecolor or 24bit, the 256-colour ramp otherwise. The strings may be
+// null (unset).
+colour_mode automatic_mode(bool is_terminal, const char* no_color, const char* colorterm);
+
+// Builds the picture in one pass over the image, holding the sums of one row
+// of cells and of the line being read, whatever the image's size.
+class preview {
+ public:
+  // line_length > 0. The picture is at most `width` cells wide (no wider
+  // than the image) and keeps the image's aspect ratio, scaled down further
+  // if `expected_lines` lines would make it taller than `height` cells; 0
+  // means the number is not known beforehand (a pipe), and only the width
+  // applies. Only where even one column would be too tall is the aspect
+  // given up.
+  preview(std::uint64_t line_length, std::uint64_t expected_lines, int width, int height,
+          colour_mode mode);
+
+  // Adds the next bytes of the image, split anywhere.
+  void add(const std::uint8_t* data, std::size_t size);
+
+  // The picture of the full lines added, one text line per row of cells;
+  // the bytes of an unfinished last line are left out.
+  std::string finish();
+
+  int columns() const { return static_cast<int>(columns_); }
+  colour_mode mode() const { return mode_; }
+
+ private:
+  void add_to_line(const std::uint8_t* data, std::size_t size);
+  void end_line();
+  void emit_cell_row();
+
+  std::uint64_t line_length_;
+  colour_mode mode_;
+  std::uint64_t columns_ = 1;
+  // A line y goes to pixel row y * row_num_ / row_den_.
+  std::uint64_t row_num_ = 1;
+  std::uint64_t row_den_ = 1;
+  std::vector<std::uint64_t> column_start_;  // first pixel of each column, and the end
+  std::vector<std::uint64_t> line_sums_;     // the line being read, per column
+  std::uint64_t position_ = 0;               // bytes of that line so far
+  std::uint64_t lines_ = 0;                  // full lines added
+  std::vector<std::uint64_t> cell_sums_[2];  // upper and lower pixel row of the cell row
+  std::uint64_t cell_lines_[2] = {0, 0};     // lines added to each
+  std::uint64_t cell_row_ = 0;               // the cell row being summed
+  std::string picture_;
+};
+
+}  // namespace rawstretch
+
+#endif

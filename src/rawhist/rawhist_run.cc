@@ -1,0 +1,117 @@
+#include "rawhist_run.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <optional>
+
+#include "console_text.h"
+#include "failure.h"
+#include "histogram.h"
+#include "line_reader.h"
+#include "preview.h"
+#include "raw_files.h"
+#include "rawhist_options.h"
+#include "rawhist_report.h"
+#include "terminal.h"
+
+namespace rawstretch {
+
+namespace {
+
+void write_all(std::FILE* out, const std::string& text) {
+  errno = 0;
+  if (!write_text(out, text) || std::fflush(out) == EOF) {
+    const int error = errno != 0 ? errno : EIO;
+    throw io_failure("standard output", error);
+  }
+}
+
+void add(level_counts& into, level_counts& from) {
+  for (int v = 0; v < 256; ++v) into.count[v] += from.count[v];
+  from = level_counts{};
+}
+
+const char* mode_name(colour_mode mode) {
+  switch (mode) {
+    case colour_mode::truecolor:
+      return "truecolor";
+    case colour_mode::grey256:
+      return "256";
+    case colour_mode::ascii:
+      return "ascii";
+  }
+  return "";
+}
+
+// The preview the options ask for, sized for the terminal `out` is.
+std::optional<preview> make_preview(const rawhist_options& options, const input_file& in,
+                                    std::FILE* out) {
+  if (!options.preview || options.line_length == 0) return std::nullopt;
+  const terminal_size terminal = size_of_terminal(out);
+  const int width =
+      options.width != 0 ? options.width : (terminal.columns >= 8 ? terminal.columns : 80);
+  const int height =
+      options.height != 0 ? options.height : (terminal.rows > 2 ? terminal.rows - 2 : 40);
+  colour_mode mode = options.preview_mode.value_or(
+      automatic_mode(is_terminal(out), std::getenv("NO_COLOR"), std::getenv("COLORTERM")));
+  if (mode != colour_mode::ascii && !enable_escapes(out)) mode = colour_mode::ascii;
+  const auto length = static_cast<std::uint64_t>(options.line_length);
+  // The height limit needs the number of lines before they are read: a
+  // regular file's size tells it; for anything else it is not known (0).
+  const std::uint64_t expected =
+      in.is_regular() ? std::min<std::uint64_t>(in.size() / length, max_lines) : 0;
+  return preview(length, expected, width, height, mode);
+}
+
+}  // namespace
+
+void run_rawhist(const std::vector<std::string>& args, std::FILE* out) {
+  const rawhist_options options = parse_rawhist_options(args);
+  if (options.help) return write_all(out, rawhist_usage);
+  if (options.version) return write_all(out, "rawhist " RAWSTRETCH_VERSION "\n");
+
+  input_file in(options.file);
+  std::optional<preview> picture = make_preview(options, in, out);
+  std::optional<stretch_table> table;
+  if (options.stretch) table = make_stretch_table(build_level_table(), *options.stretch);
+  // The bytes of a line are counted as they arrive, into `pending` until the
+  // line is complete, so no line is ever held in memory.
+  line_reader reader(in, options.line_length, line_reader::mode::as_read);
+  level_counts counts;
+  level_counts pending;
+  for (line_reader::piece p = reader.next(); p.size > 0; p = reader.next()) {
+    if (p.whole > 0) {
+      count_levels(p.data, p.whole, pending);
+      add(counts, pending);
+    }
+    count_levels(p.data + p.whole, p.size - p.whole, pending);
+    if (picture) {
+      // The preview shows the levels rawstretch would write.
+      if (table) map_line(p.data, p.data, p.size, *table);
+      picture->add(p.data, p.size);
+    }
+  }
+  if (reader.changed()) throw reader.change_failure("");
+  reader.skip_rest();
+
+  image_summary image;
+  image.line_length = static_cast<std::uint64_t>(options.line_length);
+  image.lines = reader.full_lines();
+  image.ignored_bytes = reader.ignored_bytes();
+  if (table) counts = stretched(counts, *table);
+  if (options.tsv) return write_all(out, tsv_report(counts));
+  std::string text;
+  if (options.report) text = text_report(options, image, counts);
+  if (options.preview) {
+    if (options.report) {
+      text += picture ? "Preview (" + std::to_string(picture->columns()) + " characters wide, " +
+                            mode_name(picture->mode()) + "):\n"
+                      : "Preview: none (lines of 0 pixels)\n";
+    }
+    if (picture) text += picture->finish();
+  }
+  write_all(out, text);
+}
+
+}  // namespace rawstretch
