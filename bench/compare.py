@@ -7,7 +7,8 @@ with the equivalent 256-byte table; checks that rawstretch and tr wrote the
 same bytes; and prints each command's median wall time, its peak resident
 memory (GNU time's %M) and its ratios to cat and to the read/write copy.
 
-With --rawhist PATH it also times rawhist on the same image.
+With --rawhist PATH it also times rawhist on the same image, alone and with
+an 80-column preview (`rawhist+prev`), and prints the ratio of the two.
 
 It also measures both tools' peak memory on an image fed through a named
 pipe (--only pipe for that alone).
@@ -57,7 +58,12 @@ def generate(path, line_length, lines):
 
 def commands(exe, src, out, answers, rawhist, line_length):
     table = "".join(f"\\{map_level(v):03o}" for v in range(256))
-    extra = {"rawhist": ([rawhist, src, str(line_length)], None, None)} if rawhist else {}
+    extra = {
+        "rawhist": ([rawhist, src, str(line_length)], None, None),
+        # The histogram and an 80-column picture in the same single pass.
+        "rawhist+prev": ([rawhist, "--preview=truecolor", "--width", "80", src, str(line_length)],
+                         None, None),
+    } if rawhist else {}
     return {
         "rawstretch": ([exe], answers, None),
         "cat": (["cat", src], None, out),
@@ -175,6 +181,9 @@ def main():
                 print(f"  {label:12s} {median[label] * 1000:8.1f}ms"
                       f" {median[label] / median['cat']:7.2f} {median[label] / median['dd bs=128K']:7.2f}"
                       f" {rss:>10s} {extra:>10s}")
+            if "rawhist+prev" in median and median["rawhist+prev"] is not None:
+                print(f"  preview + histogram / histogram alone:"
+                      f" {median['rawhist+prev'] / median['rawhist']:.2f}")
             os.remove(src)
             if os.path.exists(out):
                 os.remove(out)

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Makes the README's pictures and rawhist listings for the bundled sample:
+# Makes the README's pictures, rawhist listings and terminal previews for the
+# bundled sample:
 # asks rawhist for bounds, stretches the sample with them, and turns both raw
 # images into PNG files with ImageMagick (needed by this script only:
 # apt-get install imagemagick). Writes docs/sample-before.png,
-# docs/sample-after.png and docs/sample-rawhist-{before,after}.txt.
+# docs/sample-after.png, docs/sample-rawhist-{before,after}.txt and
+# docs/sample-preview-{before,after}.txt.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build >/dev/null && cmake --build build -j2 >/dev/null
@@ -15,6 +17,10 @@ printf 'sample/sample.raw %s build/sample-suggested.raw %s %s\n' $size "$low" "$
 ./build/rawhist --bins 16 build/sample-suggested.raw $size > docs/sample-rawhist-after.txt
 # The listing names the scratch output; name it as the README does.
 sed -i 's|build/sample-suggested.raw|sample-stretched.raw|' docs/sample-rawhist-after.txt
+./build/rawhist --preview=ascii --width 48 --no-report sample/sample.raw $size \
+  > docs/sample-preview-before.txt
+./build/rawhist --preview=ascii --width 48 --no-report --stretch "$low" "$high" sample/sample.raw $size \
+  > docs/sample-preview-after.txt
 convert -size ${size}x${size} -depth 8 gray:sample/sample.raw -strip docs/sample-before.png
 convert -size ${size}x${size} -depth 8 gray:build/sample-suggested.raw -strip docs/sample-after.png
-echo "bounds $low $high; wrote docs/sample-before.png docs/sample-after.png docs/sample-rawhist-*.txt"
+echo "bounds $low $high; wrote docs/sample-before.png docs/sample-after.png docs/sample-rawhist-*.txt docs/sample-preview-*.txt"
