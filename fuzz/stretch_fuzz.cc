@@ -25,6 +25,7 @@
 
 #include "dialogue.h"
 #include "failure.h"
+#include "numbers.h"
 #include "stretch_run.h"
 
 namespace {

@@ -58,21 +58,23 @@ preview::preview(std::uint64_t line_length, std::uint64_t expected_lines, int wi
     : line_length_(line_length), mode_(mode) {
   const auto pixel_rows = 2 * static_cast<std::uint64_t>(std::max(height, 1));
   const std::uint64_t lines = std::max<std::uint64_t>(expected_lines, 1);
-  columns_ = std::min<std::uint64_t>(static_cast<std::uint64_t>(std::max(width, 1)), line_length);
+  std::uint64_t columns =
+      std::min<std::uint64_t>(static_cast<std::uint64_t>(std::max(width, 1)), line_length);
   // Square pixels make ceil(lines * columns / line_length) pixel rows; no
   // more than the height allows, when the number of lines is known.
-  if (expected_lines > 0) columns_ = std::min(columns_, pixel_rows * line_length / lines);
-  if (columns_ >= 1) {
-    row_num_ = columns_;
+  if (expected_lines > 0) columns = std::min(columns, pixel_rows * line_length / lines);
+  if (columns >= 1) {
+    row_num_ = columns;
     row_den_ = line_length;
   } else {
-    columns_ = 1;
+    columns = 1;
     row_num_ = pixel_rows;
     row_den_ = lines;
   }
+  columns_ = static_cast<std::size_t>(columns);  // no more than the width
   column_start_.resize(columns_ + 1);
-  for (std::uint64_t c = 0; c <= columns_; ++c) {
-    column_start_[c] = (c * line_length + columns_ - 1) / columns_;
+  for (std::size_t c = 0; c <= columns_; ++c) {
+    column_start_[c] = (c * line_length + columns - 1) / columns;
   }
   line_sums_.assign(columns_, 0);
   for (auto& sums : cell_sums_) sums.assign(columns_, 0);

@@ -49,7 +49,7 @@ class preview {
 
   std::uint64_t line_length_;
   colour_mode mode_;
-  std::uint64_t columns_ = 1;
+  std::size_t columns_ = 1;
   // A line y goes to pixel row y * row_num_ / row_den_.
   std::uint64_t row_num_ = 1;
   std::uint64_t row_den_ = 1;

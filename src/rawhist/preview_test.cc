@@ -86,7 +86,7 @@ TEST(PreviewTest, CheckerboardFinerThanACellAveragesToMidGrey) {
 // Rows and columns of the ascii picture of a uniform image.
 std::pair<std::size_t, std::size_t> shape_of(std::uint64_t line_length, std::uint64_t lines,
                                              std::uint64_t expected, int width, int height) {
-  const std::vector<std::uint8_t> image(line_length * lines, 200);
+  const std::vector<std::uint8_t> image(static_cast<std::size_t>(line_length * lines), 200);
   const std::string text =
       picture_of(image, line_length, expected, width, height, colour_mode::ascii);
   std::size_t rows = 0;
