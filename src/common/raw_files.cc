@@ -83,6 +83,21 @@ io_count clamp_count(std::size_t count) {
 bool is_directory(const stat_buffer& st) { return (st.st_mode & S_IFMT) == S_IFDIR; }
 bool is_regular_file(const stat_buffer& st) { return (st.st_mode & S_IFMT) == S_IFREG; }
 
+// Opens `name` and reads its status; throws failure(`what`) if either fails.
+int open_with_status(const std::string& name, int flags, const std::string& what, stat_buffer& st) {
+  const int fd = open_file(name, flags);
+  if (fd < 0) {
+    const int error = errno;
+    throw io_failure(what, error);
+  }
+  if (stat_fd(fd, &st) != 0) {
+    const int error = errno;
+    close_fd(fd);
+    throw io_failure(what, error);
+  }
+  return fd;
+}
+
 }  // namespace
 
 void check_output_is_not_input(const std::optional<file_identity>& input,
@@ -103,17 +118,8 @@ void check_output_is_not_input(const std::optional<file_identity>& input,
 
 input_file::input_file(const std::string& name) : name_(name) {
   const std::string what = "cannot open input file " + quoted(name);
-  fd_ = open_file(name, O_RDONLY | binary_flag);
-  if (fd_ < 0) {
-    const int error = errno;
-    throw io_failure(what, error);
-  }
   stat_buffer st;
-  if (stat_fd(fd_, &st) != 0) {
-    const int error = errno;
-    close_fd(fd_);
-    throw io_failure(what, error);
-  }
+  fd_ = open_with_status(name, O_RDONLY | binary_flag, what, st);
   if (is_directory(st)) {
     close_fd(fd_);
     throw io_failure(what, EISDIR);
@@ -166,18 +172,8 @@ output_file::output_file(const std::string& name, const input_file& input) : nam
   const std::string what = "cannot create output file " + quoted(name);
   // Opened without truncation, so that nothing is lost if it turns out to be
   // the input under another name.
-  fd_ = open_file(name, O_WRONLY | O_CREAT | binary_flag);
-  if (fd_ < 0) {
-    const int error = errno;
-    throw io_failure(what, error);
-  }
   stat_buffer st;
-  if (stat_fd(fd_, &st) != 0) {
-    const int error = errno;
-    close_fd(fd_);
-    fd_ = -1;
-    throw io_failure(what, error);
-  }
+  fd_ = open_with_status(name, O_WRONLY | O_CREAT | binary_flag, what, st);
   try {
     check_output_is_not_input(input.identity(), identity_of(fd_, st), input.name(), name);
   } catch (const failure&) {
