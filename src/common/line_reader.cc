@@ -9,11 +9,15 @@ namespace rawstretch {
 
 namespace {
 
+failure out_of_memory(const input_source& in) {
+  return io_failure("cannot hold a line of input file " + quoted(in.name()), ENOMEM);
+}
+
 std::vector<std::uint8_t> allocate(std::size_t size, const input_source& in) {
   try {
     return std::vector<std::uint8_t>(size);
   } catch (const std::bad_alloc&) {
-    throw io_failure("cannot hold a line of input file " + quoted(in.name()), ENOMEM);
+    throw out_of_memory(in);
   }
 }
 
@@ -83,7 +87,7 @@ line_reader::piece line_reader::next_block() {
   // A long line handed out as it arrives must stay within the size that
   // vouches for it.
   const std::uint64_t stop =
-      line_length_ > io_block_size && !hold && mode_ == mode::whole_lines ? trusted_ : limit_;
+      mode_ == mode::whole_lines && line_length_ > io_block_size ? trusted_ : limit_;
   for (;;) {
     if (read_ == stop) break;
     const std::size_t room =
@@ -111,7 +115,7 @@ std::uint8_t* line_reader::chunk(std::size_t index) {
     const auto size =
         static_cast<std::size_t>(std::min<std::uint64_t>(io_block_size, line_length_ - start));
     std::unique_ptr<std::uint8_t[]> fresh(new (std::nothrow) std::uint8_t[size]);
-    if (!fresh) throw io_failure("cannot hold a line of input file " + quoted(in_.name()), ENOMEM);
+    if (!fresh) throw out_of_memory(in_);
     chunks_.push_back(std::move(fresh));
   }
   return chunks_[index].get();

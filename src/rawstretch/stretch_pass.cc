@@ -29,16 +29,14 @@ void stretch_pass(input_file& in, output_file& out, std::int32_t line_length,
   }
   // The empty lines of a line length of 0 are all complete at once.
   progress.lines_before(reader.full_lines());
-  if (reader.delivered() <= reader.whole_line_bytes()) {
-    if (reader.changed()) throw reader.change_failure("");
-    return;
-  }
-  // Part of a line that never came in full has been written.
   std::string consequence;
-  if (out.is_regular()) {
-    out.truncate(reader.whole_line_bytes());
-  } else {
-    consequence = "output file " + quoted(out.name()) + " ends in a partial line";
+  if (reader.delivered() > reader.whole_line_bytes()) {
+    // Part of a line that never came in full has been written.
+    if (out.is_regular()) {
+      out.truncate(reader.whole_line_bytes());
+    } else {
+      consequence = "output file " + quoted(out.name()) + " ends in a partial line";
+    }
   }
   if (reader.changed()) throw reader.change_failure(consequence);
   // Only a file that reported more than it holds gets here.
