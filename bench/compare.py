@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Times rawstretch against a plain copy of the same bytes.
 
 For each generated image it runs, alternating in rounds: rawstretch (answers

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Throughput of each table-lookup kernel this processor can run, on buffers
 // that fit the cache (bytes per second as reported by Google Benchmark).
 #include <benchmark/benchmark.h>

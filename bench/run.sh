@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds rawstretch and the kernel benchmark, then prints the kernels'
 # throughput and rawstretch's time and memory against cat, dd and tr.
 # Usage: bash bench/run.sh [--rounds N] [--only NAME]

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # What `cmake --install` lays out, and the packages `cpack` makes from it:
 # a Debian package on Linux, a zip on Windows. Tests, benchmarks and the
 # fuzz target are never installed.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # 32-bit Linux (-m32), linked statically and run under qemu-i386-static, so
 # that the tests run even where the kernel cannot start 32-bit programs.
 set(CMAKE_SYSTEM_NAME Linux)

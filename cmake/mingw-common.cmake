@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Shared part of the mingw-w64 toolchain files: cross-compiles for Windows
 # with the posix thread model (which GoogleTest needs), links everything
 # statically so no runtime DLLs are needed, and runs programs under wine.

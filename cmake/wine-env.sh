@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Sourced by wine-run.sh and tools/wine-session.sh with $loader set to the
 # wine loader: the private, quiet prefix and the wineserver for that loader.
 # WINEPREFIX may be set to use another prefix.

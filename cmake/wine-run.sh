@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Usage: wine-run.sh WINE_LOADER PROGRAM [ARGS...]
 # Runs a Windows program under wine with a private, quiet wine prefix
 # (created on first use, which takes a few seconds, unless

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target: drives whole runs from fuzzed bytes.
 //
 // Input layout: byte 0 picks the output file (a new file, an existing one,

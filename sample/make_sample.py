@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Writes sample.raw: a 256 x 256 raw 8-bit image of low contrast (levels
 108 to 132 only), so that a stretch visibly spreads it.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """End-to-end tests of the rawstretch executable: the dialogue, the files it
 reads and writes, its progress lines, exit statuses and error messages.
 

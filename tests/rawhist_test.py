@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """End-to-end tests of rawhist: its report on small images with known
 histograms, --stretch against rawstretch's real output, and its errors.
 

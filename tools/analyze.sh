@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Static analysis: clang-tidy (checks in .clang-tidy) over every source file
 # that the build compiles, and cppcheck over all sources. Exits non-zero on
 # any finding.

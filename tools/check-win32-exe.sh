@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Checks that a Windows executable is a 32-bit (i386) console program that
 # needs no DLLs beyond those every Windows system has.
 set -euo pipefail

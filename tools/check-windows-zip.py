@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Checks the Windows zip: the two programs and a plain-text README with CRLF
 line ends, all in one folder. Usage: check-windows-zip.py ZIP"""
 import sys

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Makes the README's pictures, rawhist listings and terminal previews for the
 # bundled sample:
 # asks rawhist for bounds, stretches the sample with them, and turns both raw
@@ -8,7 +9,8 @@
 # docs/sample-preview-{before,after}.txt.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build >/dev/null && cmake --build build -j2 >/dev/null
+cmake -S . -B build >/dev/null
+cmake --build build -j2 >/dev/null
 size=256
 ./build/rawhist --bins 16 sample/sample.raw $size > docs/sample-rawhist-before.txt
 read -r low high < <(sed -n 's/^Suggested bounds ([^)]*): //p' docs/sample-rawhist-before.txt)

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Exits 0 if this kernel runs 32-bit x86 programs natively; otherwise prints
 # why not and exits 1. Builds and runs a tiny static -m32 program; one that
 # runs only through a qemu binfmt handler does not count, since wine under

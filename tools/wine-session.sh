@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Usage: tools/wine-session.sh start|stop WINE_LOADER
 # start: creates the wine prefix that cmake/wine-run.sh uses for WINE_LOADER
 # and keeps one wineserver running for it, with wine's own services

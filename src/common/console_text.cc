@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console_text.h"
 
 #include <cerrno>

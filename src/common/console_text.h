@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text between the tools and the person using them. Inside the program all
 // text, names included, is UTF-8 on every platform; these functions meet the
 // Windows console, whose own code pages cannot show or type every name.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What both executables' main functions share: turning a failure into one
 // line on standard error and the exit status.
 #ifndef RAWSTRETCH_ENTRY_POINT_H

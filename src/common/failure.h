@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one way lower layers report a failure: what went wrong, why, and the
 // exit status the program ends with. Only the entry point prints it.
 #ifndef RAWSTRETCH_FAILURE_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Linear contrast stretch of 8-bit levels: the formula, the run's lookup
 // table, and the per-line mapping through that table.
 #ifndef RAWSTRETCH_LEVEL_MAPPING_H

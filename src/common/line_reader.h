@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reads the part of a raw image that the tools use, and owns the rules for
 // it: a full line is line_length bytes actually read; at most max_lines
 // lines are read; a line length of 0 gives max_lines empty lines; a partial

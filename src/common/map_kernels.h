@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Interchangeable implementations of the per-byte table lookup. They all give
 // the scalar result exactly; the vector ones exist only for speed and are
 // picked once per process by what the processor supports.

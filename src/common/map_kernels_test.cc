@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "map_kernels.h"
 
 #include <gtest/gtest.h>

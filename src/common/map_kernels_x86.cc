@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "map_kernels_x86.h"
 
 #if RAWSTRETCH_HAVE_X86_KERNELS

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // x86-64 vector kernels. Compiled for the baseline instruction set, with the
 // vector code enabled per function, so the program still runs on any x86-64
 // processor; callers must check cpu_has_* before calling a kernel.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole numbers as the tools accept them, in answers and arguments alike.
 #ifndef RAWSTRETCH_NUMBERS_H
 #define RAWSTRETCH_NUMBERS_H

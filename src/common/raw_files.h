@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two image files of a run, opened for raw byte I/O (no text translation
 // on any platform). Every operation throws failure naming the file.
 #ifndef RAWSTRETCH_RAW_FILES_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Recognising UTF-8, for names that must show and open the same everywhere.
 #ifndef RAWSTRETCH_UTF8_H
 #define RAWSTRETCH_UTF8_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Level histograms of raw 8-bit images and the statistics shown by rawhist.
 #ifndef RAWSTRETCH_HISTOGRAM_H
 #define RAWSTRETCH_HISTOGRAM_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // rawhist: the level histogram of a raw 8-bit image, and the bounds to give
 // rawstretch for it.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The image drawn in the terminal: box-filtered (area average) down to a
 // width in character cells, two pixel rows to a cell with the upper half
 // block, in 24-bit grey, the 256-colour grey ramp, or plain characters.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "rawhist_options.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Command line of rawhist.
 #ifndef RAWSTRETCH_RAWHIST_OPTIONS_H
 #define RAWSTRETCH_RAWHIST_OPTIONS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "rawhist_report.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What rawhist prints: a report for a person, or counts for scripts.
 #ifndef RAWSTRETCH_RAWHIST_REPORT_H
 #define RAWSTRETCH_RAWHIST_REPORT_H

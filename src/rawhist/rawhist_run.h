@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One run of rawhist: parse the arguments, count the image, print.
 #ifndef RAWSTRETCH_RAWHIST_RUN_H
 #define RAWSTRETCH_RAWHIST_RUN_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What rawhist needs to know about the terminal it writes to.
 #ifndef RAWSTRETCH_TERMINAL_H
 #define RAWSTRETCH_TERMINAL_H

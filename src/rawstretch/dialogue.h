@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console dialogue: prompts on the console, answers as white-space-
 // separated words from the answer stream (typed, or redirected from a file).
 #ifndef RAWSTRETCH_DIALOGUE_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // rawstretch: linear contrast stretch of a raw 8-bit image, driven by a
 // console dialogue. Command-line arguments are ignored.
 #include <cstdio>

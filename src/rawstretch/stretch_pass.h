@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The single pass over the image: lines in, stretched lines out, progress on
 // the console.
 #ifndef RAWSTRETCH_STRETCH_PASS_H

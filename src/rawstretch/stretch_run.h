@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One whole run of the tool: the dialogue, the files and the pass.
 #ifndef RAWSTRETCH_STRETCH_RUN_H
 #define RAWSTRETCH_STRETCH_RUN_H
