@@ -421,22 +421,57 @@ class FailureTest(ToolTestCase):
                 self.run_case(answers, 2, message)
                 self.assertEqual(self.read("old.raw"), self.ORIGINAL)
 
-    def test_bad_bounds_leave_the_output_empty(self):
+    def test_bad_bounds_leave_the_output_as_it_was(self):
+        # The output is opened at the third answer but emptied only once the
+        # bounds are valid: a run that stops at the last prompt keeps an
+        # existing file byte for byte, and leaves no new file behind.
         not_bound = "is not a whole number from -2147483648 to 2147483647"
         rows = [
             ("", "low histogram value: no answer (standard input ended)"),
             ("10", "high histogram value: no answer (standard input ended)"),
             ("ten 20", f"low histogram value: 'ten' {not_bound}"),
+            ("5 x", f"high histogram value: 'x' {not_bound}"),
             ("10 2.5e2", f"high histogram value: '2.5e2' {not_bound}"),
             ("10 2147483648", f"high histogram value: '2147483648' {not_bound}"),
             ("-2147483649 0", f"low histogram value: '-2147483649' {not_bound}"),
         ]
         for bounds, message in rows:
             with self.subTest(bounds=bounds):
-                self.write("old.raw", self.ORIGINAL)
                 self.run_case("in.raw 4 old.raw " + bounds, 2, message, stdout=PROMPTS)
-                # The output is created, emptied, before the bounds are asked for.
-                self.assertEqual(self.read("old.raw"), b"")
+                self.assertEqual(self.read("old.raw"), self.ORIGINAL)
+                self.run_case("in.raw 4 new.raw " + bounds, 2, message, stdout=PROMPTS)
+                self.assertFalse(os.path.exists(self.path("new.raw")))
+
+    def test_overlong_answers_are_refused_at_once(self):
+        # Endless answers end the run at the limit instead of filling memory.
+        long_name = "n" * 5000
+        rows = [
+            (long_name + " 4 old.raw 0 255", "input file name: 'nnnnnnnnnnnnnnnn'... is longer "
+             "than 4096 bytes", PROMPTS[:18]),
+            ("in.raw 4 " + long_name + " 0 255", "output file name: 'nnnnnnnnnnnnnnnn'... is "
+             "longer than 4096 bytes", PROMPTS_BEFORE_BOUNDS),
+            ("in.raw " + "0" * 40 + "4 old.raw 0 255",
+             "line length: '0000000000000000'... is longer than 32 bytes",
+             PROMPTS[:PROMPTS.index(" Output")]),
+            ("\0" * 100000, "input file name: $'" + "\\000" * 16 + "'... is longer than "
+             "4096 bytes", PROMPTS[:18]),
+        ]
+        if WINDOWS_TARGET:
+            rows = rows[2:3]  # names may be longer there
+        for answers, message, stdout in rows:
+            with self.subTest(answers=answers[:20]):
+                self.run_case(answers, 2, message, stdout=stdout)
+                self.assertEqual(self.read("old.raw"), self.ORIGINAL)
+
+    @unittest.skipUnless(POSIX_HOST, "needs /dev/zero")
+    def test_endless_answers_from_dev_zero(self):
+        with open("/dev/zero", "rb") as zero:
+            proc = subprocess.run(EMULATOR + [EXE], stdin=zero, capture_output=True,
+                                  cwd=self.dir, timeout=60)
+        self.assertEqual(proc.returncode, 2)
+        self.assertTrue(proc.stderr.startswith(b"rawstretch: input file name: $'\\000"),
+                        proc.stderr[:100])
+        self.assertLess(len(proc.stderr), 200)
 
     def test_names_with_nul_or_control_bytes(self):
         # A NUL byte would cut the name short and open another file.

@@ -20,12 +20,17 @@ class failure : public std::runtime_error {
  public:
   // message() is "<what>: <why>".
   failure(exit_status status, const std::string& what, const std::string& why)
-      : std::runtime_error(what + ": " + why), status_(status) {}
+      : std::runtime_error(what + ": " + why), status_(status), what_(what), why_(why) {}
   exit_status status() const { return status_; }
   std::string message() const { return what(); }
+  // The two halves of message().
+  const std::string& what_failed() const { return what_; }
+  const std::string& why() const { return why_; }
 
  private:
   exit_status status_;
+  std::string what_;
+  std::string why_;
 };
 
 // A failure of the operating system call described by `what`; `error` is the

@@ -10,6 +10,7 @@
 
 #include "console_text.h"
 #include "failure.h"
+#include "interruption.h"
 
 #ifdef _WIN32
 #include <io.h>
@@ -35,6 +36,7 @@ int open_file(const std::string& name, int flags) {
 long long read_fd(int fd, void* buffer, io_count count) { return _read(fd, buffer, count); }
 long long write_fd(int fd, const void* buffer, io_count count) { return _write(fd, buffer, count); }
 int close_fd(int fd) { return _close(fd); }
+int remove_file(const std::string& name) { return _wunlink(wide_from_utf8(name).c_str()); }
 long long seek_fd(int fd, long long offset, int whence) { return _lseeki64(fd, offset, whence); }
 int truncate_fd(int fd, std::uint64_t length) {
   const errno_t error = _chsize_s(fd, static_cast<long long>(length));
@@ -62,6 +64,7 @@ int open_file(const std::string& name, int flags) { return open(name.c_str(), fl
 long long read_fd(int fd, void* buffer, io_count count) { return read(fd, buffer, count); }
 long long write_fd(int fd, const void* buffer, io_count count) { return write(fd, buffer, count); }
 int close_fd(int fd) { return close(fd); }
+int remove_file(const std::string& name) { return unlink(name.c_str()); }
 long long seek_fd(int fd, long long offset, int whence) {
   return static_cast<long long>(lseek(fd, static_cast<off_t>(offset), whence));
 }
@@ -72,6 +75,21 @@ std::optional<file_identity> identity_of(int, const stat_buffer& st) {
                        static_cast<std::uint64_t>(st.st_ino)};
 }
 #endif
+
+// Whether `name` still names the open file `fd`, so that removing it by name
+// removes that file and no other.
+bool still_named(int fd, const std::string& name) {
+#ifdef _WIN32
+  (void)fd;
+  (void)name;
+  return true;  // checked by Windows itself: an open file cannot be replaced
+#else
+  struct stat by_fd {};
+  struct stat by_name {};
+  return fstat(fd, &by_fd) == 0 && stat(name.c_str(), &by_name) == 0 &&
+         by_fd.st_dev == by_name.st_dev && by_fd.st_ino == by_name.st_ino;
+#endif
+}
 
 // Largest count handed to one read or write call; keeps the count within
 // what every platform's call accepts.
@@ -140,6 +158,7 @@ std::size_t input_file::read_some(std::uint8_t* buffer, std::size_t capacity) {
     if (n >= 0) return static_cast<std::size_t>(n);
     const int error = errno;
     if (error != EINTR) throw io_failure("error reading input file " + quoted(name_), error);
+    throw_if_stopped();
   }
 }
 
@@ -149,17 +168,30 @@ std::uint64_t input_file::size_now() const {
     const int error = errno;
     throw io_failure("cannot examine input file " + quoted(name_), error);
   }
-  return st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+  const std::uint64_t size = st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+  return size > origin_ ? size - origin_ : 0;
+}
+
+void input_file::start_at(std::uint64_t offset) {
+  const auto target = static_cast<long long>(offset);
+  if (!regular_ || seek_fd(fd_, target, SEEK_SET) != target) {
+    const int error = regular_ ? errno : ESPIPE;
+    throw io_failure("cannot read input file " + quoted(name_) + " from the end of the answers",
+                     error);
+  }
+  origin_ = offset;
+  size_ = size_ > offset ? size_ - offset : 0;
 }
 
 std::uint64_t input_file::skip_rest(std::uint8_t* scratch, std::size_t capacity) {
   std::uint64_t skipped = 0;
   const long long here = regular_ ? seek_fd(fd_, 0, SEEK_CUR) : -1;
-  if (here >= 0 && size_ > static_cast<std::uint64_t>(here) + 1) {
+  const std::uint64_t end = origin_ + size_;  // the reported size, as an offset
+  if (here >= 0 && end > static_cast<std::uint64_t>(here) + 1) {
     // Seek over what the reported size promises, once its last byte is read.
-    const auto last = static_cast<long long>(size_ - 1);
+    const auto last = static_cast<long long>(end - 1);
     if (seek_fd(fd_, last, SEEK_SET) == last && read_some(scratch, 1) == 1) {
-      skipped = size_ - static_cast<std::uint64_t>(here);
+      skipped = end - static_cast<std::uint64_t>(here);
     } else if (seek_fd(fd_, here, SEEK_SET) != here) {
       const int error = errno;
       throw io_failure("error reading input file " + quoted(name_), error);
@@ -169,41 +201,87 @@ std::uint64_t input_file::skip_rest(std::uint8_t* scratch, std::size_t capacity)
   return skipped;
 }
 
+std::optional<file_identity> identity_of_stream(std::FILE* stream) {
+  stat_buffer st;
+  const int fd = fileno(stream);
+  if (fd < 0 || stat_fd(fd, &st) != 0) return std::nullopt;
+  return identity_of(fd, st);
+}
+
+std::optional<std::uint64_t> position_of_stream(std::FILE* stream) {
+  stat_buffer st;
+  const int fd = fileno(stream);
+  if (fd < 0 || stat_fd(fd, &st) != 0 || !is_regular_file(st)) return std::nullopt;
+  const long long here = seek_fd(fd, 0, SEEK_CUR);
+  if (here < 0) return std::nullopt;
+  return static_cast<std::uint64_t>(here);
+}
+
 output_file::output_file(const std::string& name, const input_file& input) : name_(name) {
   const std::string what = "cannot create output file " + quoted(name);
   // Opened without truncation, so that nothing is lost if it turns out to be
-  // the input under another name.
+  // the input under another name or the run stops before its pass. A file
+  // made here is known to be this run's, and is removed if the run stops.
   stat_buffer st;
-  fd_ = open_with_status(name, O_WRONLY | O_CREAT | binary_flag, what, st);
-  try {
-    check_output_is_not_input(input.identity(), identity_of(fd_, st), input.name(), name);
-  } catch (const failure&) {
-    close_fd(fd_);
-    fd_ = -1;
-    throw;
+  bool created = false;
+  for (int attempt = 0; fd_ < 0; ++attempt) {
+    fd_ = open_file(name, O_WRONLY | O_CREAT | O_EXCL | binary_flag);
+    created = fd_ >= 0;
+    if (fd_ < 0 && errno == EEXIST) fd_ = open_file(name, O_WRONLY | binary_flag);
+    // Removed between the two opens: try again, a few times.
+    if (fd_ < 0 && (errno != ENOENT || attempt == 3)) {
+      const int error = errno;
+      throw io_failure(what, error);
+    }
+  }
+  if (stat_fd(fd_, &st) != 0) {
+    const int error = errno;
+    discard(created);
+    throw io_failure(what, error);
   }
   regular_ = is_regular_file(st);
-  // Devices and pipes cannot be emptied and have nothing to lose.
-  if (regular_ && truncate_fd(fd_, 0) != 0) {
-    const int error = errno;
-    close_fd(fd_);
-    fd_ = -1;
-    throw io_failure(what, error);
+  created_ = created && regular_;
+  if (regular_) {
+    try {
+      check_output_is_not_input(input.identity(), identity_of(fd_, st), input.name(), name);
+    } catch (const failure&) {
+      discard(created_);
+      throw;
+    }
   }
 }
 
-output_file::~output_file() {
-  if (fd_ >= 0) close_fd(fd_);
+void output_file::discard(bool remove) {
+  if (fd_ < 0) return;
+  const bool ours = remove && still_named(fd_, name_);
+  close_fd(fd_);
+  fd_ = -1;
+  if (ours) (void)remove_file(name_);
+}
+
+output_file::~output_file() { discard(created_ && !started_); }
+
+void output_file::start() {
+  started_ = true;
+  // Devices and pipes cannot be emptied and have nothing to lose.
+  if (regular_ && truncate_fd(fd_, 0) != 0) {
+    const int error = errno;
+    throw io_failure("cannot empty output file " + quoted(name_), error);
+  }
 }
 
 void output_file::write_all(const std::uint8_t* data, std::size_t count) {
   while (count > 0) {
     const long long n = write_fd(fd_, data, clamp_count(count));
     const int error = n < 0 ? errno : EIO;
-    if (n < 0 && error == EINTR) continue;
+    if (n < 0 && error == EINTR) {
+      throw_if_stopped();
+      continue;
+    }
     if (n <= 0) throw io_failure("error writing output file " + quoted(name_), error);
     data += n;
     count -= static_cast<std::size_t>(n);
+    written_ += static_cast<std::uint64_t>(n);
   }
 }
 
@@ -214,6 +292,7 @@ void output_file::truncate(std::uint64_t length) {
     const int error = errno;
     throw io_failure(what, error);
   }
+  written_ = length;
 }
 
 void output_file::close() {

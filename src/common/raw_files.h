@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -23,7 +24,8 @@ struct file_identity {
 
 // Refuses an output that is the input: throws failure (exit_bad_answer) if
 // the two identities are equal, and (exit_io_error) if either could not be
-// read, so that the check is never skipped.
+// read, so that the check is never skipped. Only a regular output file is
+// checked: a device or pipe (/dev/null, NUL, CON) holds nothing to lose.
 void check_output_is_not_input(const std::optional<file_identity>& input,
                                const std::optional<file_identity>& output,
                                const std::string& input_name, const std::string& output_name);
@@ -41,7 +43,8 @@ class input_source {
   // The size a regular file reports now.
   virtual std::uint64_t size_now() const = 0;
   // Reads up to `capacity` bytes; returns how many came in, 0 only at the end
-  // of the input. Throws failure on a read error.
+  // of the input. Throws failure on a read error, and interrupted if a stop
+  // signal arrives while the read waits.
   virtual std::size_t read_some(std::uint8_t* buffer, std::size_t capacity) = 0;
   // Counts the bytes from the current position to the end of the input,
   // using `scratch` to read through them.
@@ -63,6 +66,11 @@ class input_file final : public input_source {
   // Empty if the system could not tell it.
   const std::optional<file_identity>& identity() const { return identity_; }
 
+  // Makes the image start `offset` bytes into a regular file, as if the
+  // bytes before it were not part of the file: sizes are counted from there.
+  // Throws failure if the file cannot be positioned there.
+  void start_at(std::uint64_t offset);
+
   std::size_t read_some(std::uint8_t* buffer, std::size_t capacity) override;
   // A regular file's reported size is seeked over, once reading its last
   // byte shows that the file holds that much; the rest is read through.
@@ -73,14 +81,25 @@ class input_file final : public input_source {
   int fd_ = -1;
   bool regular_ = false;
   std::uint64_t size_ = 0;
+  std::uint64_t origin_ = 0;  // where the image starts in the file
   std::optional<file_identity> identity_;
 };
 
+// The identity of the file or pipe behind `stream`, if the system tells it.
+std::optional<file_identity> identity_of_stream(std::FILE* stream);
+
+// The read position of `stream`'s file descriptor, if it has one (a regular
+// file); pipes and terminals have none.
+std::optional<std::uint64_t> position_of_stream(std::FILE* stream);
+
 class output_file {
  public:
-  // Creates `name`, or empties it if it exists. Refuses (exit_bad_answer)
-  // without touching it when it is the same file as `input`.
+  // Opens `name` for writing, creating it if it does not exist; an existing
+  // file keeps its contents until start(). Refuses (exit_bad_answer) without
+  // touching it when it is the same file as `input`.
   output_file(const std::string& name, const input_file& input);
+  // Removes the file if this run created it and never started writing, so
+  // that a run that stops before its pass leaves nothing behind.
   ~output_file();
   output_file(const output_file&) = delete;
   output_file& operator=(const output_file&) = delete;
@@ -89,8 +108,17 @@ class output_file {
   // False for a pipe or device, which truncate() cannot cut.
   bool is_regular() const { return regular_; }
 
-  // Writes all `count` bytes or throws (a full disk included).
+  // Empties an existing regular file: from here on its earlier contents are
+  // gone. Throws failure if it cannot be emptied.
+  void start();
+
+  // Writes all `count` bytes or throws (a full disk included). Throws
+  // interrupted if a stop signal arrives while a write waits.
   void write_all(const std::uint8_t* data, std::size_t count);
+
+  // Bytes written since start(), including those of a write_all() that
+  // failed part of the way.
+  std::uint64_t written() const { return written_; }
 
   // Cuts the file back to `length` bytes. Throws if the file cannot be cut
   // (it is not a regular file, for one).
@@ -100,9 +128,15 @@ class output_file {
   void close();
 
  private:
+  // Closes the file, and removes it if `remove` and it still has its name.
+  void discard(bool remove);
+
   std::string name_;
   int fd_ = -1;
   bool regular_ = false;
+  bool created_ = false;  // this run made the file
+  bool started_ = false;
+  std::uint64_t written_ = 0;
 };
 
 }  // namespace rawstretch

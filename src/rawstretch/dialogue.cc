@@ -6,7 +6,14 @@
 
 #include "console_text.h"
 #include "failure.h"
+#include "interruption.h"
 #include "numbers.h"
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace rawstretch {
 
@@ -17,48 +24,80 @@ bool is_blank(int c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
+long read_fd(int fd, unsigned char* byte) {
+#ifdef _WIN32
+  return _read(fd, byte, 1);
+#else
+  return static_cast<long>(read(fd, byte, 1));
+#endif
+}
+
+constexpr unsigned char byte_order_mark[] = {0xEF, 0xBB, 0xBF};
+
 }  // namespace
+
+int answer_reader::read_byte() {
+  if (is_windows_console(answers_)) return next_console_byte(answers_);
+  unsigned char byte = 0;
+  for (;;) {
+    const long n = read_fd(fileno(answers_), &byte);
+    if (n == 1) return byte;
+    if (n == 0) return EOF;
+    const int error = errno;
+    if (error != EINTR) throw io_failure("standard input", error);
+    throw_if_stopped();
+  }
+}
+
+int answer_reader::next_byte() {
+  if (!started_) {
+    started_ = true;
+    // Hold the first bytes while they match the mark; drop a whole mark.
+    while (held_count_ < sizeof byte_order_mark) {
+      const int c = read_byte();
+      if (c == EOF) break;
+      held_[held_count_++] = static_cast<unsigned char>(c);
+      if (c != byte_order_mark[held_count_ - 1]) break;
+    }
+    if (held_count_ == sizeof byte_order_mark && held_[2] == byte_order_mark[2]) held_count_ = 0;
+  }
+  if (held_next_ < held_count_) return held_[held_next_++];
+  return read_byte();
+}
 
 void write_prompt(std::FILE* console, const char* prompt) {
   errno = 0;
   if (std::fputs(prompt, console) == EOF || std::fflush(console) == EOF) {
     const int error = errno != 0 ? errno : EIO;
+    if (error == EINTR) throw_if_stopped();
     throw io_failure("standard output", error);
   }
 }
 
-namespace {
-
-// The next byte of the answers; EOF only at their end. Throws on a read error.
-int next_byte(std::FILE* answers) {
-  if (is_windows_console(answers)) return next_console_byte(answers);
-  errno = 0;
-  const int c = std::getc(answers);
-  if (c == EOF && std::ferror(answers) != 0) {
-    const int error = errno != 0 ? errno : EIO;
-    throw io_failure("standard input", error);
-  }
-  return c;
-}
-
-}  // namespace
-
-std::optional<std::string> read_word(std::FILE* answers) {
-  int c = next_byte(answers);
-  while (c != EOF && is_blank(c)) c = next_byte(answers);
+std::optional<std::string> read_word(answer_reader& answers, std::size_t limit) {
+  int c = answers.next_byte();
+  while (c != EOF && is_blank(c)) c = answers.next_byte();
   if (c == EOF) return std::nullopt;
   std::string word;
-  while (c != EOF && !is_blank(c)) {
+  for (;;) {
     word.push_back(static_cast<char>(c));
-    c = next_byte(answers);
+    // Stop at once past the limit, whatever follows: an endless answer
+    // (/dev/zero) must not hold the run or its memory.
+    if (word.size() > limit) break;
+    c = answers.next_byte();
+    // The blank that ends the word belongs to no answer and is consumed.
+    if (c == EOF || is_blank(c)) break;
   }
-  // The blank that ended the word belongs to no answer and is left consumed.
   return word;
 }
 
-std::string read_word_answer(std::FILE* answers, const std::string& what) {
-  std::optional<std::string> word = read_word(answers);
+std::string read_word_answer(answer_reader& answers, const std::string& what, std::size_t limit) {
+  std::optional<std::string> word = read_word(answers, limit);
   if (!word) throw answer_failure(what, "no answer (standard input ended)");
+  if (word->size() > limit) {
+    throw answer_failure(what, quoted(word->substr(0, 16)) + "... is longer than " +
+                                   std::to_string(limit) + " bytes");
+  }
   // A name would end at the NUL byte and open another file than the one typed.
   if (word->find('\0') != std::string::npos) {
     throw answer_failure(what, quoted(*word) + " holds a NUL byte");
@@ -66,9 +105,9 @@ std::string read_word_answer(std::FILE* answers, const std::string& what) {
   return *word;
 }
 
-std::int32_t read_integer_answer(std::FILE* answers, const std::string& what,
+std::int32_t read_integer_answer(answer_reader& answers, const std::string& what,
                                  std::int32_t minimum) {
-  const std::string word = read_word_answer(answers, what);
+  const std::string word = read_word_answer(answers, what, max_number_chars);
   const std::optional<std::int32_t> value = parse_int32(word);
   if (!value) {
     throw answer_failure(what, quoted(word) + " is not a whole number from " +
@@ -78,6 +117,27 @@ std::int32_t read_integer_answer(std::FILE* answers, const std::string& what,
     throw answer_failure(what, quoted(word) + " is below " + std::to_string(minimum));
   }
   return *value;
+}
+
+run_settings ask_files(answer_reader& answers, std::FILE* console) {
+  run_settings settings;
+  write_prompt(console, " Input file name: ");
+  settings.input_name =
+      name_from_bytes(read_word_answer(answers, "input file name", max_name_bytes));
+  write_prompt(console, " Input file line length, pixels: ");
+  settings.line_length = read_integer_answer(answers, "line length", 0);
+  write_prompt(console, " Output file name: ");
+  settings.output_name =
+      name_from_bytes(read_word_answer(answers, "output file name", max_name_bytes));
+  return settings;
+}
+
+stretch_bounds ask_bounds(answer_reader& answers, std::FILE* console) {
+  write_prompt(console, " Enter the low and high histogram values: ");
+  stretch_bounds bounds{};
+  bounds.low = read_integer_answer(answers, "low histogram value", INT32_MIN);
+  bounds.high = read_integer_answer(answers, "high histogram value", INT32_MIN);
+  return bounds;
 }
 
 }  // namespace rawstretch

@@ -1,33 +1,91 @@
 // SPDX-License-Identifier: MIT
-// The console dialogue: prompts on the console, answers as white-space-
-// separated words from the answer stream (typed, or redirected from a file).
+// The console dialogue: the prompts, in their order, on the console; the
+// answers as white-space-separated words from the answer stream (typed, or
+// redirected from a file or a pipe).
 #ifndef RAWSTRETCH_DIALOGUE_H
 #define RAWSTRETCH_DIALOGUE_H
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
 
+#include "level_mapping.h"
+
 namespace rawstretch {
+
+// The answers of the dialogue that decide the files and their layout.
+struct run_settings {
+  std::string input_name;
+  std::int32_t line_length = 0;
+  std::string output_name;
+};
+
+// Longest file name accepted, in bytes of UTF-8: what the system's calls
+// take (PATH_MAX, or on Windows 32,767 UTF-16 units, which may need three
+// bytes each).
+#ifdef _WIN32
+constexpr std::size_t max_name_bytes = 32767 * 3;
+#else
+constexpr std::size_t max_name_bytes = 4096;
+#endif
+// Longest number answer accepted, in characters.
+constexpr std::size_t max_number_chars = 32;
+
+// The bytes of the answers. A stream that is not a Windows console is read
+// a byte at a time with no read-ahead, so that whatever follows the last
+// answer (an image on the same pipe) is left unread, and a regular file is
+// left positioned right after it. A UTF-8 byte order mark at the very start
+// (as Notepad saves) is skipped.
+class answer_reader {
+ public:
+  explicit answer_reader(std::FILE* answers) : answers_(answers) {}
+
+  // The next byte, or EOF at the end of the answers. Throws failure on a read
+  // error, and interrupted if a stop signal arrives while it waits.
+  int next_byte();
+
+  std::FILE* stream() const { return answers_; }
+
+ private:
+  int read_byte();
+
+  std::FILE* answers_;
+  bool started_ = false;
+  unsigned char held_[3] = {};  // bytes read while looking for a byte order mark
+  std::size_t held_count_ = 0;
+  std::size_t held_next_ = 0;
+};
 
 // Writes a prompt exactly as given and flushes it, so it is visible before the
 // answer is awaited. Throws failure if the console cannot be written.
 void write_prompt(std::FILE* console, const char* prompt);
 
-// Skips white space, then returns every character up to the next white space
-// (or end of input). Returns nothing when the input ends before a word starts.
-// Throws failure on a read error.
-std::optional<std::string> read_word(std::FILE* answers);
+// Skips white space, then returns every byte up to the next white space (or
+// the end of the answers), which is consumed; but stops reading once the
+// word is longer than `limit` bytes, returning its first limit + 1 bytes.
+// Returns nothing when the answers end before a word starts. Throws failure
+// on a read error.
+std::optional<std::string> read_word(answer_reader& answers, std::size_t limit);
 
-// Reads the answer called `what` (used in messages) as a word. Throws failure
-// if the input has ended or the word holds a NUL byte.
-std::string read_word_answer(std::FILE* answers, const std::string& what);
+// Reads the answer called `what` (used in messages) as a word of at most
+// `limit` bytes. Throws failure (exit_bad_answer) if the answers have ended,
+// or the word is longer or holds a NUL byte.
+std::string read_word_answer(answer_reader& answers, const std::string& what, std::size_t limit);
 
 // Reads the answer called `what` as a 32-bit decimal integer, no smaller than
-// `minimum`. Throws failure if the input has ended or the word is not such a
-// number.
-std::int32_t read_integer_answer(std::FILE* answers, const std::string& what, std::int32_t minimum);
+// `minimum`. Throws failure if the answers have ended or the word is not such
+// a number.
+std::int32_t read_integer_answer(answer_reader& answers, const std::string& what,
+                                 std::int32_t minimum);
+
+// Prompts for and reads the input file name, the line length and the output
+// file name.
+run_settings ask_files(answer_reader& answers, std::FILE* console);
+
+// Prompts for and reads the low and high levels.
+stretch_bounds ask_bounds(answer_reader& answers, std::FILE* console);
 
 }  // namespace rawstretch
 

@@ -10,61 +10,113 @@
 
 #include "failure.h"
 
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
 namespace rawstretch {
 namespace {
 
-// A stream holding `text`, as standard input would when redirected.
-class answer_stream {
+// A stream holding `text`, as standard input would when redirected from a
+// file.
+class answer_file {
  public:
-  explicit answer_stream(const std::string& text) : file_(std::tmpfile()) {
-    if (file_ == nullptr || std::fputs(text.c_str(), file_) == EOF) {
+  explicit answer_file(const std::string& text) : file_(std::tmpfile()) {
+    if (file_ == nullptr || std::fwrite(text.data(), 1, text.size(), file_) != text.size()) {
       throw std::runtime_error("cannot write a temporary file");
     }
     std::rewind(file_);
   }
-  ~answer_stream() { (void)std::fclose(file_); }
-  answer_stream(const answer_stream&) = delete;
-  answer_stream& operator=(const answer_stream&) = delete;
+  ~answer_file() { (void)std::fclose(file_); }
+  answer_file(const answer_file&) = delete;
+  answer_file& operator=(const answer_file&) = delete;
   std::FILE* get() const { return file_; }
+  // The bytes not read yet.
+  std::string rest() const {
+    std::string text;
+    char buffer[256];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file_)) > 0;)
+      text.append(buffer, n);
+    return text;
+  }
 
  private:
   std::FILE* file_;
 };
 
-TEST(ReadWord, SplitsOnAnyWhiteSpaceAndKeepsOtherCharacters) {
-  answer_stream in("  first\tsecond\r\n\n third'$(x)\"  \v\fnaïve");
-  EXPECT_EQ(read_word(in.get()), "first");
-  EXPECT_EQ(read_word(in.get()), "second");
-  EXPECT_EQ(read_word(in.get()), "third'$(x)\"");
-  EXPECT_EQ(read_word(in.get()), "naïve");
-  EXPECT_EQ(read_word(in.get()), std::nullopt);
+std::string console_text(std::FILE* console) {
+  std::rewind(console);
+  std::string text;
+  for (int c; (c = std::fgetc(console)) != EOF;) text.push_back(static_cast<char>(c));
+  return text;
 }
 
-TEST(ReadWord, HasNoLengthLimit) {
-  const std::string long_name(5000, 'n');
-  answer_stream in(long_name + "\n");
-  EXPECT_EQ(read_word(in.get()), long_name);
+TEST(ReadWord, SplitsOnAnyWhiteSpaceAndKeepsOtherCharacters) {
+  answer_file in("  first\tsecond\r\n\n third'$(x)\"  \v\fnaïve");
+  answer_reader answers(in.get());
+  EXPECT_EQ(read_word(answers, 100), "first");
+  EXPECT_EQ(read_word(answers, 100), "second");
+  EXPECT_EQ(read_word(answers, 100), "third'$(x)\"");
+  EXPECT_EQ(read_word(answers, 100), "naïve");
+  EXPECT_EQ(read_word(answers, 100), std::nullopt);
+}
+
+// An endless answer must neither hold the run nor fill its memory: reading
+// stops one byte past the limit, and nothing more is taken from the stream.
+TEST(ReadWord, StopsOneBytePastTheLimit) {
+  answer_file in(std::string(10000, 'n') + " next");
+  answer_reader answers(in.get());
+  EXPECT_EQ(read_word(answers, 4096), std::string(4097, 'n'));
+  EXPECT_EQ(in.rest(), std::string(10000 - 4097, 'n') + " next");
+}
+
+// A byte order mark is dropped only whole and only at the very start.
+TEST(ReadWord, SkipsAByteOrderMarkAtTheStartOnly) {
+  const struct {
+    std::string text, first_word;
+  } rows[] = {
+      {"\xEF\xBB\xBFin.raw 4", "in.raw"},
+      {"\xEF\xBB\xBF\nin.raw", "in.raw"},
+      {"\xEF\xBBin.raw", "\xEF\xBBin.raw"},
+      {"\xEFin.raw", "\xEFin.raw"},
+      {"\xEF", "\xEF"},
+      {" \xEF\xBB\xBFin.raw", "\xEF\xBB\xBFin.raw"},
+      {"in\xEF\xBB\xBF.raw", "in\xEF\xBB\xBF.raw"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(quoted(row.text));
+    answer_file in(row.text);
+    answer_reader answers(in.get());
+    EXPECT_EQ(read_word(answers, 100), row.first_word);
+  }
+  answer_file only_mark("\xEF\xBB\xBF");
+  answer_reader answers(only_mark.get());
+  EXPECT_EQ(read_word(answers, 100), std::nullopt);
 }
 
 struct answer_case {
-  const char* text;
+  const char* name;
+  std::string text;
   std::int32_t minimum;
   const char* error;  // nullptr: the answer is accepted
 };
 
-void PrintTo(const answer_case& c, std::ostream* os) { *os << "'" << c.text << "'"; }
+void PrintTo(const answer_case& c, std::ostream* os) { *os << quoted(c.text); }
 
 class ReadIntegerAnswerTest : public testing::TestWithParam<answer_case> {};
 
 TEST_P(ReadIntegerAnswerTest, ReportsTheAnswerConcerned) {
   const answer_case& c = GetParam();
-  answer_stream in(c.text);
+  answer_file in(c.text);
+  answer_reader answers(in.get());
   if (c.error == nullptr) {
-    EXPECT_NO_THROW(read_integer_answer(in.get(), "line length", c.minimum));
+    EXPECT_NO_THROW(read_integer_answer(answers, "line length", c.minimum));
     return;
   }
   try {
-    read_integer_answer(in.get(), "line length", c.minimum);
+    read_integer_answer(answers, "line length", c.minimum);
     FAIL() << "accepted " << c.text;
   } catch (const failure& f) {
     EXPECT_EQ(f.status(), exit_bad_answer);
@@ -75,14 +127,81 @@ TEST_P(ReadIntegerAnswerTest, ReportsTheAnswerConcerned) {
 INSTANTIATE_TEST_SUITE_P(
     Answers, ReadIntegerAnswerTest,
     testing::Values(
-        answer_case{" 42\n", 0, nullptr}, answer_case{"0", 0, nullptr},
-        answer_case{"-5", INT32_MIN, nullptr},
-        answer_case{"", 0, "line length: no answer (standard input ended)"},
-        answer_case{" \n\t", 0, "line length: no answer (standard input ended)"},
-        answer_case{"-1", 0, "line length: '-1' is below 0"},
-        answer_case{"abc", 0, "line length: 'abc' is not a whole number from 0 to 2147483647"},
-        answer_case{"2147483648", 0,
-                    "line length: '2147483648' is not a whole number from 0 to 2147483647"}));
+        answer_case{"plain", " 42\n", 0, nullptr}, answer_case{"zero", "0", 0, nullptr},
+        answer_case{"negative", "-5", INT32_MIN, nullptr},
+        answer_case{"longest", std::string(31, '0') + "7", 0, nullptr},
+        answer_case{"ended", "", 0, "line length: no answer (standard input ended)"},
+        answer_case{"only_blanks", " \n\t", 0, "line length: no answer (standard input ended)"},
+        answer_case{"below_minimum", "-1", 0, "line length: '-1' is below 0"},
+        answer_case{"not_a_number", "abc", 0,
+                    "line length: 'abc' is not a whole number from 0 to 2147483647"},
+        answer_case{"too_large", "2147483648", 0,
+                    "line length: '2147483648' is not a whole number from 0 to 2147483647"},
+        answer_case{"too_long", std::string(32, '0') + "7", 0,
+                    "line length: '0000000000000000'... is longer than 32 bytes"},
+        answer_case{"endless_nul", std::string(100, '\0'), 0,
+                    "line length: $'\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000"
+                    "\\000\\000\\000\\000\\000'... is longer than 32 bytes"},
+        answer_case{"nul", std::string("4\0", 2) + "2", 0,
+                    "line length: '4'$'\\000''2' holds a NUL byte"}),
+    [](const testing::TestParamInfo<answer_case>& row) { return std::string(row.param.name); });
+
+// The dialogue's prompts, in order, and the answers they store.
+TEST(Dialogue, AsksForTheFilesThenTheBounds) {
+  answer_file in("in.raw\n 640 out.raw -7 300\n");
+  answer_reader answers(in.get());
+  std::FILE* console = std::tmpfile();
+  ASSERT_NE(console, nullptr);
+  const run_settings settings = ask_files(answers, console);
+  EXPECT_EQ(settings.input_name, "in.raw");
+  EXPECT_EQ(settings.line_length, 640);
+  EXPECT_EQ(settings.output_name, "out.raw");
+  EXPECT_EQ(console_text(console),
+            " Input file name:  Input file line length, pixels:  Output file name: ");
+  std::FILE* console2 = std::tmpfile();
+  ASSERT_NE(console2, nullptr);
+  const stretch_bounds bounds = ask_bounds(answers, console2);
+  EXPECT_EQ(bounds.low, -7);
+  EXPECT_EQ(bounds.high, 300);
+  EXPECT_EQ(console_text(console2), " Enter the low and high histogram values: ");
+  (void)std::fclose(console);
+  (void)std::fclose(console2);
+}
+
+// Whatever follows the last answer is left unread, from a file or a pipe:
+// an image sent on the same stream starts right after the byte that ends
+// the last answer.
+TEST(Dialogue, LeavesWhatFollowsTheAnswersUnread) {
+  const std::string answers_text = "/dev/stdin 4 out.raw 10 20\n";
+  const std::string image("\n\x01\xFE\x80 \t\r\n", 8);
+  {
+    answer_file in(answers_text + image);
+    answer_reader answers(in.get());
+    std::FILE* console = std::tmpfile();
+    (void)ask_files(answers, console);
+    (void)ask_bounds(answers, console);
+    (void)std::fclose(console);
+    EXPECT_EQ(in.rest(), image);
+  }
+#ifndef _WIN32
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  const std::string all = answers_text + image;
+  ASSERT_EQ(write(ends[1], all.data(), all.size()), static_cast<ssize_t>(all.size()));
+  close(ends[1]);
+  std::FILE* piped = fdopen(ends[0], "rb");
+  ASSERT_NE(piped, nullptr);
+  answer_reader answers(piped);
+  std::FILE* console = std::tmpfile();
+  (void)ask_files(answers, console);
+  (void)ask_bounds(answers, console);
+  (void)std::fclose(console);
+  char rest[64];
+  const ssize_t n = read(ends[0], rest, sizeof rest);
+  EXPECT_EQ(std::string(rest, n > 0 ? static_cast<std::size_t>(n) : 0), image);
+  (void)std::fclose(piped);
+#endif
+}
 
 }  // namespace
 }  // namespace rawstretch

@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <string>
 
 #include "failure.h"
+#include "interruption.h"
 
 namespace rawstretch {
 
@@ -15,30 +17,59 @@ void progress_writer::lines_before(std::uint64_t end_line) {
     if (std::fprintf(console_, "%llu\n", static_cast<unsigned long long>(next_)) < 0 ||
         std::fflush(console_) == EOF) {
       const int error = errno != 0 ? errno : EIO;
+      if (error == EINTR) throw_if_stopped();
       throw io_failure("standard output", error);
     }
   }
 }
 
-void stretch_pass(input_file& in, output_file& out, std::int32_t line_length,
+namespace {
+
+// Leaves only whole lines in the output after the pass stopped early, and
+// says what became of it: "" when nothing needed cutting.
+std::string keep_whole_lines(output_file& out, std::int32_t line_length) {
+  if (line_length <= 0) return "";
+  const auto length = static_cast<std::uint64_t>(line_length);
+  const std::uint64_t whole = out.written() / length * length;
+  if (whole == out.written()) return "";
+  if (!out.is_regular()) return "output file " + quoted(out.name()) + " ends in a partial line";
+  try {
+    out.truncate(whole);
+  } catch (const failure& f) {
+    return f.message() + "; it ends in a partial line";
+  }
+  return "output file " + quoted(out.name()) + " cut back to " + std::to_string(whole / length) +
+         (whole / length == 1 ? " whole line" : " whole lines");
+}
+
+std::string joined(const std::string& why, const std::string& consequence) {
+  return consequence.empty() ? why : why + "; " + consequence;
+}
+
+}  // namespace
+
+void stretch_pass(input_source& in, output_file& out, std::int32_t line_length,
                   const stretch_table& table, progress_writer& progress) {
   line_reader reader(in, line_length, line_reader::mode::whole_lines);
-  for (line_reader::piece p = reader.next(); p.size > 0; p = reader.next()) {
-    progress.lines_before(reader.full_lines());
-    map_line(p.data, p.data, p.size, table);
-    out.write_all(p.data, p.size);
+  try {
+    for (line_reader::piece p = reader.next(); p.size > 0; p = reader.next()) {
+      progress.lines_before(reader.full_lines());
+      map_line(p.data, p.data, p.size, table);
+      out.write_all(p.data, p.size);
+      // A stop signal ends the pass between blocks.
+      throw_if_stopped();
+    }
+  } catch (const failure& f) {
+    // A write error, a read error or an unwritable console: the output
+    // keeps the whole lines written so far.
+    throw failure(f.status(), f.what_failed(), joined(f.why(), keep_whole_lines(out, line_length)));
+  } catch (const interrupted&) {
+    (void)keep_whole_lines(out, line_length);
+    throw;
   }
   // The empty lines of a line length of 0 are all complete at once.
   progress.lines_before(reader.full_lines());
-  std::string consequence;
-  if (reader.delivered() > reader.whole_line_bytes()) {
-    // Part of a line that never came in full has been written.
-    if (out.is_regular()) {
-      out.truncate(reader.whole_line_bytes());
-    } else {
-      consequence = "output file " + quoted(out.name()) + " ends in a partial line";
-    }
-  }
+  const std::string consequence = keep_whole_lines(out, line_length);
   if (reader.changed()) throw reader.change_failure(consequence);
   // Only a file that reported more than it holds gets here.
   if (!consequence.empty()) {

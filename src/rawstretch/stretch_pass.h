@@ -20,7 +20,7 @@ constexpr std::int64_t progress_interval = 100;
 // Writes "<index>\n" progress lines to the console and flushes each one, so
 // that a terminal or a program reading a pipe sees it at once (there are at
 // most max_lines / progress_interval of them). Throws failure if the console
-// cannot be written.
+// cannot be written, and interrupted if a stop signal arrives while it waits.
 class progress_writer {
  public:
   explicit progress_writer(std::FILE* console) : console_(console) {}
@@ -39,11 +39,15 @@ class progress_writer {
 // read in full, and for lines of up to a block before any of its bytes are
 // written. A line_length of 0 counts max_lines empty lines.
 //
-// If the input changes size while it is read, the output is cut back to the
-// whole lines written and the pass throws failure (exit_io_error); an output
-// that cannot be cut (a pipe) is said to end in a partial line.
+// Whenever the pass ends early, the output keeps only the whole lines
+// written: if the input changes size while it is read, a read or write fails
+// (a full disk) or the console cannot be written, the output is cut back to
+// whole lines and the pass throws failure, whose reason says so; an output
+// that cannot be cut (a pipe) is said to end in a partial line. A stop
+// signal ends the pass between blocks, or in a read or write that waits, the
+// same way, with interrupted. `out` must have been start()ed.
 // Memory use is that of a line_reader in whole_lines mode.
-void stretch_pass(input_file& in, output_file& out, std::int32_t line_length,
+void stretch_pass(input_source& in, output_file& out, std::int32_t line_length,
                   const stretch_table& table, progress_writer& progress);
 
 }  // namespace rawstretch

@@ -44,13 +44,16 @@ TEST_F(StretchPassTest, InputThatShrinksFailsAndLeavesOnlyWholeLines) {
     std::int32_t line_length;
     std::size_t original;
     std::size_t cut_to;
+    const char* consequence;  // what the message adds about the output
   };
   // Cuts inside the first block, beyond it, on a line end and to nothing;
   // then lines longer than a block cut inside a line and on a line end.
   for (const shrink_case c :
-       {shrink_case{1000, 300000, 270500}, shrink_case{1000, 600000, 123456},
-        shrink_case{1000, 600000, 400000}, shrink_case{1000, 5000, 0},
-        shrink_case{300000, 1200000, 450000}, shrink_case{300000, 1200000, 600000}}) {
+       {shrink_case{1000, 300000, 270500, ""}, shrink_case{1000, 600000, 123456, ""},
+        shrink_case{1000, 600000, 400000, ""}, shrink_case{1000, 5000, 0, ""},
+        // Parts of the third line went out before the cut was found.
+        shrink_case{300000, 1200000, 450000, " cut back to 1 whole line"},
+        shrink_case{300000, 1200000, 600000, ""}}) {
     SCOPED_TRACE(std::to_string(c.line_length) + ": " + std::to_string(c.original) + " cut to " +
                  std::to_string(c.cut_to));
     const fs::path in_path = dir_ / "in.raw";
@@ -67,6 +70,7 @@ TEST_F(StretchPassTest, InputThatShrinksFailsAndLeavesOnlyWholeLines) {
       ASSERT_EQ(in.size(), c.original);
       fs::resize_file(in_path, c.cut_to);
       output_file out(out_path.string(), in);
+      out.start();
       std::FILE* console = std::tmpfile();
       progress_writer progress(console);
       try {
@@ -74,8 +78,12 @@ TEST_F(StretchPassTest, InputThatShrinksFailsAndLeavesOnlyWholeLines) {
         ADD_FAILURE() << "no failure";
       } catch (const failure& f) {
         EXPECT_EQ(f.status(), exit_io_error);
-        EXPECT_EQ(f.message(),
-                  "input file " + quoted(in_path.string()) + ": changed size while it was read");
+        std::string expected = "input file " + quoted(in_path.string()) +
+                               ": changed size while it was read";
+        if (*c.consequence != '\0') {
+          expected += "; output file " + quoted(out_path.string()) + c.consequence;
+        }
+        EXPECT_EQ(f.message(), expected);
       }
       out.close();
       (void)std::fclose(console);

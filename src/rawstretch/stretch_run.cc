@@ -2,34 +2,49 @@
 #include "stretch_run.h"
 
 #include <cerrno>
+#include <optional>
 
-#include "console_text.h"
 #include "dialogue.h"
 #include "failure.h"
+#include "interruption.h"
 #include "level_mapping.h"
 #include "raw_files.h"
 #include "stretch_pass.h"
 
 namespace rawstretch {
 
-void run_stretch(std::FILE* answers, std::FILE* console) {
+namespace {
+
+// When the input is the stream the answers came on, its image follows them.
+// A pipe or terminal simply goes on where the answers stopped; a regular
+// file opened again by name starts at its beginning, and is moved to where
+// the answers ended.
+void start_after_answers(input_file& input, std::FILE* answers) {
+  if (!input.is_regular() || !input.identity() || !(identity_of_stream(answers) == input.identity())) {
+    return;
+  }
+  const std::optional<std::uint64_t> end_of_answers = position_of_stream(answers);
+  if (!end_of_answers) {
+    throw answer_failure("input file " + quoted(input.name()),
+                         "is the standard input, but where the answers end in it is unknown");
+  }
+  input.start_at(*end_of_answers);
+}
+
+}  // namespace
+
+void run_stretch(std::FILE* answers_stream, std::FILE* console) {
+  catch_stop_signals();
   const level_table levels = build_level_table();
 
-  run_settings settings;
-  write_prompt(console, " Input file name: ");
-  settings.input_name = name_from_bytes(read_word_answer(answers, "input file name"));
-  write_prompt(console, " Input file line length, pixels: ");
-  settings.line_length = read_integer_answer(answers, "line length", 0);
-  write_prompt(console, " Output file name: ");
-  settings.output_name = name_from_bytes(read_word_answer(answers, "output file name"));
-
+  answer_reader answers(answers_stream);
+  const run_settings settings = ask_files(answers, console);
   input_file input(settings.input_name);
   output_file output(settings.output_name, input);
-
-  write_prompt(console, " Enter the low and high histogram values: ");
-  stretch_bounds bounds{};
-  bounds.low = read_integer_answer(answers, "low histogram value", INT32_MIN);
-  bounds.high = read_integer_answer(answers, "high histogram value", INT32_MIN);
+  const stretch_bounds bounds = ask_bounds(answers, console);
+  // Only now, with every answer valid, is an existing output emptied.
+  output.start();
+  start_after_answers(input, answers_stream);
 
   const stretch_table table = make_stretch_table(levels, bounds);
   progress_writer progress(console);

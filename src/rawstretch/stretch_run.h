@@ -3,23 +3,20 @@
 #ifndef RAWSTRETCH_STRETCH_RUN_H
 #define RAWSTRETCH_STRETCH_RUN_H
 
-#include <cstdint>
 #include <cstdio>
-#include <string>
 
 namespace rawstretch {
 
-// The answers of the dialogue that decide the files and their layout.
-struct run_settings {
-  std::string input_name;
-  std::int32_t line_length = 0;
-  std::string output_name;
-};
-
 // Holds the dialogue on `answers` and `console`, then stretches the input
-// image into the output file. Returns normally only when every byte reached the output
-// file and the console; otherwise throws failure. The input file is opened
-// before the output file is created, and the output is never the input.
+// image into the output file. Returns normally only when every byte reached
+// the output file and the console; otherwise throws failure, or interrupted
+// after a stop signal. The input file is opened before the output file, the
+// output is never the input, and an existing output keeps its contents until
+// the bounds have been read: a run that stops before its pass leaves it as
+// it was, and removes an output file that it created.
+//
+// An input that is the answer stream itself (/dev/stdin) starts right after
+// the white-space byte that ends the last answer.
 void run_stretch(std::FILE* answers, std::FILE* console);
 
 }  // namespace rawstretch
