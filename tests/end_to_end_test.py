@@ -11,7 +11,10 @@ tests that need POSIX behaviour of the program (pipes as image files,
 """
 
 import os
+import resource
+import select
 import shlex
+import signal
 import subprocess
 import sys
 import tempfile
@@ -125,6 +128,21 @@ class DialogueTest(ToolTestCase):
         super().setUp()
         self.write("in.raw", pattern(64 * 3))
 
+    def test_answer_file_saved_with_a_byte_order_mark(self):
+        # Notepad saves UTF-8 with a byte order mark, and CR LF line ends.
+        result = run_tool("\ufeffin.raw\r\n64\r\nout.raw\r\n0 255\r\n", self.dir)
+        self.assertSucceeded(result)
+        self.assertEqual(self.read("out.raw"), stretched(pattern(64 * 3), 64, 0, 255))
+
+    def test_devices_as_the_output(self):
+        null = "NUL" if WINDOWS_TARGET else "/dev/null"
+        for answers, progress_lines in ((f"in.raw 64 {null} 0 255", "0\n"),
+                                        (f"{null} 64 {null} 0 255", "")):
+            with self.subTest(answers=answers):
+                result = run_tool(answers, self.dir)
+                self.assertSucceeded(result)
+                self.assertEqual(result.stdout, PROMPTS + progress_lines)
+
     def test_command_line_arguments_are_ignored(self):
         result = run_tool("in.raw 64 out.raw 0 255", self.dir, args=["--help", "x.raw", "-v"])
         self.assertSucceeded(result)
@@ -176,8 +194,10 @@ class DialogueTest(ToolTestCase):
             nonlocal seen
             deadline = time.monotonic() + 30
             while text.encode() not in seen:
-                self.assertLess(time.monotonic(), deadline, f"never saw {text!r}; saw {seen!r}")
-                seen += os.read(master, 4096)
+                left = deadline - time.monotonic()
+                self.assertGreater(left, 0, f"never saw {text!r}; saw {seen!r}")
+                if select.select([master], [], [], left)[0]:
+                    seen += os.read(master, 4096)
 
         try:
             for prompt, answer in zip(PROMPTS.split(": ")[:4],
@@ -538,6 +558,130 @@ class FailureTest(ToolTestCase):
         self.assertEqual(result.stderr, "rawstretch: standard output: No space left on device\n")
         # It stops at the first prompt, before any file is touched.
         self.assertEqual(self.read("old.raw"), self.ORIGINAL)
+
+
+class SameStreamTest(ToolTestCase):
+    """An image sent on standard input right after the answers."""
+
+    @unittest.skipUnless(POSIX_HOST, "needs /dev/stdin")
+    def test_image_follows_the_answers(self):
+        # Longer than any read-ahead buffer, so that a reader that takes more
+        # than the answers would shift every line.
+        data = pattern(16 * 700 + 5, seed=5)
+        self.write("stream.bin", b"")
+        rows = [("pipe", "/dev/stdin"), ("pipe", "/proc/self/fd/0"),
+                ("file", "/dev/stdin"), ("file", "/proc/self/fd/0"), ("file", "stream.bin")]
+        for kind, name in rows:
+            with self.subTest(kind=kind, name=name):
+                stream = f"{name} 16 out.raw 30 200\n".encode() + data
+                if kind == "pipe":
+                    proc = subprocess.run(EMULATOR + [EXE], input=stream, capture_output=True,
+                                          cwd=self.dir, timeout=120)
+                else:
+                    self.write("stream.bin", stream)
+                    with open(self.path("stream.bin"), "rb") as f:
+                        proc = subprocess.run(EMULATOR + [EXE], stdin=f, capture_output=True,
+                                              cwd=self.dir, timeout=120)
+                self.assertEqual((proc.returncode, proc.stderr), (0, b""))
+                self.assertEqual(proc.stdout.decode(), PROMPTS + progress(700))
+                self.assertEqual(self.read("out.raw"), stretched(data, 16, 30, 200))
+
+
+class EarlyEndTest(ToolTestCase):
+    """Runs that end before their pass is done keep whole lines only."""
+
+    @unittest.skipUnless(POSIX_HOST, "needs a file size limit")
+    def test_write_error_cuts_the_output_back_to_whole_lines(self):
+        # A file size limit makes the writes fail (EFBIG) inside a line, as
+        # a full disk would.
+        data = pattern(1000 * 300)
+        self.write("in.raw", data)
+        self.write("out.raw", b"old contents")
+
+        def limit_file_size():
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+            resource.setrlimit(resource.RLIMIT_FSIZE, (100500, 100500))
+
+        proc = subprocess.run(EMULATOR + [EXE], input=b"in.raw 1000 out.raw 0 255\n",
+                              capture_output=True, cwd=self.dir, timeout=120,
+                              preexec_fn=limit_file_size)
+        self.assertEqual(proc.returncode, 1)
+        self.assertEqual(proc.stderr.decode(),
+                         "rawstretch: error writing output file 'out.raw': File too large; "
+                         "output file 'out.raw' cut back to 100 whole lines\n")
+        self.assertEqual(self.read("out.raw"), stretched(data[:100 * 1000], 1000, 0, 255))
+
+    def start(self):
+        proc = subprocess.Popen(EMULATOR + [EXE], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, cwd=self.dir)
+        self.addCleanup(self.stop, proc)
+        return proc
+
+    @staticmethod
+    def stop(proc):
+        if proc.poll() is None:
+            proc.kill()
+        proc.wait()
+        for stream in (proc.stdin, proc.stdout, proc.stderr):
+            stream.close()
+
+    def wait_for_output(self, proc, text):
+        seen = b""
+        deadline = time.monotonic() + 60
+        while not seen.endswith(text.encode()):
+            left = deadline - time.monotonic()
+            self.assertGreater(left, 0, f"never saw {text!r}; saw {seen!r}")
+            if select.select([proc.stdout], [], [], left)[0]:
+                chunk = os.read(proc.stdout.fileno(), 4096)
+                self.assertNotEqual(chunk, b"", f"output ended early: {seen!r}")
+                seen += chunk
+        return seen
+
+    @unittest.skipUnless(POSIX_HOST, "needs POSIX signals")
+    def test_stop_signal_at_the_last_prompt_leaves_the_output_as_it_was(self):
+        self.write("in.raw", pattern(40))
+        for sig, name in ((signal.SIGTERM, "new.raw"), (signal.SIGINT, "new.raw"),
+                          (signal.SIGHUP, "old.raw")):
+            with self.subTest(signal=sig.name, output=name):
+                self.write("old.raw", b"precious contents")
+                proc = self.start()
+                proc.stdin.write(f"in.raw 4 {name}\n".encode())
+                proc.stdin.flush()
+                self.wait_for_output(proc, PROMPTS)
+                proc.send_signal(sig)
+                self.assertEqual(proc.wait(timeout=60), -sig)
+                self.assertEqual(self.read("old.raw"), b"precious contents")
+                self.assertFalse(os.path.exists(self.path("new.raw")))
+
+    @unittest.skipUnless(POSIX_HOST, "needs POSIX signals and a named pipe")
+    def test_stop_signal_during_the_pass_keeps_the_lines_written(self):
+        fifo = self.path("pipe")
+        os.mkfifo(fifo)
+        data = pattern(10 * 15 + 5)
+        proc = self.start()
+        proc.stdin.write(b"pipe 10 out.raw 0 255\n")
+        proc.stdin.close()
+        # Opened for reading too, so that opening cannot block if the tool died.
+        with os.fdopen(os.open(fifo, os.O_RDWR), "wb") as feed:
+            feed.write(data)
+            feed.flush()
+            # Progress for line 0 comes once the first lines are in; the tool
+            # then waits for the rest of line 15.
+            self.wait_for_output(proc, PROMPTS + "0\n")
+            proc.send_signal(signal.SIGTERM)
+            self.assertEqual(proc.wait(timeout=60), -signal.SIGTERM)
+        self.assertEqual(self.read("out.raw"), stretched(data, 10, 0, 255))
+
+    def test_input_larger_than_4_gib(self):
+        # Offsets beyond 32 bits, for the 32-bit builds: a sparse file read up
+        # to the line cap.
+        with open(self.path("big.raw"), "wb") as f:
+            f.write(bytes(range(256)) * 40)
+            f.truncate(5 * 2**30 + 3)
+        result = run_tool("big.raw 1 out.raw 0 255", self.dir)
+        self.assertSucceeded(result)
+        self.assertEqual(result.stdout, PROMPTS + progress(10000))
+        self.assertEqual(self.read("out.raw"), stretched(bytes(range(256)) * 40, 1, 0, 255))
 
 
 if __name__ == "__main__":

@@ -141,6 +141,13 @@ class RawhistTest(unittest.TestCase):
                 status, from_pipe, err = run(RAWHIST, ["/dev/stdin", str(length)], self.dir,
                                              answers=data)
                 self.assertEqual((status, err), (0, ""))
+                beyond_cap = length == 0 or len(data) // length > 10000
+                if beyond_cap:
+                    # A pipe is not read past the lines used: it may never end.
+                    self.assertIn("(the rest of the input was not read: it is not a file "
+                                  "whose end is known)", field(from_pipe, "Image"))
+                    from_pipe = from_pipe.replace(field(from_pipe, "Image"),
+                                                  field(from_file, "Image"))
                 self.assertEqual(from_pipe.split("\n", 1)[1], from_file.split("\n", 1)[1])
                 for name in misreported:
                     status, direct, err = run(RAWHIST, [name, str(length)], self.dir)
@@ -149,6 +156,48 @@ class RawhistTest(unittest.TestCase):
                 lines = 10000 if length == 0 else min(len(data) // length, 10000)
                 ignored = len(data) - lines * length
                 self.assertIn(f"({ignored} trailing bytes ignored)", from_file)
+
+    @unittest.skipUnless(POSIX_HOST, "needs /dev/zero and pipes")
+    def test_endless_inputs_end_at_the_line_cap(self):
+        rows = [
+            (["/dev/zero", "1"], None, "1 pixels per line x 10000 full lines = 10000 pixels"),
+            (["/dev/zero", "0"], None, "0 pixels per line x 10000 full lines = 0 pixels"),
+            (["/dev/urandom", "10"], None, "10 pixels per line x 10000 full lines"),
+            (["--preview=ascii", "--no-report", "/dev/zero", "10"], None, None),
+            (["/dev/stdin", "10"], "yes", "10 pixels per line x 10000 full lines"),
+        ]
+        for args, feeder, image in rows:
+            with self.subTest(args=args):
+                stdin = None
+                if feeder:
+                    feed = subprocess.Popen([feeder], stdout=subprocess.PIPE)
+                    stdin = feed.stdout
+                try:
+                    proc = subprocess.run(EMULATOR + [RAWHIST, *args], stdin=stdin,
+                                          capture_output=True, cwd=self.dir, timeout=120)
+                finally:
+                    if feeder:
+                        feed.kill()
+                        feed.wait()
+                        feed.stdout.close()
+                self.assertEqual((proc.returncode, proc.stderr), (0, b""))
+                out = proc.stdout.decode()
+                if image:
+                    self.assertIn(image, field(out, "Image"))
+                    self.assertIn("the rest of the input was not read", field(out, "Image"))
+
+    def test_input_larger_than_4_gib(self):
+        # Offsets beyond 32 bits, for the 32-bit builds: the rest of a sparse
+        # file is skipped by its size, and counted exactly.
+        size = 5 * 2**30 + 3
+        with open(os.path.join(self.dir, "big.raw"), "wb") as f:
+            f.write(bytes([7]) * 10)
+            f.truncate(size)
+        status, out, err = run(RAWHIST, ["big.raw", "1"], self.dir)
+        self.assertEqual((status, err), (0, ""))
+        self.assertEqual(field(out, "Image"), "1 pixels per line x 10000 full lines = 10000 pixels "
+                                              f"({size - 10000} trailing bytes ignored)")
+        self.assertEqual(field(out, "Levels"), "min 0  max 7  mean 0.01  median 0")
 
     @unittest.skipUnless(POSIX_HOST, "names with control bytes")
     def test_names_are_shown_safely(self):

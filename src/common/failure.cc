@@ -18,12 +18,23 @@ failure answer_failure(const std::string& what, const std::string& why) {
 
 namespace {
 
+// Invisible characters that change how the text around them reads: the
+// bidirectional controls (U+202E shows the rest of a line reversed), the
+// line and paragraph separators, zero-width and other format characters.
+// Shells' terminal-safe quoting escapes them, and so does quoted().
+bool changes_how_text_reads(std::uint32_t code) {
+  return code == 0x00AD || code == 0x061C || code == 0x180E || (code >= 0x200B && code <= 0x200F) ||
+         (code >= 0x2028 && code <= 0x202E) || (code >= 0x2060 && code <= 0x206F) ||
+         code == 0xFEFF || (code >= 0xFFF9 && code <= 0xFFFB);
+}
+
 // Length of the UTF-8 sequence for a printable non-ASCII character at `i`,
-// or 0: C1 controls (U+0080 to U+009F) are obeyed by some terminals.
+// or 0: C1 controls (U+0080 to U+009F) are obeyed by some terminals, and
+// format characters can make a name look like another.
 std::size_t printable_utf8_length(const std::string& s, std::size_t i) {
   std::uint32_t code = 0;
   const std::size_t length = utf8_sequence(s, i, code);
-  return length > 1 && code > 0x9F ? length : 0;
+  return length > 1 && code > 0x9F && !changes_how_text_reads(code) ? length : 0;
 }
 
 bool is_printable_ascii(unsigned char c) { return c >= 0x20 && c < 0x7F; }

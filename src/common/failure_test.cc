@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+#include <stdexcept>
 #include <string>
+
+#include "entry_point.h"
 
 namespace rawstretch {
 namespace {
@@ -36,12 +40,52 @@ TEST(QuotedTest, NamesComeOutAsAShellWouldTakeThemBack) {
        "$'\\302\\233''2J'", "$'\\302\\233''2J'"},
       {"\xe5\x9b", "$'\\345\\233'", "$'\\345\\233'"},
       {"a%+,-./:=@_9", "'a%+,-./:=@_9'", "a%+,-./:=@_9"},
+      // A right-to-left override would show "scan.raw" reversed after it;
+      // separators and zero-width characters hide or break a name.
+      {"x\xe2\x80\xaewar.nacs", "'x'$'\\342\\200\\256''war.nacs'",
+       "'x'$'\\342\\200\\256''war.nacs'"},
+      {"a\xe2\x80\xa8"
+       "b\xe2\x80\xa9",
+       "'a'$'\\342\\200\\250''b'$'\\342\\200\\251'", "'a'$'\\342\\200\\250''b'$'\\342\\200\\251'"},
+      {"\xe2\x81\xa6\xe2\x80\x8b\xef\xbb\xbf\xc2\xad",
+       "$'\\342\\201\\246\\342\\200\\213\\357\\273\\277\\302\\255'",
+       "$'\\342\\201\\246\\342\\200\\213\\357\\273\\277\\302\\255'"},
+      // Neighbours of those ranges stay as they are.
+      {"\xe2\x80\x90\xe2\x80\xaf", "'\xe2\x80\x90\xe2\x80\xaf'", "\xe2\x80\x90\xe2\x80\xaf"},
       {"~x", "'~x'", "'~x'"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.quoted);
     EXPECT_EQ(quoted(row.name), row.quoted);
     EXPECT_EQ(shown(row.name), row.shown);
+  }
+}
+
+}  // namespace
+}  // namespace rawstretch
+
+namespace rawstretch {
+namespace {
+
+// Whatever a run throws ends as one line on standard error and a status.
+TEST(RunToolTest, EveryFailureBecomesOneLineAndAStatus) {
+  const struct {
+    void (*body)();
+    int status;
+    std::string line;
+  } rows[] = {
+      {[] {}, exit_success, ""},
+      {[] { throw answer_failure("line length", "'x' is bad"); }, exit_bad_answer,
+       "tool: line length: 'x' is bad\n"},
+      {[] { throw std::bad_alloc(); }, exit_io_error, "tool: memory: out of memory\n"},
+      {[] { throw std::length_error("vector::reserve"); }, exit_io_error,
+       "tool: internal error: vector::reserve\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.line);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run_tool("tool", row.body), row.status);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), row.line);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <optional>
 
 namespace rawstretch {
 
@@ -149,11 +150,14 @@ line_reader::piece line_reader::next_gathered() {
                                             io_block_size, line_length_ - start)));
 }
 
-void line_reader::skip_rest() {
-  if (!ended_ || at_eof_) return;
+bool line_reader::skip_rest() {
+  if (!ended_ || at_eof_) return true;
   if (buffer_.empty()) buffer_ = allocate(io_block_size, in_);
-  skipped_ += in_.skip_rest(buffer_.data(), buffer_.size());
+  const std::optional<std::uint64_t> rest = in_.skip_rest(buffer_.data(), buffer_.size());
+  if (!rest) return false;
+  skipped_ += *rest;
   at_eof_ = true;
+  return true;
 }
 
 }  // namespace rawstretch

@@ -77,9 +77,10 @@ class line_reader {
   failure change_failure(const std::string& consequence) const;
 
   // After the end: counts the rest of the input beyond the line cap (or all
-  // of it for a line length of 0) as ignored, reading it through or seeking
-  // over what a regular file verifiably holds.
-  void skip_rest();
+  // of it for a line length of 0) as ignored, where its end is known (see
+  // input_source::skip_rest). Returns false, counting nothing more, for an
+  // input that goes on and may never end.
+  bool skip_rest();
   // After the end: bytes of the input read or skipped that are in no full
   // line: a partial last line, and whatever skip_rest() counted.
   std::uint64_t ignored_bytes() const;

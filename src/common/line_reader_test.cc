@@ -60,7 +60,7 @@ class fake_input final : public input_source {
     return n;
   }
 
-  std::uint64_t skip_rest(std::uint8_t*, std::size_t) override {
+  std::optional<std::uint64_t> skip_rest(std::uint8_t*, std::size_t) override {
     const std::size_t rest = bytes_.size() - position_;
     position_ = bytes_.size();
     return rest;
@@ -122,7 +122,7 @@ reading read_all(input_source& in, std::int32_t line_length, line_reader::mode h
   r.changed = reader.changed();
   r.full_lines = reader.full_lines();
   EXPECT_EQ(reader.whole_line_bytes(), r.full_lines * static_cast<std::uint64_t>(line_length));
-  reader.skip_rest();
+  EXPECT_TRUE(reader.skip_rest());
   r.ignored = reader.ignored_bytes();
   return r;
 }

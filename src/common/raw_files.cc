@@ -183,7 +183,7 @@ void input_file::start_at(std::uint64_t offset) {
   size_ = size_ > offset ? size_ - offset : 0;
 }
 
-std::uint64_t input_file::skip_rest(std::uint8_t* scratch, std::size_t capacity) {
+std::optional<std::uint64_t> input_file::skip_rest(std::uint8_t* scratch, std::size_t capacity) {
   std::uint64_t skipped = 0;
   const long long here = regular_ ? seek_fd(fd_, 0, SEEK_CUR) : -1;
   const std::uint64_t end = origin_ + size_;  // the reported size, as an offset
@@ -197,7 +197,7 @@ std::uint64_t input_file::skip_rest(std::uint8_t* scratch, std::size_t capacity)
       throw io_failure("error reading input file " + quoted(name_), error);
     }
   }
-  for (std::size_t n; (n = read_some(scratch, capacity)) > 0;) skipped += n;
+  if (read_some(scratch, capacity) > 0) return std::nullopt;
   return skipped;
 }
 

@@ -46,9 +46,12 @@ class input_source {
   // of the input. Throws failure on a read error, and interrupted if a stop
   // signal arrives while the read waits.
   virtual std::size_t read_some(std::uint8_t* buffer, std::size_t capacity) = 0;
-  // Counts the bytes from the current position to the end of the input,
-  // using `scratch` to read through them.
-  virtual std::uint64_t skip_rest(std::uint8_t* scratch, std::size_t capacity) = 0;
+  // Counts the bytes from the current position to the end of the input
+  // where that end is known, using `scratch` for reads: what a regular
+  // file's size says is left is skipped, and then one read must find the
+  // end. Returns nothing if it finds more bytes instead (a pipe still
+  // flowing, /dev/zero, a file that grows): such an input may never end.
+  virtual std::optional<std::uint64_t> skip_rest(std::uint8_t* scratch, std::size_t capacity) = 0;
 };
 
 class input_file final : public input_source {
@@ -73,8 +76,8 @@ class input_file final : public input_source {
 
   std::size_t read_some(std::uint8_t* buffer, std::size_t capacity) override;
   // A regular file's reported size is seeked over, once reading its last
-  // byte shows that the file holds that much; the rest is read through.
-  std::uint64_t skip_rest(std::uint8_t* scratch, std::size_t capacity) override;
+  // byte shows that the file holds that much.
+  std::optional<std::uint64_t> skip_rest(std::uint8_t* scratch, std::size_t capacity) override;
 
  private:
   std::string name_;

@@ -29,7 +29,10 @@ std::string text_report(const rawhist_options& options, const image_summary& ima
   std::string r = "File: " + shown(options.file) + "\n";
   r += "Image: " + std::to_string(image.line_length) + " pixels per line x " +
        std::to_string(image.lines) + " full lines = " + std::to_string(pixels) + " pixels (" +
-       std::to_string(image.ignored_bytes) + " trailing bytes ignored)\n";
+       (image.rest_unread ? std::string("the rest of the input was not read: it is not a file "
+                                        "whose end is known")
+                          : std::to_string(image.ignored_bytes) + " trailing bytes ignored") +
+       ")\n";
   if (options.stretch) {
     r += "Levels as rawstretch writes them with bounds " + std::to_string(options.stretch->low) +
          " " + std::to_string(options.stretch->high) + ":\n";

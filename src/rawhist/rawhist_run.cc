@@ -94,11 +94,13 @@ void run_rawhist(const std::vector<std::string>& args, std::FILE* out) {
     }
   }
   if (reader.changed()) throw reader.change_failure("");
-  reader.skip_rest();
 
   image_summary image;
   image.line_length = static_cast<std::uint64_t>(options.line_length);
   image.lines = reader.full_lines();
+  // Only the text report counts what lies beyond the lines used, and only
+  // where the input's end is known: an endless input must still end the run.
+  if (options.report && !options.tsv) image.rest_unread = !reader.skip_rest();
   image.ignored_bytes = reader.ignored_bytes();
   if (table) counts = stretched(counts, *table);
   if (options.tsv) return write_all(out, tsv_report(counts));
