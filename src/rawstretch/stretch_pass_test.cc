@@ -78,8 +78,8 @@ TEST_F(StretchPassTest, InputThatShrinksFailsAndLeavesOnlyWholeLines) {
         ADD_FAILURE() << "no failure";
       } catch (const failure& f) {
         EXPECT_EQ(f.status(), exit_io_error);
-        std::string expected = "input file " + quoted(in_path.string()) +
-                               ": changed size while it was read";
+        std::string expected =
+            "input file " + quoted(in_path.string()) + ": changed size while it was read";
         if (*c.consequence != '\0') {
           expected += "; output file " + quoted(out_path.string()) + c.consequence;
         }

@@ -20,7 +20,8 @@ namespace {
 // file opened again by name starts at its beginning, and is moved to where
 // the answers ended.
 void start_after_answers(input_file& input, std::FILE* answers) {
-  if (!input.is_regular() || !input.identity() || !(identity_of_stream(answers) == input.identity())) {
+  if (!input.is_regular() || !input.identity() ||
+      !(identity_of_stream(answers) == input.identity())) {
     return;
   }
   const std::optional<std::uint64_t> end_of_answers = position_of_stream(answers);
