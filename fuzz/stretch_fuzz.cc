@@ -99,15 +99,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::rewind(answers);
 
   bool succeeded = true;
+  bool bad_answer = false;
   try {
     rawstretch::run_stretch(answers, console);
-  } catch (const rawstretch::failure&) {
+  } catch (const rawstretch::failure& f) {
     succeeded = false;
+    bad_answer = f.status() == rawstretch::exit_bad_answer;
   }
   std::fclose(answers);
   std::fclose(console);
 
   if (read_bytes("in.raw") != image) fail("the input file changed");
+  // A run refused over its answers never reaches its pass: an existing
+  // output keeps its contents and a new one is not left behind.
+  if (bad_answer) {
+    const std::vector<std::uint8_t> old = read_bytes("old.raw");
+    if (std::string(old.begin(), old.end()) != "old contents") fail("a refused run changed a file");
+    if (fs::exists("out.raw")) fail("a refused run left an output behind");
+  }
   if (succeeded) {
     const std::vector<std::uint8_t> out = read_bytes(output);
     const std::optional<std::int32_t> length = rawstretch::parse_int32(length_word);

@@ -265,7 +265,7 @@ class LinesTest(ToolTestCase):
                         except BrokenPipeError:
                             pass  # the tool stops reading after 10,000 lines
 
-                writer = threading.Thread(target=feed)
+                writer = threading.Thread(target=feed, daemon=True)
                 writer.start()
                 try:
                     self.check(os.path.basename(fifo), data, line_length, lines)
@@ -365,7 +365,7 @@ class InputKindsTest(ToolTestCase):
                 os.truncate(self.path("in.raw"), line + line // 2)
                 received.append(first + f.read())
 
-        reader = threading.Thread(target=drain)
+        reader = threading.Thread(target=drain, daemon=True)
         reader.start()
         try:
             result = run_tool(f"in.raw {line} out-pipe 0 255", self.dir)

@@ -13,6 +13,7 @@ namespace rawstretch {
 void progress_writer::lines_before(std::uint64_t end_line) {
   end_line = std::min<std::uint64_t>(end_line, max_lines);
   for (; next_ < end_line; next_ += progress_interval) {
+    wait_until_ready(fileno(console_), true);
     errno = 0;
     if (std::fprintf(console_, "%llu\n", static_cast<unsigned long long>(next_)) < 0 ||
         std::fflush(console_) == EOF) {
