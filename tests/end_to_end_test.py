@@ -107,26 +107,28 @@ class ToolTestCase(unittest.TestCase):
 
 
 class DialogueTest(ToolTestCase):
-    def test_all_answers_on_one_line(self):
-        self.write("in.raw", bytes([0, 1, 128, 255, 10, 20, 30, 40, 7]))
-        result = run_tool("in.raw 4 out.raw 0 255\n", self.dir)
-        self.assertSucceeded(result)
-        self.assertEqual(result.stdout, PROMPTS + "0\n")
-        self.assertEqual(self.read("out.raw"), bytes([1, 1, 128, 254, 10, 20, 30, 40]))
+    def setUp(self):
+        super().setUp()
+        self.write("in.raw", pattern(64 * 3))
 
     def test_answers_in_any_white_space_layout(self):
         data = pattern(64 * 3)
-        for answers in ("in.raw\n64\nout.raw\n50\n100\n", "\n\n  in.raw\t64\r\nout.raw 50\n\n100",
-                        "in.raw 64 out.raw\n50 100"):
+        for answers in ("in.raw 64 out.raw 50 100\n", "in.raw\n64\nout.raw\n50\n100\n",
+                        "\n\n  in.raw\t64\r\nout.raw 50\n\n100", "in.raw 64 out.raw\n50 100"):
             with self.subTest(answers=answers):
                 result = run_tool(answers, self.dir)
                 self.assertSucceeded(result)
                 self.assertEqual(result.stdout, PROMPTS + "0\n")
                 self.assertEqual(self.read("out.raw"), stretched(data, 64, 50, 100))
 
-    def setUp(self):
-        super().setUp()
-        self.write("in.raw", pattern(64 * 3))
+    def test_levels_of_a_small_image_and_its_partial_last_line(self):
+        # The prompts follow one another with nothing between them; the ninth
+        # byte is a partial line and is dropped.
+        self.write("nine.raw", bytes([0, 1, 128, 255, 10, 20, 30, 40, 7]))
+        result = run_tool("nine.raw 4 out.raw 0 255\n", self.dir)
+        self.assertSucceeded(result)
+        self.assertEqual(result.stdout, PROMPTS + "0\n")
+        self.assertEqual(self.read("out.raw"), bytes([1, 1, 128, 254, 10, 20, 30, 40]))
 
     def test_answer_file_saved_with_a_byte_order_mark(self):
         # Notepad saves UTF-8 with a byte order mark, and CR LF line ends.
@@ -426,7 +428,6 @@ class FailureTest(ToolTestCase):
 
     def test_bad_or_missing_answers(self):
         not_length = "is not a whole number from 0 to 2147483647"
-        not_bound = "is not a whole number from -2147483648 to 2147483647"
         rows = [
             ("", "input file name: no answer (standard input ended)"),
             ("in.raw", "line length: no answer (standard input ended)"),
