@@ -27,27 +27,28 @@ std::vector<std::uint8_t> allocate(std::size_t size, const input_source& in) {
 
 line_reader::line_reader(input_source& in, std::int32_t line_length, mode how)
     : in_(in),
-      line_length_(line_length > 0 ? static_cast<std::uint64_t>(line_length) : 0),
-      mode_(how) {
-  if (line_length_ == 0) {
+      tally_(line_length > 0 ? static_cast<std::uint64_t>(line_length) : 0),
+      delivery_(delivery::nothing) {
+  const std::uint64_t length = tally_.line_length();
+  if (length == 0) {
     ended_ = true;
     return;
   }
-  limit_ = static_cast<std::uint64_t>(max_lines) * line_length_;
-  if (in_.is_regular()) trusted_ = std::min(in_.size(), limit_) / line_length_ * line_length_;
-  if (line_length_ <= io_block_size) {
+  if (how == mode::as_read) {
+    delivery_ = delivery::as_read;
+  } else if (length <= io_block_size) {
+    delivery_ = delivery::held_lines;
+  } else {
+    delivery_ = delivery::long_lines;
+    if (in_.is_regular()) vouched_ = tally_.vouched_by(in_.size());
+  }
+  if (length <= io_block_size) {
     // A whole number of lines, so that a regular file's pieces end on line ends.
-    buffer_ = allocate(static_cast<std::size_t>(io_block_size / line_length_ * line_length_), in_);
-  } else if (mode_ == mode::as_read || trusted_ > 0) {
+    buffer_ = allocate(static_cast<std::size_t>(io_block_size / length * length), in_);
+  } else if (delivery_ == delivery::as_read || vouched_ > 0) {
     buffer_ = allocate(io_block_size, in_);
   }
 }
-
-std::uint64_t line_reader::full_lines() const {
-  return line_length_ == 0 ? static_cast<std::uint64_t>(max_lines) : read_ / line_length_;
-}
-
-std::uint64_t line_reader::ignored_bytes() const { return read_ - whole_line_bytes() + skipped_; }
 
 failure line_reader::change_failure(const std::string& consequence) const {
   std::string why = "changed size while it was read";
@@ -57,9 +58,21 @@ failure line_reader::change_failure(const std::string& consequence) const {
 
 line_reader::piece line_reader::next() {
   if (ended_) return {buffer_.data(), 0, 0};
-  const bool gather =
-      mode_ == mode::whole_lines && line_length_ > io_block_size && read_ >= trusted_;
-  const piece p = gather ? next_gathered() : next_block();
+  piece p{};
+  switch (delivery_) {
+    case delivery::nothing:
+      break;
+    case delivery::held_lines:
+      p = next_block(tally_.cap_bytes(), true);
+      break;
+    case delivery::as_read:
+      p = next_block(tally_.cap_bytes(), false);
+      break;
+    case delivery::long_lines:
+      // A streamed line must stay within the size that vouches for it.
+      p = tally_.read() < vouched_ ? next_block(vouched_, false) : next_gathered();
+      break;
+  }
   if (p.size == 0) ended_ = true;
   return p;
 }
@@ -67,8 +80,7 @@ line_reader::piece line_reader::next() {
 line_reader::piece line_reader::hand_out(std::uint8_t* data, std::size_t size) {
   const std::uint64_t start = delivered_;
   delivered_ += size;
-  const std::uint64_t last_end = delivered_ / line_length_ * line_length_;
-  return {data, size, last_end > start ? static_cast<std::size_t>(last_end - start) : 0};
+  return {data, size, tally_.whole_in(start, size)};
 }
 
 void line_reader::reached_end_of_input() {
@@ -76,36 +88,33 @@ void line_reader::reached_end_of_input() {
   // Ending short of the size the file had at opening is a change only if the
   // file now says so: /sys files report a size they do not hold, and must
   // not be taken for files that shrank.
-  if (in_.is_regular() && read_ < in_.size() && in_.size_now() < in_.size()) changed_ = true;
+  if (in_.is_regular() && tally_.read() < in_.size()) {
+    changed_ = shrank(tally_.read(), in_.size(), in_.size_now());
+  }
 }
 
-line_reader::piece line_reader::next_block() {
+// Reads into the block up to `stop` bytes of the image in all. With `hold`,
+// pieces hold whole lines only, and reading goes on until one is complete.
+line_reader::piece line_reader::next_block(std::uint64_t stop, bool hold) {
   // Move the unfinished line left over from the last piece to the front.
   if (handed_out_ > 0) {
     std::memmove(buffer_.data(), buffer_.data() + handed_out_, carried_);
     handed_out_ = 0;
   }
-  const bool hold = mode_ == mode::whole_lines && line_length_ <= io_block_size;
-  // A long line handed out as it arrives must stay within the size that
-  // vouches for it.
-  const std::uint64_t stop =
-      mode_ == mode::whole_lines && line_length_ > io_block_size ? trusted_ : limit_;
-  for (;;) {
-    if (read_ == stop) break;
-    const std::size_t room =
-        static_cast<std::size_t>(std::min<std::uint64_t>(buffer_.size() - carried_, stop - read_));
+  const std::uint64_t length = tally_.line_length();
+  while (tally_.read() < stop) {
+    const auto room = static_cast<std::size_t>(
+        std::min<std::uint64_t>(buffer_.size() - carried_, stop - tally_.read()));
     const std::size_t got = in_.read_some(buffer_.data() + carried_, room);
     if (got == 0) {
       reached_end_of_input();
       break;
     }
     carried_ += got;
-    read_ += got;
-    // Held lines wait until at least one is complete; otherwise any bytes do.
-    if (!hold || carried_ >= line_length_) break;
+    tally_.count_read(got);
+    if (!hold || carried_ >= length) break;
   }
-  std::size_t size = carried_;
-  if (hold) size = static_cast<std::size_t>(carried_ / line_length_ * line_length_);
+  const std::size_t size = hold ? static_cast<std::size_t>(carried_ / length * length) : carried_;
   carried_ -= size;
   handed_out_ = size;
   return hand_out(buffer_.data(), size);
@@ -114,8 +123,8 @@ line_reader::piece line_reader::next_block() {
 std::uint8_t* line_reader::chunk(std::size_t index) {
   if (index == chunks_.size()) {
     const std::uint64_t start = std::uint64_t{index} * io_block_size;
-    const auto size =
-        static_cast<std::size_t>(std::min<std::uint64_t>(io_block_size, line_length_ - start));
+    const auto size = static_cast<std::size_t>(
+        std::min<std::uint64_t>(io_block_size, tally_.line_length() - start));
     std::unique_ptr<std::uint8_t[]> fresh(new (std::nothrow) std::uint8_t[size]);
     if (!fresh) throw out_of_memory(in_);
     chunks_.push_back(std::move(fresh));
@@ -124,30 +133,31 @@ std::uint8_t* line_reader::chunk(std::size_t index) {
 }
 
 line_reader::piece line_reader::next_gathered() {
+  const std::uint64_t length = tally_.line_length();
   if (next_chunk_ == gathered_chunks_) {
     // Gather the next line in full before any of it is handed out.
     next_chunk_ = gathered_chunks_ = 0;
-    if (read_ == limit_ || at_eof_) return hand_out(nullptr, 0);
+    if (tally_.room() == 0 || at_eof_) return hand_out(nullptr, 0);
     std::uint64_t have = 0;
-    while (have < line_length_) {
-      const std::size_t index = static_cast<std::size_t>(have / io_block_size);
-      const std::size_t offset = static_cast<std::size_t>(have % io_block_size);
-      const std::size_t room = static_cast<std::size_t>(
-          std::min<std::uint64_t>(io_block_size - offset, line_length_ - have));
+    while (have < length) {
+      const auto index = static_cast<std::size_t>(have / io_block_size);
+      const auto offset = static_cast<std::size_t>(have % io_block_size);
+      const auto room =
+          static_cast<std::size_t>(std::min<std::uint64_t>(io_block_size - offset, length - have));
       const std::size_t got = in_.read_some(chunk(index) + offset, room);
       if (got == 0) {
         reached_end_of_input();
         return hand_out(nullptr, 0);
       }
       have += got;
-      read_ += got;
+      tally_.count_read(got);
     }
-    gathered_chunks_ = static_cast<std::size_t>((line_length_ + io_block_size - 1) / io_block_size);
+    gathered_chunks_ = static_cast<std::size_t>((length + io_block_size - 1) / io_block_size);
   }
   const std::size_t index = next_chunk_++;
   const std::uint64_t start = std::uint64_t{index} * io_block_size;
-  return hand_out(chunks_[index].get(), static_cast<std::size_t>(std::min<std::uint64_t>(
-                                            io_block_size, line_length_ - start)));
+  return hand_out(chunks_[index].get(),
+                  static_cast<std::size_t>(std::min<std::uint64_t>(io_block_size, length - start)));
 }
 
 bool line_reader::skip_rest() {
@@ -155,7 +165,7 @@ bool line_reader::skip_rest() {
   if (buffer_.empty()) buffer_ = allocate(io_block_size, in_);
   const std::optional<std::uint64_t> rest = in_.skip_rest(buffer_.data(), buffer_.size());
   if (!rest) return false;
-  skipped_ += *rest;
+  tally_.count_skipped(*rest);
   at_eof_ = true;
   return true;
 }

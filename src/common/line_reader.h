@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-// Reads the part of a raw image that the tools use, and owns the rules for
-// it: a full line is line_length bytes actually read; at most max_lines
-// lines are read; a line length of 0 gives max_lines empty lines; a partial
-// last line is left out; every byte read or skipped that is not in a full
-// line counts as ignored; and a regular file found shorter than it was when
-// opened has changed while it was read.
+// Reads the part of a raw image that the tools use, by the rules of
+// line_tally: a full line is line_length bytes actually read; at most
+// max_lines lines are read; a line length of 0 gives max_lines empty lines;
+// a partial last line is left out; every byte read or skipped that is not in
+// a full line counts as ignored; and a regular file found shorter than it was
+// when opened has changed while it was read.
 //
 // The reader works from the bytes the input delivers. A regular file's
 // reported size only lets whole_lines mode hand out parts of long lines
@@ -18,15 +18,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "failure.h"
+#include "line_tally.h"
 #include "raw_files.h"
 
 namespace rawstretch {
-
-// At most this many lines are read from the input.
-constexpr std::int64_t max_lines = 10000;
 
 // Bytes moved per read call, and the size of the reader's buffers.
 constexpr std::size_t io_block_size = std::size_t{256} * 1024;
@@ -42,32 +41,34 @@ class line_reader {
     // a pipe or beyond the file's reported size.
     whole_lines,
     // Pieces hold the bytes as they arrive, lines split anywhere; the caller
-    // uses piece::whole to tell which bytes belong to lines read in full.
-    // Memory: a block, whatever the input and the line length.
+    // uses piece::whole_bytes to tell which bytes belong to lines read in
+    // full. Memory: a block, whatever the input and the line length.
     as_read,
   };
 
   struct piece {
     std::uint8_t* data;  // writable, so that callers may map it in place
     std::size_t size;    // 0 only at the end of the image
-    // The first `whole` bytes end where a line ends (0 if no line ends in
-    // this piece); the rest starts a line not yet read in full.
-    std::size_t whole;
+    // The first whole_bytes bytes end where a line ends (0 if no line ends
+    // in this piece); the rest starts a line not yet read in full.
+    std::size_t whole_bytes;
   };
 
-  // `in` must outlive the reader.
+  // `in` must outlive the reader. Throws failure when a buffer cannot be had.
   line_reader(input_source& in, std::int32_t line_length, mode how);
 
   // The next piece of the image. Throws failure on a read error or when a
   // buffer cannot be had.
   piece next();
 
+  // What has been read so far.
+  const line_tally& tally() const { return tally_; }
   // Lines read in full so far (max_lines at once for a line length of 0).
-  std::uint64_t full_lines() const;
+  std::uint64_t full_lines() const { return tally_.full_lines(); }
+  // Bytes of the lines read in full so far.
+  std::uint64_t whole_line_bytes() const { return tally_.whole_line_bytes(); }
   // Bytes handed out so far.
   std::uint64_t delivered() const { return delivered_; }
-  // Bytes of the lines read in full so far.
-  std::uint64_t whole_line_bytes() const { return full_lines() * line_length_; }
 
   // After the end: true if the input is a regular file that ended before the
   // size it had when opened and is now shorter than that size.
@@ -83,35 +84,43 @@ class line_reader {
   bool skip_rest();
   // After the end: bytes of the input read or skipped that are in no full
   // line: a partial last line, and whatever skip_rest() counted.
-  std::uint64_t ignored_bytes() const;
+  std::uint64_t ignored_bytes() const { return tally_.ignored_bytes(); }
 
  private:
-  piece next_block();
+  // How the bytes are handed out, chosen once from the mode, the line length
+  // and what the input is.
+  enum class delivery {
+    nothing,     // a line length of 0: no line holds a byte
+    held_lines,  // whole_lines, lines of at most a block: whole lines per piece
+    as_read,     // the bytes as they arrive, through the block
+    // whole_lines, lines longer than a block: streamed through the block
+    // while a regular file's size at opening vouches for them, then each line
+    // gathered in full before any of it goes out.
+    long_lines,
+  };
+
+  piece next_block(std::uint64_t stop, bool hold);
   piece next_gathered();
   piece hand_out(std::uint8_t* data, std::size_t size);
   void reached_end_of_input();
   std::uint8_t* chunk(std::size_t index);
 
   input_source& in_;
-  const std::uint64_t line_length_;
-  const mode mode_;
-  std::uint64_t limit_ = 0;    // bytes to read at most: max_lines full lines
-  std::uint64_t trusted_ = 0;  // whole-line bytes within a regular file's size at opening
-  std::uint64_t read_ = 0;     // bytes read from the input
+  line_tally tally_;
+  delivery delivery_;
+  std::uint64_t vouched_ = 0;  // long_lines: bytes streamed before gathering
   std::uint64_t delivered_ = 0;
-  std::uint64_t skipped_ = 0;
   bool ended_ = false;
   bool at_eof_ = false;
   bool changed_ = false;
 
-  // Block buffer: lines of at most a block, and all of as_read mode.
+  // The block: lines of at most a block, as_read pieces, streamed long lines.
   std::vector<std::uint8_t> buffer_;
   std::size_t carried_ = 0;     // bytes of an unfinished line at the buffer's start
   std::size_t handed_out_ = 0;  // bytes at the buffer's start given out by the last piece
 
-  // Gathered line (whole_lines mode, a line longer than a block that the
-  // file's size does not vouch for): held in block-sized chunks, allocated as
-  // bytes arrive, so memory follows the bytes that came and is never copied.
+  // A gathered line, held in block-sized chunks allocated as bytes arrive,
+  // so memory follows the bytes that came and nothing is copied.
   std::vector<std::unique_ptr<std::uint8_t[]>> chunks_;
   std::size_t gathered_chunks_ = 0;  // chunks of the gathered line
   std::size_t next_chunk_ = 0;       // next of them to hand out

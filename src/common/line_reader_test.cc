@@ -112,12 +112,12 @@ reading read_all(input_source& in, std::int32_t line_length, line_reader::mode h
     r.all.insert(r.all.end(), p.data, p.data + p.size);
     r.largest_piece = std::max(r.largest_piece, p.size);
     if (reader.delivered() > reader.whole_line_bytes()) r.ahead = true;
-    if (p.whole > 0) {
+    if (p.whole_bytes > 0) {
       r.whole.insert(r.whole.end(), pending.begin(), pending.end());
-      r.whole.insert(r.whole.end(), p.data, p.data + p.whole);
+      r.whole.insert(r.whole.end(), p.data, p.data + p.whole_bytes);
       pending.clear();
     }
-    pending.insert(pending.end(), p.data + p.whole, p.data + p.size);
+    pending.insert(pending.end(), p.data + p.whole_bytes, p.data + p.size);
   }
   r.changed = reader.changed();
   r.full_lines = reader.full_lines();

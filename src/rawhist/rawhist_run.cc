@@ -82,11 +82,11 @@ void run_rawhist(const std::vector<std::string>& args, std::FILE* out) {
   level_counts counts;
   level_counts pending;
   for (line_reader::piece p = reader.next(); p.size > 0; p = reader.next()) {
-    if (p.whole > 0) {
-      count_levels(p.data, p.whole, pending);
+    if (p.whole_bytes > 0) {
+      count_levels(p.data, p.whole_bytes, pending);
       add(counts, pending);
     }
-    count_levels(p.data + p.whole, p.size - p.whole, pending);
+    count_levels(p.data + p.whole_bytes, p.size - p.whole_bytes, pending);
     if (picture) {
       // The preview shows the levels rawstretch would write.
       if (table) map_line(p.data, p.data, p.size, *table);
