@@ -40,17 +40,6 @@ failure io_failure(const std::string& what, int error);
 // A failure caused by an answer of the dialogue.
 failure answer_failure(const std::string& what, const std::string& why);
 
-// A name quoted for messages as a POSIX shell would take it back: 'name',
-// with a single quote as \' and each byte that is not printable text
-// (control bytes, bytes that are not UTF-8, C1 controls) escaped in a $'...'
-// segment, so that nothing in a name can act on the terminal:
-// 'a'$'\033''[1m'.
-std::string quoted(const std::string& name);
-
-// The name as it is when it needs no quoting (letters, digits, %+,-./:=@_
-// and printable UTF-8), otherwise quoted(name).
-std::string shown(const std::string& name);
-
 }  // namespace rawstretch
 
 #endif

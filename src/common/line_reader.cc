@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "line_reader.h"
 
+#include "quote.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>

@@ -11,6 +11,7 @@
 #include "console_text.h"
 #include "failure.h"
 #include "interruption.h"
+#include "quote.h"
 
 #ifdef _WIN32
 #include <io.h>

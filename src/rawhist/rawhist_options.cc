@@ -6,6 +6,7 @@
 
 #include "failure.h"
 #include "numbers.h"
+#include "quote.h"
 
 namespace rawstretch {
 

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "failure.h"
+#include "quote.h"
 
 namespace rawstretch {
 

@@ -8,6 +8,7 @@
 #include "failure.h"
 #include "interruption.h"
 #include "numbers.h"
+#include "quote.h"
 
 #ifdef _WIN32
 #include <io.h>

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "failure.h"
+#include "quote.h"
 
 #ifdef _WIN32
 #include <io.h>

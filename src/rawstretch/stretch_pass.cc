@@ -7,6 +7,7 @@
 
 #include "failure.h"
 #include "interruption.h"
+#include "quote.h"
 
 namespace rawstretch {
 

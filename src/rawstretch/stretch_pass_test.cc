@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "stretch_pass.h"
 
+#include "quote.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>

@@ -8,6 +8,7 @@
 #include "failure.h"
 #include "interruption.h"
 #include "level_mapping.h"
+#include "quote.h"
 #include "raw_files.h"
 #include "stretch_pass.h"
 

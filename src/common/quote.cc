@@ -1,0 +1,114 @@
+// SPDX-License-Identifier: MIT
+#include "quote.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "utf8.h"
+
+namespace rawstretch {
+
+namespace {
+
+// Invisible characters that change how the text around them reads: the
+// bidirectional controls (U+202E shows the rest of a line reversed), the
+// line and paragraph separators, zero-width and other format characters.
+// Shells' terminal-safe quoting escapes them, and so does quoted().
+bool changes_how_text_reads(std::uint32_t code) {
+  return code == 0x00AD || code == 0x061C || code == 0x180E || (code >= 0x200B && code <= 0x200F) ||
+         (code >= 0x2028 && code <= 0x202E) || (code >= 0x2060 && code <= 0x206F) ||
+         code == 0xFEFF || (code >= 0xFFF9 && code <= 0xFFFB);
+}
+
+// Length of the UTF-8 sequence for a printable non-ASCII character at `i`,
+// or 0: C1 controls (U+0080 to U+009F) are obeyed by some terminals, and
+// format characters can make a name look like another.
+std::size_t printable_utf8_length(const std::string& s, std::size_t i) {
+  std::uint32_t code = 0;
+  const std::size_t length = utf8_sequence(s, i, code);
+  return length > 1 && code > 0x9F && !changes_how_text_reads(code) ? length : 0;
+}
+
+bool is_printable_ascii(unsigned char c) { return c >= 0x20 && c < 0x7F; }
+
+// How a byte that may not appear as it is shows inside $'...'.
+std::string escaped(unsigned char c) {
+  switch (c) {
+    case '\a':
+      return "\\a";
+    case '\b':
+      return "\\b";
+    case '\t':
+      return "\\t";
+    case '\n':
+      return "\\n";
+    case '\v':
+      return "\\v";
+    case '\f':
+      return "\\f";
+    case '\r':
+      return "\\r";
+    default: {
+      const char octal[] = {'\\', static_cast<char>('0' + (c >> 6)),
+                            static_cast<char>('0' + ((c >> 3) & 7)),
+                            static_cast<char>('0' + (c & 7)), '\0'};
+      return octal;
+    }
+  }
+}
+
+}  // namespace
+
+std::string quoted(const std::string& name) {
+  std::string out;
+  bool in_quotes = false;   // inside '...'
+  bool in_escapes = false;  // inside $'...'
+  const auto switch_to = [&](bool quotes, bool escapes) {
+    if (in_quotes && !quotes) out += '\'';
+    if (in_escapes && !escapes) out += '\'';
+    if (quotes && !in_quotes) out += '\'';
+    if (escapes && !in_escapes) out += "$'";
+    in_quotes = quotes;
+    in_escapes = escapes;
+  };
+  for (std::size_t i = 0; i < name.size();) {
+    const auto c = static_cast<unsigned char>(name[i]);
+    if (c == '\'') {
+      switch_to(false, false);
+      out += "\\'";
+      ++i;
+    } else if (is_printable_ascii(c)) {
+      switch_to(true, false);
+      out += name[i++];
+    } else if (const std::size_t length = printable_utf8_length(name, i)) {
+      switch_to(true, false);
+      out.append(name, i, length);
+      i += length;
+    } else {
+      switch_to(false, true);
+      out += escaped(c);
+      ++i;
+    }
+  }
+  switch_to(false, false);
+  return out.empty() ? "''" : out;
+}
+
+std::string shown(const std::string& name) {
+  static const char safe[] = "%+,-./:=@_";
+  bool plain = !name.empty();
+  for (std::size_t i = 0; plain && i < name.size();) {
+    const auto c = static_cast<unsigned char>(name[i]);
+    if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+        (c != 0 && std::strchr(safe, c) != nullptr)) {
+      ++i;
+    } else if (const std::size_t length = printable_utf8_length(name, i)) {
+      i += length;
+    } else {
+      plain = false;
+    }
+  }
+  return plain ? name : quoted(name);
+}
+
+}  // namespace rawstretch
