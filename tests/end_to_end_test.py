@@ -533,6 +533,35 @@ class FailureTest(ToolTestCase):
                               "'in.raw'; refusing to overwrite it",
                               stdout=PROMPTS_BEFORE_BOUNDS)
 
+    def test_output_naming_the_console_streams_is_refused(self):
+        # Standard output redirected to the output file would mix the prompts
+        # into the image; the answers file would be overwritten.
+        self.write("answers.txt", b"in.raw 4 answers.txt 0 255\n")
+        with open(self.path("answers.txt"), "rb") as answers:
+            proc = subprocess.run(EMULATOR + [EXE], stdin=answers, capture_output=True,
+                                  cwd=self.dir, timeout=120)
+        self.assertEqual(proc.returncode, 2)
+        self.assertEqual(proc.stderr.decode().replace("\r\n", "\n"),
+                         "rawstretch: output file 'answers.txt': is the standard input, which "
+                         "holds the answers; refusing to overwrite it\n")
+        self.assertEqual(self.read("answers.txt"), b"in.raw 4 answers.txt 0 255\n")
+        with open(self.path("so.raw"), "wb") as console:
+            result = run_tool("in.raw 4 so.raw 0 255", self.dir, stdout=console)
+        self.assertEqual(result.status, 2)
+        self.assertEqual(result.stderr, "rawstretch: output file 'so.raw': is the standard output, "
+                                        "where the prompts go; refusing to write the image into it\n")
+        self.assertEqual(self.read("so.raw").decode().replace("\r\n", "\n"),
+                         PROMPTS_BEFORE_BOUNDS)
+
+    @unittest.skipUnless(POSIX_HOST, "needs symbolic links")
+    def test_output_through_a_link_to_no_file(self):
+        # As a shell's redirection does, the file is made where the link points.
+        os.symlink("target.raw", self.path("link.raw"))
+        result = run_tool("in.raw 4 link.raw 0 255", self.dir)
+        self.assertSucceeded(result)
+        self.assertTrue(os.path.islink(self.path("link.raw")))
+        self.assertEqual(self.read("target.raw"), stretched(self.data, 4, 0, 255))
+
     @unittest.skipIf(not POSIX_HOST or os.geteuid() == 0, "root reads any file")
     def test_unreadable_input(self):
         os.chmod(self.path("in.raw"), 0)
@@ -594,13 +623,13 @@ class EarlyEndTest(ToolTestCase):
     @unittest.skipUnless(POSIX_HOST, "needs a file size limit")
     def test_write_error_cuts_the_output_back_to_whole_lines(self):
         # A file size limit makes the writes fail (EFBIG) inside a line, as
-        # a full disk would.
+        # a full disk would; the tool sets SIGXFSZ aside itself, which would
+        # otherwise end it with the partial line in place.
         data = pattern(1000 * 300)
         self.write("in.raw", data)
         self.write("out.raw", b"old contents")
 
         def limit_file_size():
-            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
             resource.setrlimit(resource.RLIMIT_FSIZE, (100500, 100500))
 
         proc = subprocess.run(EMULATOR + [EXE], input=b"in.raw 1000 out.raw 0 255\n",
@@ -624,7 +653,10 @@ class EarlyEndTest(ToolTestCase):
             proc.kill()
         proc.wait()
         for stream in (proc.stdin, proc.stdout, proc.stderr):
-            stream.close()
+            try:
+                stream.close()
+            except BrokenPipeError:
+                pass
 
     def wait_for_output(self, proc, text):
         seen = b""
@@ -666,12 +698,62 @@ class EarlyEndTest(ToolTestCase):
         with os.fdopen(os.open(fifo, os.O_RDWR), "wb") as feed:
             feed.write(data)
             feed.flush()
-            # Progress for line 0 comes once the first lines are in; the tool
-            # then waits for the rest of line 15.
+            # The first 15 lines are written; the tool then waits for the
+            # rest of line 15.
             self.wait_for_output(proc, PROMPTS + "0\n")
+            deadline = time.monotonic() + 60
+            while os.path.getsize(self.path("out.raw")) < 150:
+                self.assertLess(time.monotonic(), deadline, "the lines were never written")
+                time.sleep(0.01)
             proc.send_signal(signal.SIGTERM)
             self.assertEqual(proc.wait(timeout=60), -signal.SIGTERM)
         self.assertEqual(self.read("out.raw"), stretched(data, 10, 0, 255))
+
+    @unittest.skipUnless(POSIX_HOST, "needs POSIX signals and named pipes")
+    def test_stop_signal_ends_a_run_wherever_it_waits(self):
+        # Opening a named pipe nobody writes to or reads from, and writing to
+        # one nobody reads, wait for ever; a signal must still end the run.
+        os.mkfifo(self.path("fifo"))
+        self.write("in.raw", pattern(1000 * 300))
+        rows = [("fifo 10 out.raw", "opening a pipe with no writer"),
+                ("in.raw 1000 fifo", "opening a pipe with no reader"),
+                ("in.raw 1000 fifo", "writing to a pipe nobody reads")]
+        for answers, where in rows:
+            with self.subTest(where=where):
+                stalled = None
+                if where == "writing to a pipe nobody reads":
+                    stalled = os.open(self.path("fifo"), os.O_RDONLY | os.O_NONBLOCK)
+                try:
+                    proc = self.start()
+                    proc.stdin.write(answers.encode() + b"\n")
+                    proc.stdin.flush()
+                    self.wait_for_output(proc, PROMPTS_BEFORE_BOUNDS)
+                    proc.stdin.write(b"0 255\n")
+                    proc.stdin.flush()
+                    proc.send_signal(signal.SIGTERM)
+                    self.assertEqual(proc.wait(timeout=60), -signal.SIGTERM)
+                finally:
+                    if stalled is not None:
+                        os.close(stalled)
+                self.assertFalse(os.path.exists(self.path("out.raw")))
+
+    @unittest.skipUnless(POSIX_HOST, "needs POSIX pipes")
+    def test_closed_standard_output_is_a_failure_that_cleans_up(self):
+        # The prompts cannot be written once the reader of standard output
+        # has gone: the run fails (instead of dying by SIGPIPE) and removes
+        # the output it created.
+        self.write("in.raw", pattern(40))
+        proc = self.start()
+        proc.stdin.write(b"in.raw 4\n")
+        proc.stdin.flush()
+        self.wait_for_output(proc, PROMPTS_BEFORE_BOUNDS)
+        proc.stdout.close()
+        proc.stdin.write(b"new.raw 0 255\n")
+        proc.stdin.flush()
+        self.assertEqual(proc.wait(timeout=60), 1)
+        self.assertEqual(proc.stderr.read().decode(),
+                         "rawstretch: standard output: Broken pipe\n")
+        self.assertFalse(os.path.exists(self.path("new.raw")))
 
     def test_input_larger_than_4_gib(self):
         # Offsets beyond 32 bits, for the 32-bit builds: a sparse file read up

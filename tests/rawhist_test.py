@@ -186,6 +186,28 @@ class RawhistTest(unittest.TestCase):
                     self.assertIn(image, field(out, "Image"))
                     self.assertIn("the rest of the input was not read", field(out, "Image"))
 
+    @unittest.skipUnless(POSIX_HOST, "needs pipes")
+    def test_a_paused_pipe_does_not_hold_the_report(self):
+        # Exactly the lines used have come, and the writer keeps the pipe
+        # open: whether more will come is unknown, and the report must not
+        # wait to find out.
+        proc = subprocess.Popen(EMULATOR + [RAWHIST, "/dev/stdin", "1"], stdin=subprocess.PIPE,
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=self.dir)
+        try:
+            proc.stdin.write(bytes(10000))
+            proc.stdin.flush()
+            status = proc.wait(timeout=60)
+            out = proc.stdout.read().decode()
+            err = proc.stderr.read().decode()
+        finally:
+            if proc.poll() is None:
+                proc.kill()
+                proc.wait()
+            for stream in (proc.stdin, proc.stdout, proc.stderr):
+                stream.close()
+        self.assertEqual((status, err), (0, ""))
+        self.assertIn("the rest of the input was not read", field(out, "Image"))
+
     def test_input_larger_than_4_gib(self):
         # Offsets beyond 32 bits, for the 32-bit builds: the rest of a sparse
         # file is skipped by its size, and counted exactly.

@@ -1,104 +1,122 @@
 // SPDX-License-Identifier: MIT
 #include "interruption.h"
 
-#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <initializer_list>
 
 #ifndef _WIN32
 #include <signal.h>
-#include <sys/select.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace rawstretch {
 
 namespace {
 
-volatile std::sig_atomic_t received = 0;
-bool catching = false;
+enum stop_action : int { leave_alone, remove_output, cut_output };
 
-extern "C" void note_signal(int signal_number) { received = signal_number; }
+// Read by the handler. `action` is set last and cleared first, so that the
+// handler never sees the other fields half written.
+volatile std::sig_atomic_t action = leave_alone;
+volatile std::sig_atomic_t action_fd = -1;
+std::uint64_t action_line_length = 0;
+char action_name[4097];  // the longest name an answer may give, and its NUL
+
+volatile std::sig_atomic_t received = 0;
 
 }  // namespace
+
+void on_stop_remove(int fd, const std::string& name) {
+  action = leave_alone;
+  if (name.size() >= sizeof action_name) return;
+  std::memcpy(action_name, name.c_str(), name.size() + 1);
+  action_fd = fd;
+  action = remove_output;
+}
+
+void on_stop_keep_whole_lines(int fd, std::uint64_t line_length) {
+  action = leave_alone;
+  if (line_length == 0) return;
+  action_line_length = line_length;
+  action_fd = fd;
+  action = cut_output;
+}
+
+void on_stop_leave_alone() { action = leave_alone; }
 
 void throw_if_stopped() {
   if (received != 0) throw interrupted{static_cast<int>(received)};
 }
 
+void end_by_signal(int signal_number) {
+  (void)std::signal(signal_number, SIG_DFL);
+  (void)std::raise(signal_number);
+}
+
 #ifdef _WIN32
+
+namespace {
+
+extern "C" void note_signal(int signal_number) { received = signal_number; }
+
+}  // namespace
 
 void catch_stop_signals() {
   (void)std::signal(SIGINT, note_signal);
   (void)std::signal(SIGTERM, note_signal);
-  catching = true;
-}
-
-void wait_until_ready(int, bool) {
-  if (catching) throw_if_stopped();
-}
-
-void end_by_signal(int signal_number) {
-  (void)std::signal(signal_number, SIG_DFL);
-  (void)std::raise(signal_number);
 }
 
 #else
 
 namespace {
 
-const int stop_signals[] = {SIGINT, SIGTERM, SIGHUP};
-sigset_t unblocked;  // the mask to wait with: the stop signals let through
+extern "C" void stop_now(int signal_number) {
+  const int fd = action_fd;
+  switch (action) {
+    case remove_output: {
+      // Only the file this run created: not one put in its place meanwhile.
+      struct stat by_fd {};
+      struct stat by_name {};
+      if (fstat(fd, &by_fd) == 0 && stat(action_name, &by_name) == 0 &&
+          by_fd.st_dev == by_name.st_dev && by_fd.st_ino == by_name.st_ino) {
+        (void)unlink(action_name);
+      }
+      break;
+    }
+    case cut_output: {
+      struct stat st {};
+      if (fstat(fd, &st) == 0 && st.st_size > 0) {
+        const auto size = static_cast<std::uint64_t>(st.st_size);
+        (void)ftruncate(fd, static_cast<off_t>(size / action_line_length * action_line_length));
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  // The signal is blocked while its handler runs: raised again with its
+  // default action, it ends the process as soon as the handler returns.
+  (void)signal(signal_number, SIG_DFL);
+  (void)raise(signal_number);
+}
 
 }  // namespace
 
 void catch_stop_signals() {
-  struct sigaction action {};
-  action.sa_handler = note_signal;
-  sigemptyset(&action.sa_mask);
-  sigset_t caught;
-  sigemptyset(&caught);
-  for (const int signal_number : stop_signals) {
+  struct sigaction stop {};
+  stop.sa_handler = stop_now;
+  sigemptyset(&stop.sa_mask);
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stop.sa_mask, signal_number);
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
     struct sigaction previous {};
-    // A signal the caller chose to ignore (nohup, a background job) stays
-    // ignored.
-    if (sigaction(signal_number, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN) {
-      continue;
+    if (sigaction(signal_number, nullptr, &previous) == 0 && previous.sa_handler != SIG_IGN) {
+      (void)sigaction(signal_number, &stop, nullptr);
     }
-    (void)sigaction(signal_number, &action, nullptr);
-    sigaddset(&caught, signal_number);
   }
-  sigset_t before;
-  (void)sigprocmask(SIG_BLOCK, &caught, &before);
-  unblocked = before;
-  for (const int signal_number : stop_signals) {
-    if (sigismember(&caught, signal_number) == 1) sigdelset(&unblocked, signal_number);
-  }
-  catching = true;
-}
-
-void wait_until_ready(int fd, bool for_writing) {
-  if (!catching || fd < 0 || fd >= FD_SETSIZE) return;
-  for (;;) {
-    throw_if_stopped();
-    fd_set ready;
-    FD_ZERO(&ready);
-    FD_SET(fd, &ready);
-    // pselect lets the stop signals in only while it waits, atomically.
-    const int n = pselect(fd + 1, for_writing ? nullptr : &ready, for_writing ? &ready : nullptr,
-                          nullptr, nullptr, &unblocked);
-    if (n > 0) return;
-    // Anything but an interruption (a descriptor select cannot watch) is
-    // left for the read or write itself to report.
-    if (n < 0 && errno != EINTR) return;
-  }
-}
-
-void end_by_signal(int signal_number) {
-  (void)std::signal(signal_number, SIG_DFL);
-  sigset_t just_this;
-  sigemptyset(&just_this);
-  sigaddset(&just_this, signal_number);
-  (void)sigprocmask(SIG_UNBLOCK, &just_this, nullptr);
-  (void)std::raise(signal_number);
+  (void)signal(SIGPIPE, SIG_IGN);
+  (void)signal(SIGXFSZ, SIG_IGN);
 }
 
 #endif

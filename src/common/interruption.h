@@ -1,31 +1,45 @@
 // SPDX-License-Identifier: MIT
-// Stopping a run cleanly on SIGINT, SIGTERM or SIGHUP. Once the handlers are
-// installed the signals are blocked, and taken only while the run waits for
-// a descriptor to be ready (wait_until_ready), so that none can slip in
-// between a check and a blocking call and leave the run waiting. The run
-// then leaves its files in a sound state, and the entry point ends the
-// process by that signal, so that callers see the status they expect (128 +
-// the signal's number in a shell).
+// Stopping a run cleanly on SIGINT, SIGTERM or SIGHUP. The run says what a
+// stop must do to its output file: remove it (the run created it and has not
+// started writing), cut it back to whole lines (the pass is writing), or
+// leave it alone.
+//
+// On POSIX systems the handler does that itself, with calls that are safe in
+// a handler (stat, unlink, ftruncate), and then ends the process by the same
+// signal, so that callers see the status they expect (128 + the signal's
+// number in a shell) and a signal works wherever the run waits: at a prompt,
+// opening a named pipe, writing to a pipe nobody reads. On Windows the
+// handler runs on a thread of its own and only notes the signal, which the
+// run then takes at its next read or write (throw_if_stopped).
 #ifndef RAWSTRETCH_INTERRUPTION_H
 #define RAWSTRETCH_INTERRUPTION_H
 
+#include <cstdint>
+#include <string>
+
 namespace rawstretch {
 
-// Thrown where a run notices a stop signal.
+// Thrown on Windows where a run notices a stop signal.
 struct interrupted {
   int signal_number;
 };
 
-// Installs the handlers and blocks the signals (on Windows, where there is
-// nothing to block, a signal is noticed at the next wait).
+// Installs the handlers (a stop signal the caller set to be ignored, as
+// nohup does, stays ignored). Also ignores SIGPIPE and SIGXFSZ, so that a
+// closed pipe or a file size limit comes back as a write error (EPIPE,
+// EFBIG) that the run reports and cleans up after, instead of killing it
+// half way.
 void catch_stop_signals();
 
-// Waits until `fd` can be read (or written) without blocking, taking any
-// stop signal that is pending or arrives meanwhile: throws interrupted.
-// Returns at once, doing nothing, before catch_stop_signals().
-void wait_until_ready(int fd, bool for_writing);
+// What a stop signal does to the output file open as `fd`: removes `name` if
+// it still names that file; cuts the file back to a whole number of lines of
+// `line_length` bytes; or nothing.
+void on_stop_remove(int fd, const std::string& name);
+void on_stop_keep_whole_lines(int fd, std::uint64_t line_length);
+void on_stop_leave_alone();
 
-// Throws interrupted if a stop signal has been taken.
+// Throws interrupted if a stop signal has been noted (Windows only; a POSIX
+// handler ends the process itself).
 void throw_if_stopped();
 
 // Ends the process by `signal_number` with its default action; returns only

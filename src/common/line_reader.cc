@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "line_reader.h"
 
-#include "quote.h"
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
 #include <optional>
+
+#include "quote.h"
 
 namespace rawstretch {
 

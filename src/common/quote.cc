@@ -12,12 +12,24 @@ namespace {
 
 // Invisible characters that change how the text around them reads: the
 // bidirectional controls (U+202E shows the rest of a line reversed), the
-// line and paragraph separators, zero-width and other format characters.
-// Shells' terminal-safe quoting escapes them, and so does quoted().
+// line and paragraph separators, and the format and default-ignorable
+// characters (zero-width, variation selectors, tags, fillers), which show
+// as nothing and so let one name pass for another. Shells' terminal-safe
+// quoting escapes them, and so does quoted().
 bool changes_how_text_reads(std::uint32_t code) {
-  return code == 0x00AD || code == 0x061C || code == 0x180E || (code >= 0x200B && code <= 0x200F) ||
-         (code >= 0x2028 && code <= 0x202E) || (code >= 0x2060 && code <= 0x206F) ||
-         code == 0xFEFF || (code >= 0xFFF9 && code <= 0xFFFB);
+  static const std::uint32_t ranges[][2] = {
+      {0x00AD, 0x00AD},   {0x034F, 0x034F},   {0x0600, 0x0605},   {0x061C, 0x061C},
+      {0x06DD, 0x06DD},   {0x070F, 0x070F},   {0x0890, 0x0891},   {0x08E2, 0x08E2},
+      {0x115F, 0x1160},   {0x17B4, 0x17B5},   {0x180B, 0x180F},   {0x200B, 0x200F},
+      {0x2028, 0x202E},   {0x2060, 0x206F},   {0x3164, 0x3164},   {0xFE00, 0xFE0F},
+      {0xFEFF, 0xFEFF},   {0xFFA0, 0xFFA0},   {0xFFF0, 0xFFFB},   {0x110BD, 0x110BD},
+      {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A},
+      {0xE0000, 0xE0FFF},
+  };
+  for (const auto& range : ranges) {
+    if (code >= range[0] && code <= range[1]) return true;
+  }
+  return false;
 }
 
 // Length of the UTF-8 sequence for a printable non-ASCII character at `i`,

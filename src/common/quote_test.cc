@@ -46,6 +46,11 @@ TEST(QuotedTest, NamesComeOutAsAShellWouldTakeThemBack) {
       {"\xe2\x81\xa6\xe2\x80\x8b\xef\xbb\xbf\xc2\xad",
        "$'\\342\\201\\246\\342\\200\\213\\357\\273\\277\\302\\255'",
        "$'\\342\\201\\246\\342\\200\\213\\357\\273\\277\\302\\255'"},
+      // Tag characters, variation selectors and fillers show as nothing.
+      {"scan\xf3\xa0\x81\x81.raw", "'scan'$'\\363\\240\\201\\201''.raw'",
+       "'scan'$'\\363\\240\\201\\201''.raw'"},
+      {"a\xef\xb8\x8f\xe3\x85\xa4", "'a'$'\\357\\270\\217\\343\\205\\244'",
+       "'a'$'\\357\\270\\217\\343\\205\\244'"},
       // Neighbours of those ranges stay as they are.
       {"\xe2\x80\x90\xe2\x80\xaf", "'\xe2\x80\x90\xe2\x80\xaf'", "\xe2\x80\x90\xe2\x80\xaf"},
       {"~x", "'~x'", "'~x'"},

@@ -17,6 +17,7 @@
 #include <io.h>
 #include <windows.h>
 #else
+#include <poll.h>
 #include <unistd.h>
 #endif
 
@@ -76,6 +77,35 @@ std::optional<file_identity> identity_of(int, const stat_buffer& st) {
                        static_cast<std::uint64_t>(st.st_ino)};
 }
 #endif
+
+// Whether reading `fd` now would return at once (with bytes or the end)
+// rather than wait. Windows cannot tell for every kind of handle, and says
+// no.
+bool can_read_at_once(int fd) {
+#ifdef _WIN32
+  (void)fd;
+  return false;
+#else
+  pollfd ready{};
+  ready.fd = fd;
+  ready.events = POLLIN;
+  int n = 0;
+  do {
+    n = poll(&ready, 1, 0);
+  } while (n < 0 && errno == EINTR);
+  return n == 1;
+#endif
+}
+
+bool is_symbolic_link(const std::string& name) {
+#ifdef _WIN32
+  (void)name;
+  return false;
+#else
+  struct stat st {};
+  return lstat(name.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+#endif
+}
 
 // Whether `name` still names the open file `fd`, so that removing it by name
 // removes that file and no other.
@@ -155,7 +185,7 @@ input_file::~input_file() {
 
 std::size_t input_file::read_some(std::uint8_t* buffer, std::size_t capacity) {
   for (;;) {
-    wait_until_ready(fd_, false);
+    throw_if_stopped();
     const long long n = read_fd(fd_, buffer, clamp_count(capacity));
     if (n >= 0) return static_cast<std::size_t>(n);
     const int error = errno;
@@ -199,6 +229,9 @@ std::optional<std::uint64_t> input_file::skip_rest(std::uint8_t* scratch, std::s
       throw io_failure("error reading input file " + quoted(name_), error);
     }
   }
+  // Anything but a regular file is asked only whether it has ended by now:
+  // a stream that pauses (a camera, a terminal) must not hold the run.
+  if (!regular_ && !can_read_at_once(fd_)) return std::nullopt;
   if (read_some(scratch, capacity) > 0) return std::nullopt;
   return skipped;
 }
@@ -229,7 +262,15 @@ output_file::output_file(const std::string& name, const input_file& input) : nam
   for (int attempt = 0; fd_ < 0; ++attempt) {
     fd_ = open_file(name, O_WRONLY | O_CREAT | O_EXCL | binary_flag);
     created = fd_ >= 0;
-    if (fd_ < 0 && errno == EEXIST) fd_ = open_file(name, O_WRONLY | binary_flag);
+    if (fd_ < 0 && errno == EEXIST) {
+      fd_ = open_file(name, O_WRONLY | binary_flag);
+      // A symbolic link to no file: the file is made through the link, as a
+      // shell's redirection makes it, but not taken for this run's own, since
+      // removing it by name would remove the user's link instead.
+      if (fd_ < 0 && errno == ENOENT && is_symbolic_link(name)) {
+        fd_ = open_file(name, O_WRONLY | O_CREAT | binary_flag);
+      }
+    }
     // Removed between the two opens: try again, a few times.
     if (fd_ < 0 && (errno != ENOENT || attempt == 3)) {
       const int error = errno;
@@ -243,17 +284,20 @@ output_file::output_file(const std::string& name, const input_file& input) : nam
   }
   regular_ = is_regular_file(st);
   created_ = created && regular_;
+  identity_ = identity_of(fd_, st);
   if (regular_) {
     try {
-      check_output_is_not_input(input.identity(), identity_of(fd_, st), input.name(), name);
+      check_output_is_not_input(input.identity(), identity_, input.name(), name);
     } catch (const failure&) {
       discard(created_);
       throw;
     }
   }
+  if (created_) on_stop_remove(fd_, name_);
 }
 
 void output_file::discard(bool remove) {
+  on_stop_leave_alone();
   if (fd_ < 0) return;
   const bool ours = remove && still_named(fd_, name_);
   close_fd(fd_);
@@ -265,6 +309,7 @@ output_file::~output_file() { discard(created_ && !started_); }
 
 void output_file::start() {
   started_ = true;
+  on_stop_leave_alone();
   // Devices and pipes cannot be emptied and have nothing to lose.
   if (regular_ && truncate_fd(fd_, 0) != 0) {
     const int error = errno;
@@ -274,7 +319,7 @@ void output_file::start() {
 
 void output_file::write_all(const std::uint8_t* data, std::size_t count) {
   while (count > 0) {
-    wait_until_ready(fd_, true);
+    throw_if_stopped();
     const long long n = write_fd(fd_, data, clamp_count(count));
     const int error = n < 0 ? errno : EIO;
     if (n < 0 && error == EINTR) {
@@ -298,7 +343,12 @@ void output_file::truncate(std::uint64_t length) {
   written_ = length;
 }
 
+void output_file::keep_whole_lines_on_stop(std::uint64_t line_length) {
+  if (regular_) on_stop_keep_whole_lines(fd_, line_length);
+}
+
 void output_file::close() {
+  on_stop_leave_alone();
   const int fd = fd_;
   fd_ = -1;
   if (fd >= 0 && close_fd(fd) != 0) {

@@ -43,14 +43,15 @@ class input_source {
   // The size a regular file reports now.
   virtual std::uint64_t size_now() const = 0;
   // Reads up to `capacity` bytes; returns how many came in, 0 only at the end
-  // of the input. Throws failure on a read error, and interrupted if a stop
-  // signal arrives while the read waits.
+  // of the input. Throws failure on a read error, and interrupted where a
+  // stop signal has been noted (Windows).
   virtual std::size_t read_some(std::uint8_t* buffer, std::size_t capacity) = 0;
   // Counts the bytes from the current position to the end of the input
   // where that end is known, using `scratch` for reads: what a regular
   // file's size says is left is skipped, and then one read must find the
-  // end. Returns nothing if it finds more bytes instead (a pipe still
-  // flowing, /dev/zero, a file that grows): such an input may never end.
+  // end; anything but a regular file is read only if that read would not
+  // wait. Returns nothing if the end is not found so (a pipe still flowing
+  // or paused, /dev/zero, a file that grows): such an input may never end.
   virtual std::optional<std::uint64_t> skip_rest(std::uint8_t* scratch, std::size_t capacity) = 0;
 };
 
@@ -102,7 +103,8 @@ class output_file {
   // touching it when it is the same file as `input`.
   output_file(const std::string& name, const input_file& input);
   // Removes the file if this run created it and never started writing, so
-  // that a run that stops before its pass leaves nothing behind.
+  // that a run that stops before its pass leaves nothing behind; a stop
+  // signal does the same meanwhile (see interruption.h).
   ~output_file();
   output_file(const output_file&) = delete;
   output_file& operator=(const output_file&) = delete;
@@ -110,14 +112,20 @@ class output_file {
   const std::string& name() const { return name_; }
   // False for a pipe or device, which truncate() cannot cut.
   bool is_regular() const { return regular_; }
+  // Empty if the system could not tell it.
+  const std::optional<file_identity>& identity() const { return identity_; }
 
   // Empties an existing regular file: from here on its earlier contents are
   // gone. Throws failure if it cannot be emptied.
   void start();
 
   // Writes all `count` bytes or throws (a full disk included). Throws
-  // interrupted if a stop signal arrives while a write waits.
+  // interrupted where a stop signal has been noted (Windows).
   void write_all(const std::uint8_t* data, std::size_t count);
+
+  // From here on a stop signal cuts a regular file back to whole lines of
+  // `line_length` bytes (see interruption.h), until close().
+  void keep_whole_lines_on_stop(std::uint64_t line_length);
 
   // Bytes written since start(), including those of a write_all() that
   // failed part of the way.
@@ -137,6 +145,7 @@ class output_file {
   std::string name_;
   int fd_ = -1;
   bool regular_ = false;
+  std::optional<file_identity> identity_;
   bool created_ = false;  // this run made the file
   bool started_ = false;
   std::uint64_t written_ = 0;

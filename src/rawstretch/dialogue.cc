@@ -41,7 +41,7 @@ int answer_reader::read_byte() {
   if (is_windows_console(answers_)) return next_console_byte(answers_);
   unsigned char byte = 0;
   for (;;) {
-    wait_until_ready(fileno(answers_), false);
+    throw_if_stopped();
     const long n = read_fd(fileno(answers_), &byte);
     if (n == 1) return byte;
     if (n == 0) return EOF;
@@ -68,7 +68,7 @@ int answer_reader::next_byte() {
 }
 
 void write_prompt(std::FILE* console, const char* prompt) {
-  wait_until_ready(fileno(console), true);
+  throw_if_stopped();
   errno = 0;
   if (std::fputs(prompt, console) == EOF || std::fflush(console) == EOF) {
     const int error = errno != 0 ? errno : EIO;

@@ -43,7 +43,7 @@ class answer_reader {
   explicit answer_reader(std::FILE* answers) : answers_(answers) {}
 
   // The next byte, or EOF at the end of the answers. Throws failure on a read
-  // error, and interrupted if a stop signal arrives while it waits.
+  // error, and interrupted where a stop signal has been noted (Windows).
   int next_byte();
 
   std::FILE* stream() const { return answers_; }

@@ -14,7 +14,7 @@ namespace rawstretch {
 void progress_writer::lines_before(std::uint64_t end_line) {
   end_line = std::min<std::uint64_t>(end_line, max_lines);
   for (; next_ < end_line; next_ += progress_interval) {
-    wait_until_ready(fileno(console_), true);
+    throw_if_stopped();
     errno = 0;
     if (std::fprintf(console_, "%llu\n", static_cast<unsigned long long>(next_)) < 0 ||
         std::fflush(console_) == EOF) {
@@ -53,6 +53,7 @@ std::string joined(const std::string& why, const std::string& consequence) {
 void stretch_pass(input_source& in, output_file& out, std::int32_t line_length,
                   const stretch_table& table, progress_writer& progress) {
   line_reader reader(in, line_length, line_reader::mode::whole_lines);
+  if (line_length > 0) out.keep_whole_lines_on_stop(static_cast<std::uint64_t>(line_length));
   try {
     for (line_reader::piece p = reader.next(); p.size > 0; p = reader.next()) {
       progress.lines_before(reader.full_lines());

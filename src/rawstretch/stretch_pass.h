@@ -20,7 +20,7 @@ constexpr std::int64_t progress_interval = 100;
 // Writes "<index>\n" progress lines to the console and flushes each one, so
 // that a terminal or a program reading a pipe sees it at once (there are at
 // most max_lines / progress_interval of them). Throws failure if the console
-// cannot be written, and interrupted if a stop signal arrives while it waits.
+// cannot be written, and interrupted where a stop signal has been noted.
 class progress_writer {
  public:
   explicit progress_writer(std::FILE* console) : console_(console) {}
@@ -44,8 +44,8 @@ class progress_writer {
 // (a full disk) or the console cannot be written, the output is cut back to
 // whole lines and the pass throws failure, whose reason says so; an output
 // that cannot be cut (a pipe) is said to end in a partial line. A stop
-// signal ends the pass between blocks, or in a read or write that waits, the
-// same way, with interrupted. `out` must have been start()ed.
+// signal cuts the output back the same way (see interruption.h). `out` must
+// have been start()ed.
 // Memory use is that of a line_reader in whole_lines mode.
 void stretch_pass(input_source& in, output_file& out, std::int32_t line_length,
                   const stretch_table& table, progress_writer& progress);

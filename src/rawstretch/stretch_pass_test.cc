@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "stretch_pass.h"
 
-#include "quote.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,6 +10,8 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "quote.h"
 
 namespace rawstretch {
 namespace {

@@ -33,6 +33,23 @@ void start_after_answers(input_file& input, std::FILE* answers) {
   input.start_at(*end_of_answers);
 }
 
+// An output that is the file the answers come from or the prompts go to
+// would destroy the answers, or have the prompts written into the image.
+void check_output_is_not_a_console_stream(const output_file& output, std::FILE* answers,
+                                          std::FILE* console) {
+  if (!output.is_regular() || !output.identity()) return;
+  if (identity_of_stream(answers) == output.identity()) {
+    throw answer_failure(
+        "output file " + quoted(output.name()),
+        "is the standard input, which holds the answers; refusing to overwrite it");
+  }
+  if (identity_of_stream(console) == output.identity()) {
+    throw answer_failure("output file " + quoted(output.name()),
+                         "is the standard output, where the prompts go; refusing to write the "
+                         "image into it");
+  }
+}
+
 }  // namespace
 
 void run_stretch(std::FILE* answers_stream, std::FILE* console) {
@@ -43,6 +60,7 @@ void run_stretch(std::FILE* answers_stream, std::FILE* console) {
   const run_settings settings = ask_files(answers, console);
   input_file input(settings.input_name);
   output_file output(settings.output_name, input);
+  check_output_is_not_a_console_stream(output, answers_stream, console);
   const stretch_bounds bounds = ask_bounds(answers, console);
   // Only now, with every answer valid, is an existing output emptied.
   output.start();
