@@ -661,7 +661,7 @@ class EarlyEndTest(ToolTestCase):
     def wait_for_output(self, proc, text):
         seen = b""
         deadline = time.monotonic() + 60
-        while not seen.endswith(text.encode()):
+        while text.encode() not in seen:
             left = deadline - time.monotonic()
             self.assertGreater(left, 0, f"never saw {text!r}; saw {seen!r}")
             if select.select([proc.stdout], [], [], left)[0]:
