@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "stretch_table.h"
+
 namespace rawstretch {
 
 // The two levels typed by the user, taken as typed: high may lie below low
@@ -31,19 +33,14 @@ level_table build_level_table();
 // for every pair of 32-bit bounds. Equal bounds give 1 for every level.
 int map_level(std::uint8_t v, stretch_bounds bounds);
 
-// The run's per-byte mapping: byte v of the input becomes out[v]. Every entry
-// lies in 1..254.
-struct stretch_table {
-  std::uint8_t out[256];
-};
-
 // Builds the per-byte table once per run: out[v] is the low 8 bits of
 // levels.entries[map_level(v, bounds)].
 stretch_table make_stretch_table(const level_table& levels, stretch_bounds bounds);
 
-// Sets output_line[j] = table.out[input_line[j]] for j in 0..count-1.
-// output_line may be the same buffer as input_line (mapping in place); other
-// overlaps are not allowed. A count of 0 does nothing.
+// Sets output_line[j] = table.out[input_line[j]] for j in 0..count-1, in the
+// kernel selected_kernel() names. output_line may be the same buffer as
+// input_line (mapping in place); other overlaps are not allowed. A count of 0
+// does nothing.
 void map_line(const std::uint8_t* input_line, std::uint8_t* output_line, std::size_t count,
               const stretch_table& table);
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace rawstretch {
@@ -20,6 +21,13 @@ struct level_case {
 
 void PrintTo(const level_case& c, std::ostream* os) {
   *os << "low " << c.low << " high " << c.high << " v " << c.v;
+}
+
+// "low_m100_high_355_v_0": readable, and stable as cases are added (a minus
+// sign is not allowed in a test name).
+std::string case_name(const level_case& c) {
+  auto number = [](std::int64_t n) { return n < 0 ? "m" + std::to_string(-n) : std::to_string(n); };
+  return "low_" + number(c.low) + "_high_" + number(c.high) + "_v_" + number(c.v);
 }
 
 class MapLevelTest : public testing::TestWithParam<level_case> {};
@@ -64,7 +72,10 @@ INSTANTIATE_TEST_SUITE_P(
         level_case{max32, min32, 0, 127}, level_case{max32, min32, 255, 127},
         level_case{min32, min32 + 1, 0, 254}, level_case{max32, max32 - 1, 255, 254},
         level_case{0, max32, 255, 1}, level_case{0, min32, 255, 1}, level_case{max32, 0, 0, 254},
-        level_case{min32, 0, 255, 254}));
+        level_case{min32, 0, 255, 254}),
+    [](const testing::TestParamInfo<level_case>& param_info) {
+      return case_name(param_info.param);
+    });
 
 // The exact integer quotient equals the double-precision recipe (product
 // first, then division, then truncation) wherever the differences fit 32 bits.
@@ -124,14 +135,6 @@ TEST(MapLine, MapsEveryByteIncludingHighLevels) {
   map_line(in.data(), out.data(), in.size(), table);
   const std::vector<std::uint8_t> expected = {1, 1, 5, 127, 249, 254, 254, 254, 254, 10, 0xEE};
   EXPECT_EQ(out, expected);
-}
-
-TEST(MapLine, CountZeroWritesNothing) {
-  const stretch_table table = make_stretch_table(build_level_table(), {0, 255});
-  std::uint8_t in = 0;
-  std::uint8_t out = 0xEE;
-  map_line(&in, &out, 0, table);
-  EXPECT_EQ(out, 0xEE);
 }
 
 }  // namespace

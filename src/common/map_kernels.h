@@ -9,16 +9,17 @@
 #include <cstdint>
 #include <vector>
 
-#include "level_mapping.h"
+#include "stretch_table.h"
 
 namespace rawstretch {
 
-// Same contract as map_line.
+// Sets out[j] = table.out[in[j]] for j in 0..count-1. out may be the same
+// buffer as in; other overlaps are not allowed. A count of 0 does nothing.
 using map_kernel_fn = void (*)(const std::uint8_t* in, std::uint8_t* out, std::size_t count,
                                const stretch_table& table);
 
 struct map_kernel {
-  const char* name;
+  const char* name;  // short, stable, lower case: "scalar", "avx2", ...
   map_kernel_fn run;
 };
 
