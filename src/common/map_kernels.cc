@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "map_kernels.h"
 
+#include "map_kernels_neon.h"
 #include "map_kernels_x86.h"
 
 namespace rawstretch {
@@ -25,9 +26,13 @@ void map_scalar(const std::uint8_t* in, std::uint8_t* out, std::size_t count,
 
 std::vector<map_kernel> available_kernels() {
   std::vector<map_kernel> kernels{{"scalar", map_scalar}};
-#if RAWSTRETCH_HAVE_X86_KERNELS
-  if (cpu_has_avx2()) kernels.push_back({"avx2", map_avx2});
-  if (cpu_has_avx512vbmi()) kernels.push_back({"avx512vbmi", map_avx512vbmi});
+#if RAWSTRETCH_X86
+  const x86_features& cpu = running_x86_features();
+  if (cpu.avx2) kernels.push_back({"avx2", map_avx2});
+  if (cpu.avx512vbmi) kernels.push_back({"avx512vbmi", map_avx512vbmi});
+#endif
+#if RAWSTRETCH_NEON
+  kernels.push_back({"neon", map_neon});
 #endif
   return kernels;
 }

@@ -1,24 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "map_kernels_x86.h"
 
-#if RAWSTRETCH_HAVE_X86_KERNELS
+#if RAWSTRETCH_X86
 
 #include <immintrin.h>
 
 #include "map_kernels.h"
 
 namespace rawstretch {
-
-bool cpu_has_avx2() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2");
-}
-
-bool cpu_has_avx512vbmi() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-         __builtin_cpu_supports("avx512vbmi");
-}
 
 // vpshufb looks up 16 entries by the low nibble of each byte and yields 0
 // where the index byte has bit 7 set. Rows are taken in pairs: with

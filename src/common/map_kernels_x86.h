@@ -1,27 +1,22 @@
 // SPDX-License-Identifier: MIT
-// x86-64 vector kernels. Compiled for the baseline instruction set, with the
-// vector code enabled per function, so the program still runs on any x86-64
-// processor; callers must check cpu_has_* before calling a kernel.
+// x86 vector kernels, for 32-bit and 64-bit code alike. This file's code is
+// compiled for the baseline instruction set with the vector code enabled per
+// function, so the program still starts on any x86 processor; a kernel may be
+// called only once running_x86_features() has said that its instruction set
+// is usable.
 #ifndef RAWSTRETCH_MAP_KERNELS_X86_H
 #define RAWSTRETCH_MAP_KERNELS_X86_H
 
 #include <cstddef>
 #include <cstdint>
 
-#include "level_mapping.h"
+#include "stretch_table.h"
+#include "x86_features.h"
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define RAWSTRETCH_HAVE_X86_KERNELS 1
-#else
-#define RAWSTRETCH_HAVE_X86_KERNELS 0
-#endif
-
-#if RAWSTRETCH_HAVE_X86_KERNELS
+#if RAWSTRETCH_X86
 namespace rawstretch {
 
-bool cpu_has_avx2();
-bool cpu_has_avx512vbmi();
-
+// Same contract as map_line; need x86_features::avx2 and ::avx512vbmi.
 void map_avx2(const std::uint8_t* in, std::uint8_t* out, std::size_t count,
               const stretch_table& table);
 void map_avx512vbmi(const std::uint8_t* in, std::uint8_t* out, std::size_t count,
