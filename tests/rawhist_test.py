@@ -7,6 +7,7 @@ Usage: rawhist_test.py PATH_TO_RAWHIST PATH_TO_RAWSTRETCH [unittest options]
 RAWSTRETCH_EMULATOR: as for end_to_end_test.py.
 """
 import os
+import re
 import shlex
 import subprocess
 import sys
@@ -305,7 +306,11 @@ class RawhistTest(unittest.TestCase):
         self.assertTrue(out.startswith("Usage: rawhist [options] FILE LINE_LENGTH\n"))
         status, out, _ = run(RAWHIST, ["--version"], self.dir)
         self.assertEqual(status, 0)
-        self.assertRegex(out, r"^rawhist \d+\.\d+\.\d+\n$")
+        # The chosen kernel is the fastest available one, listed last.
+        match = re.fullmatch(r"rawhist \d+\.\d+\.\d+\nmap kernel: (\w+) \(available: ([\w ]+)\)\n", out)
+        self.assertIsNotNone(match, out)
+        available = match.group(2).split()
+        self.assertEqual((available[0], available[-1]), ("scalar", match.group(1)))
 
     def test_bad_arguments_and_files(self):
         self.write("img.raw", bytes(10))

@@ -34,7 +34,7 @@ const char* const rawhist_usage =
     "                     height less 2, else 40)\n"
     "  --no-report        show the preview alone\n"
     "  --help             show this help and exit\n"
-    "  --version          show the version and exit\n"
+    "  --version          show the version and the lookup kernel in use, and exit\n"
     "\n"
     "Exit status: 0 success, 1 the file could not be read, 2 bad arguments.\n";
 

@@ -5,11 +5,13 @@
 #include <cerrno>
 #include <cstdlib>
 #include <optional>
+#include <string>
 
 #include "console_text.h"
 #include "failure.h"
 #include "histogram.h"
 #include "line_reader.h"
+#include "map_kernels.h"
 #include "preview.h"
 #include "raw_files.h"
 #include "rawhist_options.h"
@@ -31,6 +33,16 @@ void write_all(std::FILE* out, const std::string& text) {
 void add(level_counts& into, level_counts& from) {
   for (int v = 0; v < 256; ++v) into.count[v] += from.count[v];
   from = level_counts{};
+}
+
+// The version, then the lookup kernel both tools use on this processor and
+// every kernel it could run, so a user can tell which one a run uses.
+std::string version_text() {
+  std::string text = "rawhist " RAWSTRETCH_VERSION "\nmap kernel: ";
+  text += selected_kernel().name;
+  text += " (available:";
+  for (const map_kernel& kernel : available_kernels()) text += std::string(" ") + kernel.name;
+  return text + ")\n";
 }
 
 const char* mode_name(colour_mode mode) {
@@ -70,7 +82,7 @@ std::optional<preview> make_preview(const rawhist_options& options, const input_
 void run_rawhist(const std::vector<std::string>& args, std::FILE* out) {
   const rawhist_options options = parse_rawhist_options(args);
   if (options.help) return write_all(out, rawhist_usage);
-  if (options.version) return write_all(out, "rawhist " RAWSTRETCH_VERSION "\n");
+  if (options.version) return write_all(out, version_text());
 
   input_file in(options.file);
   std::optional<preview> picture = make_preview(options, in, out);
