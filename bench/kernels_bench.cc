@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Throughput of each table-lookup kernel this processor can run, on buffers
-// that fit the cache (bytes per second as reported by Google Benchmark).
+// Throughput of every table-lookup kernel this processor can run (the list
+// rawhist --version shows), on buffers that fit the cache, and of rawhist's
+// counting, in decimal bytes per second (G/s is 10^9 bytes a second).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -12,6 +13,12 @@
 #include "map_kernels.h"
 
 namespace {
+
+void set_rate(benchmark::State& state, std::size_t size) {
+  state.counters["bytes_per_second"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(size),
+                         benchmark::Counter::kIsRate, benchmark::Counter::OneK::kIs1000);
+}
 
 void run_kernel(benchmark::State& state, rawstretch::map_kernel kernel) {
   const auto size = static_cast<std::size_t>(state.range(0));
@@ -25,8 +32,7 @@ void run_kernel(benchmark::State& state, rawstretch::map_kernel kernel) {
     benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                          static_cast<std::int64_t>(size));
+  set_rate(state, size);
 }
 
 // rawhist's counting pass, on a low-contrast image (levels 90..149 as in
@@ -43,8 +49,7 @@ void count(benchmark::State& state, bool flat) {
     rawstretch::count_levels(in.data(), size, counts);
     benchmark::DoNotOptimize(counts.count);
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                          static_cast<std::int64_t>(size));
+  set_rate(state, size);
 }
 
 const int registered = [] {
