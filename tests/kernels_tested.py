@@ -34,6 +34,8 @@ def host_kernels():
     if machine not in ("x86_64", "amd64", "i386", "i686"):
         return ["scalar"]
     flags = set()
+    if not os.path.exists("/proc/cpuinfo"):
+        return ["scalar"]  # no independent word on the processor: expect the least
     with open("/proc/cpuinfo", encoding="utf-8") as f:
         for line in f:
             if line.startswith("flags"):
