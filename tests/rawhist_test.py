@@ -59,9 +59,19 @@ class RawhistTest(unittest.TestCase):
             # image, line length, expected Image, Levels and Suggested bounds
             (b"", 4, "4 pixels per line x 0 full lines = 0 pixels (0 trailing bytes ignored)",
              "none (no full line)", None),
+            # One level: no bounds to suggest.
             (bytes([7] * 9), 4,
-             "4 pixels per line x 2 full lines = 8 pixels (1 trailing bytes ignored)",
-             "min 7  max 7  mean 7.00  median 7", "7 7"),
+             "4 pixels per line x 2 full lines = 8 pixels (1 trailing byte ignored)",
+             "min 7  max 7  mean 7.00  median 7",
+             "none (all pixels at level 7: any stretch gives a flat image)"),
+            # Singular words for 1.
+            (bytes([3, 200]), 1, "1 pixel per line x 2 full lines = 2 pixels (0 trailing bytes ignored)",
+             "min 3  max 200  mean 101.50  median 3", "3 200"),
+            (bytes([3, 200, 5]), 2, "2 pixels per line x 1 full line = 2 pixels (1 trailing byte ignored)",
+             "min 3  max 200  mean 101.50  median 3", "3 200"),
+            (bytes([3]), 1, "1 pixel per line x 1 full line = 1 pixel (0 trailing bytes ignored)",
+             "min 3  max 3  mean 3.00  median 3",
+             "none (all pixels at level 3: any stretch gives a flat image)"),
             (bytes([0, 255, 0, 255]), 2,
              "2 pixels per line x 2 full lines = 4 pixels (0 trailing bytes ignored)",
              "min 0  max 255  mean 127.50  median 0", "0 255"),
@@ -75,7 +85,8 @@ class RawhistTest(unittest.TestCase):
             # Only the first 10,000 lines count: the 255s beyond them do not.
             (bytes([9] * 20000) + bytes([255] * 11), 2,
              "2 pixels per line x 10000 full lines = 20000 pixels (11 trailing bytes ignored)",
-             "min 9  max 9  mean 9.00  median 9", "9 9"),
+             "min 9  max 9  mean 9.00  median 9",
+             "none (all pixels at level 9: any stretch gives a flat image)"),
         ]
         for data, length, image, levels, bounds in rows:
             with self.subTest(size=len(data), length=length):
@@ -156,7 +167,8 @@ class RawhistTest(unittest.TestCase):
                     self.assertEqual(direct.split("\n", 1)[1], from_file.split("\n", 1)[1])
                 lines = 10000 if length == 0 else min(len(data) // length, 10000)
                 ignored = len(data) - lines * length
-                self.assertIn(f"({ignored} trailing bytes ignored)", from_file)
+                words = "trailing byte" if ignored == 1 else "trailing bytes"
+                self.assertIn(f"({ignored} {words} ignored)", from_file)
 
     @unittest.skipUnless(POSIX_HOST, "needs /dev/zero and pipes")
     def test_endless_inputs_end_at_the_line_cap(self):

@@ -16,15 +16,16 @@
 namespace rawstretch {
 
 // Runs `body`. Returns exit_success, or prints "<tool>: <what>: <why>" on
-// standard error and returns the failure's exit status. A run stopped by a
-// signal ends the process by that signal once `body` has cleaned up.
+// standard error (nothing for a silent failure) and returns the failure's
+// exit status. A run stopped by a signal ends the process by that signal
+// once `body` has cleaned up.
 template <typename Body>
 int run_tool(const char* tool, Body&& body) {
   try {
     body();
     return exit_success;
   } catch (const failure& f) {
-    (void)write_text(stderr, std::string(tool) + ": " + f.message() + "\n");
+    if (!f.is_silent()) (void)write_text(stderr, std::string(tool) + ": " + f.message() + "\n");
     return f.status();
   } catch (const std::bad_alloc&) {
     (void)std::fprintf(stderr, "%s: memory: out of memory\n", tool);

@@ -14,6 +14,7 @@ enum exit_status : int {
   exit_success = 0,
   exit_io_error = 1,    // a file or the console could not be opened, read or written
   exit_bad_answer = 2,  // an answer was missing or malformed, or named the input as the output
+  exit_no_choice = 1,   // rawhist --tune was left without choosing bounds
 };
 
 class failure : public std::runtime_error {
@@ -27,10 +28,19 @@ class failure : public std::runtime_error {
   const std::string& what_failed() const { return what_; }
   const std::string& why() const { return why_; }
 
+  // An ending with `status` that the user chose and needs no message.
+  static failure silent(exit_status status) {
+    failure f(status, "", "");
+    f.silent_ = true;
+    return f;
+  }
+  bool is_silent() const { return silent_; }
+
  private:
   exit_status status_;
   std::string what_;
   std::string why_;
+  bool silent_ = false;
 };
 
 // A failure of the operating system call described by `what`; `error` is the

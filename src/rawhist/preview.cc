@@ -8,8 +8,12 @@
 
 namespace rawstretch {
 
-colour_mode automatic_mode(bool is_terminal, const char* no_color, const char* colorterm) {
-  if (!is_terminal || (no_color != nullptr && no_color[0] != '\0')) return colour_mode::ascii;
+colour_mode automatic_mode(bool is_terminal, const char* no_color, const char* colorterm,
+                           const char* term) {
+  if (!is_terminal || (no_color != nullptr && no_color[0] != '\0') ||
+      (term != nullptr && std::strcmp(term, "dumb") == 0)) {
+    return colour_mode::ascii;
+  }
   if (colorterm != nullptr &&
       (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0)) {
     return colour_mode::truecolor;
@@ -54,9 +58,9 @@ const char ascii_ramp[] = " .:-=+*#%@";          // dark to light
 
 }  // namespace
 
-preview::preview(std::uint64_t line_length, std::uint64_t expected_lines, int width, int height,
-                 colour_mode mode)
-    : line_length_(line_length), mode_(mode) {
+preview_layout make_preview_layout(std::uint64_t line_length, std::uint64_t expected_lines,
+                                   int width, int height) {
+  preview_layout layout;
   const auto pixel_rows = 2 * static_cast<std::uint64_t>(std::max(height, 1));
   const std::uint64_t lines = std::max<std::uint64_t>(expected_lines, 1);
   std::uint64_t columns =
@@ -65,20 +69,59 @@ preview::preview(std::uint64_t line_length, std::uint64_t expected_lines, int wi
   // more than the height allows, when the number of lines is known.
   if (expected_lines > 0) columns = std::min(columns, pixel_rows * line_length / lines);
   if (columns >= 1) {
-    row_num_ = columns;
-    row_den_ = line_length;
+    layout.row_num = columns;
+    layout.row_den = line_length;
   } else {
     columns = 1;
-    row_num_ = pixel_rows;
-    row_den_ = lines;
+    layout.row_num = pixel_rows;
+    layout.row_den = lines;
   }
-  columns_ = static_cast<std::size_t>(columns);  // no more than the width
-  column_start_.resize(columns_ + 1);
-  for (std::size_t c = 0; c <= columns_; ++c) {
-    column_start_[c] = (c * line_length + columns - 1) / columns;
+  layout.columns = static_cast<std::size_t>(columns);  // no more than the width
+  layout.column_start.resize(layout.columns + 1);
+  for (std::size_t c = 0; c <= layout.columns; ++c) {
+    layout.column_start[c] = (c * line_length + columns - 1) / columns;
   }
-  line_sums_.assign(columns_, 0);
-  for (auto& sums : cell_sums_) sums.assign(columns_, 0);
+  return layout;
+}
+
+void append_cell(std::string& text, colour_mode mode, int up, int down, bool lower) {
+  char code[64];
+  switch (mode) {
+    case colour_mode::truecolor:
+      if (lower) {
+        (void)std::snprintf(code, sizeof code, "\x1b[38;2;%d;%d;%dm\x1b[48;2;%d;%d;%dm", up, up, up,
+                            down, down, down);
+      } else {
+        (void)std::snprintf(code, sizeof code, "\x1b[38;2;%d;%d;%dm\x1b[49m", up, up, up);
+      }
+      text += code;
+      text += upper_half_block;
+      break;
+    case colour_mode::grey256:
+      if (lower) {
+        (void)std::snprintf(code, sizeof code, "\x1b[38;5;%dm\x1b[48;5;%dm", palette_grey(up),
+                            palette_grey(down));
+      } else {
+        (void)std::snprintf(code, sizeof code, "\x1b[38;5;%dm\x1b[49m", palette_grey(up));
+      }
+      text += code;
+      text += upper_half_block;
+      break;
+    case colour_mode::ascii:
+      text += ascii_ramp[(lower ? (up + down + 1) / 2 : up) * 10 / 256];
+      break;
+  }
+}
+
+const char* row_end(colour_mode mode) { return mode == colour_mode::ascii ? "\n" : "\x1b[0m\n"; }
+
+preview::preview(std::uint64_t line_length, std::uint64_t expected_lines, int width, int height,
+                 colour_mode mode)
+    : line_length_(line_length),
+      mode_(mode),
+      layout_(make_preview_layout(line_length, expected_lines, width, height)) {
+  line_sums_.assign(layout_.columns, 0);
+  for (auto& sums : cell_sums_) sums.assign(layout_.columns, 0);
 }
 
 void preview::add(const std::uint8_t* data, std::size_t size) {
@@ -97,11 +140,11 @@ void preview::add(const std::uint8_t* data, std::size_t size) {
 void preview::add_to_line(const std::uint8_t* data, std::size_t size) {
   // The column of the first byte: the last whose start is not after it.
   auto c = static_cast<std::size_t>(
-      std::upper_bound(column_start_.begin(), column_start_.end(), position_) -
-      column_start_.begin() - 1);
+      std::upper_bound(layout_.column_start.begin(), layout_.column_start.end(), position_) -
+      layout_.column_start.begin() - 1);
   while (size > 0) {
-    const auto n =
-        static_cast<std::size_t>(std::min<std::uint64_t>(size, column_start_[c + 1] - position_));
+    const auto n = static_cast<std::size_t>(
+        std::min<std::uint64_t>(size, layout_.column_start[c + 1] - position_));
     line_sums_[c] += sum_of(data, n);
     data += n;
     size -= n;
@@ -111,13 +154,13 @@ void preview::add_to_line(const std::uint8_t* data, std::size_t size) {
 }
 
 void preview::end_line() {
-  const std::uint64_t row = lines_ * row_num_ / row_den_;
+  const std::uint64_t row = lines_ * layout_.row_num / layout_.row_den;
   if (row / 2 != cell_row_) {
     emit_cell_row();
     cell_row_ = row / 2;
   }
   const std::size_t half = row % 2;
-  for (std::size_t c = 0; c < columns_; ++c) {
+  for (std::size_t c = 0; c < layout_.columns; ++c) {
     cell_sums_[half][c] += line_sums_[c];
     line_sums_[c] = 0;
   }
@@ -129,43 +172,16 @@ void preview::end_line() {
 void preview::emit_cell_row() {
   if (cell_lines_[0] == 0) return;
   const bool lower = cell_lines_[1] > 0;
-  char code[64];
-  for (std::size_t c = 0; c < columns_; ++c) {
-    const std::uint64_t width = column_start_[c + 1] - column_start_[c];
+  for (std::size_t c = 0; c < layout_.columns; ++c) {
+    const std::uint64_t width = layout_.column_start[c + 1] - layout_.column_start[c];
     const auto level = [&](std::size_t half) {
       const std::uint64_t count = cell_lines_[half] * width;
       return static_cast<int>((cell_sums_[half][c] + count / 2) / count);
     };
-    const int up = level(0);
-    const int down = lower ? level(1) : 0;
-    switch (mode_) {
-      case colour_mode::truecolor:
-        if (lower) {
-          (void)std::snprintf(code, sizeof code, "\x1b[38;2;%d;%d;%dm\x1b[48;2;%d;%d;%dm", up, up,
-                              up, down, down, down);
-        } else {
-          (void)std::snprintf(code, sizeof code, "\x1b[38;2;%d;%d;%dm\x1b[49m", up, up, up);
-        }
-        picture_ += code;
-        picture_ += upper_half_block;
-        break;
-      case colour_mode::grey256:
-        if (lower) {
-          (void)std::snprintf(code, sizeof code, "\x1b[38;5;%dm\x1b[48;5;%dm", palette_grey(up),
-                              palette_grey(down));
-        } else {
-          (void)std::snprintf(code, sizeof code, "\x1b[38;5;%dm\x1b[49m", palette_grey(up));
-        }
-        picture_ += code;
-        picture_ += upper_half_block;
-        break;
-      case colour_mode::ascii:
-        picture_ += ascii_ramp[(lower ? (up + down + 1) / 2 : up) * 10 / 256];
-        break;
-    }
+    append_cell(picture_, mode_, level(0), lower ? level(1) : 0, lower);
     cell_sums_[0][c] = cell_sums_[1][c] = 0;
   }
-  picture_ += mode_ == colour_mode::ascii ? "\n" : "\x1b[0m\n";
+  picture_ += row_end(mode_);
   cell_lines_[0] = cell_lines_[1] = 0;
 }
 

@@ -15,21 +15,42 @@ namespace rawstretch {
 enum class colour_mode { truecolor, grey256, ascii };
 
 // The mode `--preview` alone picks: plain characters when standard output is
-// no terminal or NO_COLOR is set (and not empty), 24-bit grey when COLORTERM
-// is truecolor or 24bit, the 256-colour ramp otherwise. The strings may be
-// null (unset).
-colour_mode automatic_mode(bool is_terminal, const char* no_color, const char* colorterm);
+// no terminal, NO_COLOR is set (and not empty) or TERM is dumb, 24-bit grey
+// when COLORTERM is truecolor or 24bit, the 256-colour ramp otherwise. The
+// strings may be null (unset).
+colour_mode automatic_mode(bool is_terminal, const char* no_color, const char* colorterm,
+                           const char* term);
+
+// Where the image's pixels go in the picture: line y to pixel row
+// y * row_num / row_den (two pixel rows to a cell row), pixel x to the
+// column c with column_start[c] <= x < column_start[c + 1].
+struct preview_layout {
+  std::size_t columns = 1;
+  std::uint64_t row_num = 1;
+  std::uint64_t row_den = 1;
+  std::vector<std::uint64_t> column_start;  // columns + 1 entries, the last line_length
+};
+
+// line_length > 0. At most `width` cells wide (no wider than the image),
+// keeping the image's aspect ratio, scaled down further if `expected_lines`
+// lines would make it taller than `height` cells; 0 means the number is not
+// known beforehand (a pipe), and only the width applies. Only where even one
+// column would be too tall is the aspect given up.
+preview_layout make_preview_layout(std::uint64_t line_length, std::uint64_t expected_lines,
+                                   int width, int height);
+
+// Appends one character cell whose upper pixel is grey `up` and lower pixel
+// grey `down` (0..255); without `lower` the cell has only its upper pixel.
+void append_cell(std::string& text, colour_mode mode, int up, int down, bool lower);
+
+// What ends a row of cells: the colours reset (not in ascii) and a line end.
+const char* row_end(colour_mode mode);
 
 // Builds the picture in one pass over the image, holding the sums of one row
 // of cells and of the line being read, whatever the image's size.
 class preview {
  public:
-  // line_length > 0. The picture is at most `width` cells wide (no wider
-  // than the image) and keeps the image's aspect ratio, scaled down further
-  // if `expected_lines` lines would make it taller than `height` cells; 0
-  // means the number is not known beforehand (a pipe), and only the width
-  // applies. Only where even one column would be too tall is the aspect
-  // given up.
+  // line_length > 0; the picture's size as for make_preview_layout.
   preview(std::uint64_t line_length, std::uint64_t expected_lines, int width, int height,
           colour_mode mode);
 
@@ -40,7 +61,7 @@ class preview {
   // the bytes of an unfinished last line are left out.
   std::string finish();
 
-  int columns() const { return static_cast<int>(columns_); }
+  int columns() const { return static_cast<int>(layout_.columns); }
   colour_mode mode() const { return mode_; }
 
  private:
@@ -50,11 +71,7 @@ class preview {
 
   std::uint64_t line_length_;
   colour_mode mode_;
-  std::size_t columns_ = 1;
-  // A line y goes to pixel row y * row_num_ / row_den_.
-  std::uint64_t row_num_ = 1;
-  std::uint64_t row_den_ = 1;
-  std::vector<std::uint64_t> column_start_;  // first pixel of each column, and the end
+  preview_layout layout_;
   std::vector<std::uint64_t> line_sums_;     // the line being read, per column
   std::uint64_t position_ = 0;               // bytes of that line so far
   std::uint64_t lines_ = 0;                  // full lines added

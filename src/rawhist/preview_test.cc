@@ -128,12 +128,23 @@ TEST(PreviewTest, PiecesSplitAnywhereGiveTheSamePictureAndAnUnfinishedLineIsLeft
 }
 
 TEST(PreviewTest, AutomaticModeFollowsTheTerminalAndTheEnvironment) {
-  EXPECT_EQ(automatic_mode(false, nullptr, "truecolor"), colour_mode::ascii);
-  EXPECT_EQ(automatic_mode(true, "1", "truecolor"), colour_mode::ascii);
-  EXPECT_EQ(automatic_mode(true, "", "truecolor"), colour_mode::truecolor);
-  EXPECT_EQ(automatic_mode(true, nullptr, "24bit"), colour_mode::truecolor);
-  EXPECT_EQ(automatic_mode(true, nullptr, "yes"), colour_mode::grey256);
-  EXPECT_EQ(automatic_mode(true, nullptr, nullptr), colour_mode::grey256);
+  const struct {
+    bool terminal;
+    const char *no_color, *colorterm, *term;
+    colour_mode mode;
+  } rows[] = {
+      {false, nullptr, "truecolor", "xterm", colour_mode::ascii},
+      {true, "1", "truecolor", "xterm", colour_mode::ascii},
+      {true, "", "truecolor", "xterm", colour_mode::truecolor},  // NO_COLOR empty: as if unset
+      {true, nullptr, "24bit", nullptr, colour_mode::truecolor},
+      {true, nullptr, "truecolor", "dumb", colour_mode::ascii},
+      {true, nullptr, "yes", "xterm-256color", colour_mode::grey256},
+      {true, nullptr, nullptr, nullptr, colour_mode::grey256},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::string(r.term ? r.term : "(no TERM)") + " " + (r.colorterm ? r.colorterm : ""));
+    EXPECT_EQ(automatic_mode(r.terminal, r.no_color, r.colorterm, r.term), r.mode);
+  }
 }
 
 }  // namespace

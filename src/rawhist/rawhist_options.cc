@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "rawhist_options.h"
 
-#include <cerrno>
 #include <cstdlib>
 
 #include "failure.h"
@@ -12,6 +11,8 @@ namespace rawstretch {
 
 const char* const rawhist_usage =
     "Usage: rawhist [options] FILE LINE_LENGTH\n"
+    "       rawhist --print-bounds [--clip PERCENT] FILE LINE_LENGTH\n"
+    "       rawhist --tune [--clip PERCENT] [--stretch LOW HIGH] FILE LINE_LENGTH\n"
     "Shows the level histogram of a raw 8-bit image (one byte per pixel, LINE_LENGTH\n"
     "pixels per line, no header): size, minimum, maximum, mean, median,\n"
     "percentiles, bounds to give rawstretch, and a bar chart. Like rawstretch it\n"
@@ -22,21 +23,30 @@ const char* const rawhist_usage =
     "                     bounds, 0 to 50 (default 0.5)\n"
     "  --bins N           bars in the chart, 1 to 256 (default 32)\n"
     "  --stretch LOW HIGH show the image as rawstretch would write it with these\n"
-    "                     bounds\n"
+    "                     bounds (also --stretch=LOW,HIGH)\n"
     "  --format=FORMAT    text (default) or tsv: one 'level<TAB>count' line for\n"
     "                     each of the 256 levels\n"
     "  --preview[=MODE]   draw the image in the terminal (with --stretch, as\n"
     "                     rawstretch would write it); MODE is truecolor, 256 or\n"
     "                     ascii, chosen from the terminal when left out\n"
-    "  --width N          preview at most N characters wide, 8 or more (default:\n"
+    "  --width N          preview at most N characters wide, 8 to 10000 (default:\n"
     "                     the terminal's width, else 80)\n"
-    "  --height N         preview at most N lines high (default: the terminal's\n"
-    "                     height less 2, else 40)\n"
+    "  --height N         preview at most N lines high, 1 to 10000 (default: the\n"
+    "                     terminal's height less 2, else 40)\n"
     "  --no-report        show the preview alone\n"
+    "  --print-bounds     write only the suggested bounds, as 'LOW HIGH'\n"
+    "  --tune             choose the bounds by eye in a full-screen view of the\n"
+    "                     stretched image (from the suggested bounds, or\n"
+    "                     --stretch): Left/Right move the low bound, Down/Up the\n"
+    "                     high one, by 10 with Shift; PgUp/PgDn move the high\n"
+    "                     bound by 10; a: the suggested bounds; s: swap them;\n"
+    "                     Enter writes 'LOW HIGH'; q, Esc or Ctrl-C leave;\n"
+    "                     --preview=MODE picks its colours\n"
     "  --help             show this help and exit\n"
     "  --version          show the version and the lookup kernel in use, and exit\n"
     "\n"
-    "Exit status: 0 success, 1 the file could not be read, 2 bad arguments.\n";
+    "Exit status: 0 success, 1 the file could not be read or gives no bounds\n"
+    "(or --tune was left without choosing), 2 bad arguments or no terminal.\n";
 
 namespace {
 
@@ -57,15 +67,25 @@ std::int32_t integer_argument(const std::string& what, const std::string& word,
 double percent_argument(const std::string& what, const std::string& word) {
   const char* start = word.c_str();
   char* end = nullptr;
-  errno = 0;
   const double value = std::strtod(start, &end);
-  // Plain decimal numbers only: no hexadecimal, infinities or NaN.
-  const bool plain = word.find_first_not_of("0123456789.") == std::string::npos;
-  if (word.empty() || !plain || end != start + word.size() || errno != 0 || !(value >= 0) ||
-      value > 50) {
+  // Decimal numbers, with an exponent if need be (as the report may print
+  // them): no hexadecimal, infinities or NaN.
+  const bool decimal = word.find_first_not_of("0123456789.eE+-") == std::string::npos &&
+                       word.find_first_of("0123456789") != std::string::npos;
+  if (word.empty() || !decimal || end != start + word.size() || !(value >= 0) || value > 50) {
     bad(what, quoted(word) + " is not a number from 0 to 50");
   }
   return value;
+}
+
+// --stretch=LOW,HIGH: the two bounds in one word.
+stretch_bounds attached_bounds(const std::string& what, const std::string& word) {
+  const std::size_t comma = word.find(',');
+  if (comma == std::string::npos) {
+    bad(what, "takes LOW and HIGH as two words (--stretch LOW HIGH) or as --stretch=LOW,HIGH");
+  }
+  return {integer_argument(what, word.substr(0, comma), INT32_MIN, INT32_MAX),
+          integer_argument(what, word.substr(comma + 1), INT32_MIN, INT32_MAX)};
 }
 
 }  // namespace
@@ -118,14 +138,21 @@ rawhist_options parse_rawhist_options(const std::vector<std::string>& args) {
     } else if (name == "--no-report" && !attached) {
       options.report = false;
     } else if (name == "--clip") {
-      options.clip_percent = percent_argument(name, value(name));
+      options.clip_text = value(name);
+      options.clip_percent = percent_argument(name, options.clip_text);
     } else if (name == "--bins") {
       options.bins = integer_argument(name, value(name), 1, 256);
     } else if (name == "--format") {
       const std::string format = value(name);
       if (format != "text" && format != "tsv") bad(name, quoted(format) + " is not text or tsv");
       options.tsv = format == "tsv";
-    } else if (name == "--stretch" && !attached) {
+    } else if (name == "--print-bounds" && !attached) {
+      options.print_bounds = true;
+    } else if (name == "--tune" && !attached) {
+      options.tune = true;
+    } else if (name == "--stretch" && attached) {
+      options.stretch = attached_bounds(name, *attached);
+    } else if (name == "--stretch") {
       if (i + 2 >= args.size()) bad(name, "needs two values, LOW and HIGH");
       const std::int32_t low = integer_argument(name, args[i + 1], INT32_MIN, INT32_MAX);
       const std::int32_t high = integer_argument(name, args[i + 2], INT32_MIN, INT32_MAX);
@@ -136,6 +163,29 @@ rawhist_options parse_rawhist_options(const std::vector<std::string>& args) {
     }
   }
   if (options.help || options.version) return options;
+  for (const auto& [chosen, option] :
+       {std::pair{options.print_bounds, "--print-bounds"}, std::pair{options.tune, "--tune"}}) {
+    if (!chosen) continue;
+    if (options.tsv) bad(option, "cannot be combined with --format=tsv");
+    if (!options.report) bad(option, "cannot be combined with --no-report");
+  }
+  if (options.print_bounds && options.preview) {
+    bad("--print-bounds", "cannot be combined with --preview");
+  }
+  // --preview=MODE picks the colours of the --tune view, which is the preview.
+  if (options.tune) options.preview = false;
+  if (options.print_bounds && options.tune) bad("--tune", "cannot be combined with --print-bounds");
+  if (options.print_bounds && options.stretch) {
+    bad("--print-bounds", "cannot be combined with --stretch");
+  }
+  if (options.tune && options.stretch) {
+    for (std::int32_t bound : {options.stretch->low, options.stretch->high}) {
+      if (bound < -255 || bound > 510) {
+        bad("--stretch",
+            "with --tune, bounds from -255 to 510 ('" + std::to_string(bound) + "' is not)");
+      }
+    }
+  }
   if (!options.report && !options.preview) bad("--no-report", "needs --preview");
   if (options.preview && options.tsv) bad("--preview", "cannot be combined with --format=tsv");
   if (positional.size() != 2) {

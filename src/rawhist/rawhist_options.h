@@ -17,6 +17,7 @@ struct rawhist_options {
   std::string file;
   std::int32_t line_length = 0;
   double clip_percent = 0.5;
+  std::string clip_text = "0.5";  // as given, for the report
   int bins = 32;
   std::optional<stretch_bounds> stretch;
   bool tsv = false;
@@ -25,6 +26,8 @@ struct rawhist_options {
   int width = 0;                            // 0: the terminal's, else 80
   int height = 0;                           // 0: the terminal's less 2, else 40
   bool report = true;
+  bool print_bounds = false;  // only the suggested bounds, for scripts
+  bool tune = false;          // the interactive view
   bool help = false;
   bool version = false;
 };

@@ -23,15 +23,42 @@ constexpr double listed_percentiles[] = {1, 5, 25, 50, 75, 95, 99};
 
 }  // namespace
 
+std::string count_of(std::uint64_t n, const std::string& word) {
+  return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
+}
+
+std::optional<stretch_bounds> suggested_bounds(const level_counts& counts, double clip_percent,
+                                               std::string* why) {
+  std::string reason;
+  std::optional<stretch_bounds> bounds;
+  if (counts.total() == 0) {
+    reason = "no pixels";
+  } else if (min_level(counts) == max_level(counts)) {
+    reason = "all pixels at level " + std::to_string(min_level(counts)) +
+             ": any stretch gives a flat image";
+  } else {
+    const int low = level_from_bottom(counts, clip_percent);
+    const int high = level_from_top(counts, clip_percent);
+    if (low == high) {
+      reason = "the clip leaves only level " + std::to_string(low) +
+               ", and equal bounds make every pixel 1: try a smaller --clip";
+    } else {
+      bounds = stretch_bounds{low, high};
+    }
+  }
+  if (why != nullptr) *why = reason;
+  return bounds;
+}
+
 std::string text_report(const rawhist_options& options, const image_summary& image,
                         const level_counts& counts) {
   const std::uint64_t pixels = counts.total();
   std::string r = "File: " + shown(options.file) + "\n";
-  r += "Image: " + std::to_string(image.line_length) + " pixels per line x " +
-       std::to_string(image.lines) + " full lines = " + std::to_string(pixels) + " pixels (" +
+  r += "Image: " + count_of(image.line_length, "pixel") + " per line x " +
+       count_of(image.lines, "full line") + " = " + count_of(pixels, "pixel") + " (" +
        (image.rest_unread ? std::string("the rest of the input was not read: it is not a file "
                                         "whose end is known")
-                          : std::to_string(image.ignored_bytes) + " trailing bytes ignored") +
+                          : count_of(image.ignored_bytes, "trailing byte") + " ignored") +
        ")\n";
   if (options.stretch) {
     r += "Levels as rawstretch writes them with bounds " + std::to_string(options.stretch->low) +
@@ -49,9 +76,13 @@ std::string text_report(const rawhist_options& options, const image_summary& ima
     }
     r += "\n";
     if (!options.stretch) {
-      r += "Suggested bounds (" + percent_text(options.clip_percent) + " clipped at each end): " +
-           std::to_string(level_from_bottom(counts, options.clip_percent)) + " " +
-           std::to_string(level_from_top(counts, options.clip_percent)) + "\n";
+      std::string why;
+      const std::optional<stretch_bounds> bounds =
+          suggested_bounds(counts, options.clip_percent, &why);
+      r += "Suggested bounds (" + options.clip_text + "% clipped at each end): " +
+           (bounds ? std::to_string(bounds->low) + " " + std::to_string(bounds->high)
+                   : "none (" + why + ")") +
+           "\n";
     }
   }
 

@@ -4,9 +4,11 @@
 #define RAWSTRETCH_RAWHIST_REPORT_H
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "histogram.h"
+#include "level_mapping.h"
 #include "rawhist_options.h"
 
 namespace rawstretch {
@@ -26,6 +28,15 @@ struct image_summary {
 // the stretched levels and the report says so.
 std::string text_report(const rawhist_options& options, const image_summary& image,
                         const level_counts& counts);
+
+// The bounds to suggest for `counts`, clipping `clip_percent` at each end;
+// nothing when there are no pixels or the two would be equal (every pixel
+// would become 1), and then `why` (if given) says which.
+std::optional<stretch_bounds> suggested_bounds(const level_counts& counts, double clip_percent,
+                                               std::string* why = nullptr);
+
+// "n word" or "n words".
+std::string count_of(std::uint64_t n, const std::string& word);
 
 // "level\tcount" for each of the 256 levels, after a header line.
 std::string tsv_report(const level_counts& counts);

@@ -17,6 +17,9 @@
 #include "rawhist_options.h"
 #include "rawhist_report.h"
 #include "terminal.h"
+#include "tune_model.h"
+#include "tune_run.h"
+#include "tune_terminal.h"
 
 namespace rawstretch {
 
@@ -66,8 +69,8 @@ std::optional<preview> make_preview(const rawhist_options& options, const input_
       options.width != 0 ? options.width : (terminal.columns >= 8 ? terminal.columns : 80);
   const int height =
       options.height != 0 ? options.height : (terminal.rows > 2 ? terminal.rows - 2 : 40);
-  colour_mode mode = options.preview_mode.value_or(
-      automatic_mode(is_terminal(out), std::getenv("NO_COLOR"), std::getenv("COLORTERM")));
+  colour_mode mode = options.preview_mode.value_or(automatic_mode(
+      is_terminal(out), std::getenv("NO_COLOR"), std::getenv("COLORTERM"), std::getenv("TERM")));
   if (mode != colour_mode::ascii && !enable_escapes(out)) mode = colour_mode::ascii;
   const auto length = static_cast<std::uint64_t>(options.line_length);
   // The height limit needs the number of lines before they are read: a
@@ -77,6 +80,23 @@ std::optional<preview> make_preview(const rawhist_options& options, const input_
   return preview(length, expected, width, height, mode);
 }
 
+// The histograms --tune draws from, sized for the terminal's screen less
+// the histogram and status lines. Where the number of lines is not known
+// beforehand, the most that are read is assumed, which bounds the memory.
+std::optional<cell_histograms> make_cells(const rawhist_options& options, const input_file& in,
+                                          const tune_terminal& terminal) {
+  const terminal_size screen = terminal.size();
+  const auto length = static_cast<std::uint64_t>(options.line_length);
+  const std::uint64_t expected =
+      in.is_regular() ? std::min<std::uint64_t>(in.size() / length, max_lines) : max_lines;
+  return cell_histograms(length, std::max<std::uint64_t>(expected, 1), screen.columns,
+                         std::max(screen.rows - 2, 1));
+}
+
+void write_bounds(std::FILE* out, stretch_bounds bounds) {
+  write_all(out, std::to_string(bounds.low) + " " + std::to_string(bounds.high) + "\n");
+}
+
 }  // namespace
 
 void run_rawhist(const std::vector<std::string>& args, std::FILE* out) {
@@ -84,8 +104,22 @@ void run_rawhist(const std::vector<std::string>& args, std::FILE* out) {
   if (options.help) return write_all(out, rawhist_usage);
   if (options.version) return write_all(out, version_text());
 
+  if (options.tune && options.line_length == 0) {
+    throw failure(exit_bad_answer, "--tune", "needs lines of 1 pixel or more");
+  }
+  // The terminal is opened first, to refuse at once where there is none.
+  std::optional<tune_terminal> terminal;
+  if (options.tune) {
+    const char* term = std::getenv("TERM");
+    if (term != nullptr && std::string(term) == "dumb") {
+      throw failure(exit_bad_answer, "--tune", "a dumb terminal (TERM=dumb) cannot show the view");
+    }
+    terminal.emplace();
+  }
   input_file in(options.file);
   std::optional<preview> picture = make_preview(options, in, out);
+  std::optional<cell_histograms> cells;
+  if (terminal) cells = make_cells(options, in, *terminal);
   std::optional<stretch_table> table;
   if (options.stretch) table = make_stretch_table(build_level_table(), *options.stretch);
   // The bytes of a line are counted as they arrive, into `pending` until the
@@ -99,6 +133,7 @@ void run_rawhist(const std::vector<std::string>& args, std::FILE* out) {
       add(counts, pending);
     }
     count_levels(p.data + p.whole_bytes, p.size - p.whole_bytes, pending);
+    if (cells) cells->add(p.data, p.size);
     if (picture) {
       // The preview shows the levels rawstretch would write.
       if (table) map_line(p.data, p.data, p.size, *table);
@@ -114,15 +149,41 @@ void run_rawhist(const std::vector<std::string>& args, std::FILE* out) {
   // where the input's end is known: an endless input must still end the run.
   if (options.report && !options.tsv) image.rest_unread = !reader.skip_rest();
   image.ignored_bytes = reader.ignored_bytes();
+  if (options.print_bounds || options.tune) {
+    std::string why;
+    const std::optional<stretch_bounds> suggested =
+        suggested_bounds(counts, options.clip_percent, &why);
+    if (options.print_bounds) {
+      if (!suggested)
+        throw failure(exit_io_error, shown(options.file), "no bounds to suggest: " + why);
+      return write_bounds(out, *suggested);
+    }
+    if (counts.total() == 0) throw failure(exit_io_error, shown(options.file), "no pixels to show");
+    // Equal suggested bounds are where the view starts all the same: it
+    // shows what they do.
+    const stretch_bounds start_at =
+        suggested.value_or(stretch_bounds{level_from_bottom(counts, options.clip_percent),
+                                          level_from_top(counts, options.clip_percent)});
+    const stretch_bounds chosen =
+        run_tune(*terminal, *cells, counts, options.stretch.value_or(start_at), start_at,
+                 options.preview_mode);
+    return write_bounds(out, chosen);
+  }
   if (table) counts = stretched(counts, *table);
   if (options.tsv) return write_all(out, tsv_report(counts));
   std::string text;
   if (options.report) text = text_report(options, image, counts);
   if (options.preview) {
     if (options.report) {
-      text += picture ? "Preview (" + std::to_string(picture->columns()) + " characters wide, " +
-                            mode_name(picture->mode()) + "):\n"
-                      : "Preview: none (lines of 0 pixels)\n";
+      if (image.lines == 0) {
+        text += "Preview: none (no full line)\n";
+      } else if (!picture) {
+        text += "Preview: none (lines of 0 pixels)\n";
+      } else {
+        text += "Preview (" +
+                count_of(static_cast<std::uint64_t>(picture->columns()), "character") + " wide, " +
+                mode_name(picture->mode()) + "):\n";
+      }
     }
     if (picture) text += picture->finish();
   }

@@ -1,0 +1,147 @@
+// SPDX-License-Identifier: MIT
+#include "tune_keys.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace rawstretch {
+
+namespace {
+
+constexpr char escape = '\x1b';
+
+tune_key key_of(tune_action action, int step = 0) { return {action, step}; }
+
+// The key a plain typed character gives.
+tune_key character_key(char32_t c) {
+  switch (c) {
+    case '\r':
+    case '\n':
+      return key_of(tune_action::accept);
+    case 'q':
+    case 'Q':
+    case U'\x03':
+    case U'\x1b':
+      return key_of(tune_action::leave);
+    case 'a':
+    case 'A':
+      return key_of(tune_action::suggested);
+    case 's':
+    case 'S':
+      return key_of(tune_action::swap);
+    default:
+      return {};
+  }
+}
+
+// An arrow by its CSI final letter (A up, B down, C right, D left).
+tune_key arrow_key(char final, bool shift) {
+  const int step = shift ? 10 : 1;
+  switch (final) {
+    case 'A':
+      return key_of(tune_action::move_high, step);
+    case 'B':
+      return key_of(tune_action::move_high, -step);
+    case 'C':
+      return key_of(tune_action::move_low, step);
+    case 'D':
+      return key_of(tune_action::move_low, -step);
+    default:
+      return {};
+  }
+}
+
+// A complete control sequence: `parameters` between the introducer and the
+// final byte. xterm sends Shift+arrow as CSI 1;2 A (the modifier, less one,
+// is a bit mask with Shift as 1); rxvt as CSI a..d.
+tune_key sequence_key(std::string_view parameters, char final) {
+  if (final >= 'a' && final <= 'd' && parameters.empty()) {
+    return arrow_key(static_cast<char>(final - 'a' + 'A'), true);
+  }
+  if (final == '~') {
+    if (parameters == "5") return key_of(tune_action::move_high, 10);
+    if (parameters == "6") return key_of(tune_action::move_high, -10);
+    return {};
+  }
+  if (final == 'M' && parameters.empty()) return key_of(tune_action::accept);  // keypad Enter
+  bool shift = false;
+  const std::size_t semicolon = parameters.find(';');
+  if (semicolon != std::string_view::npos) {
+    const std::string_view modifier = parameters.substr(semicolon + 1);
+    if (modifier.size() != 1 || modifier[0] < '2' || modifier[0] > '9') return {};
+    shift = ((modifier[0] - '1') & 1) != 0;
+  } else if (!parameters.empty() && parameters != "1") {
+    return {};
+  }
+  return arrow_key(final, shift);
+}
+
+}  // namespace
+
+decoded_key decode_key(std::string_view bytes, bool more_may_come) {
+  if (bytes.empty()) return {};
+  if (bytes[0] != escape) return {character_key(static_cast<unsigned char>(bytes[0])), 1};
+  if (bytes.size() == 1) {
+    if (more_may_come) return {};
+    return {key_of(tune_action::leave), 1};
+  }
+  if (bytes[1] != '[' && bytes[1] != 'O') return {{}, 2};  // Alt with a key: nothing
+  // Parameter and intermediate bytes (0x20..0x3F), then a final byte.
+  std::size_t end = 2;
+  while (end < bytes.size() && bytes[end] >= 0x20 && bytes[end] <= 0x3F) ++end;
+  if (end == bytes.size()) {
+    if (more_may_come) return {};
+    return {{}, end};  // cut short: skipped
+  }
+  const char final = bytes[end];
+  if (final < 0x40 || final > 0x7E) return {{}, end};  // malformed: skipped up to the odd byte
+  return {sequence_key(bytes.substr(2, end - 2), final), end + 1};
+}
+
+tune_key decode_console_key(unsigned key_code, char32_t character, bool shift) {
+  const int step = shift ? 10 : 1;
+  switch (key_code) {
+    case virtual_key::left:
+      return key_of(tune_action::move_low, -step);
+    case virtual_key::right:
+      return key_of(tune_action::move_low, step);
+    case virtual_key::down:
+      return key_of(tune_action::move_high, -step);
+    case virtual_key::up:
+      return key_of(tune_action::move_high, step);
+    case virtual_key::page_up:
+      return key_of(tune_action::move_high, 10);
+    case virtual_key::page_down:
+      return key_of(tune_action::move_high, -10);
+    case virtual_key::enter:
+      return key_of(tune_action::accept);
+    case virtual_key::escape:
+      return key_of(tune_action::leave);
+    default:
+      return character_key(character);
+  }
+}
+
+stretch_bounds apply_key(const tune_key& key, stretch_bounds bounds, stretch_bounds suggested) {
+  // In 64 bits: a starting bound may be any 32-bit number.
+  const auto held = [](std::int64_t v) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, tune_min_bound, tune_max_bound));
+  };
+  switch (key.action) {
+    case tune_action::move_low:
+      return {held(std::int64_t{bounds.low} + key.step), bounds.high};
+    case tune_action::move_high:
+      return {bounds.low, held(std::int64_t{bounds.high} + key.step)};
+    case tune_action::suggested:
+      return suggested;
+    case tune_action::swap:
+      return {bounds.high, bounds.low};
+    case tune_action::none:
+    case tune_action::accept:
+    case tune_action::leave:
+      break;
+  }
+  return bounds;
+}
+
+}  // namespace rawstretch

@@ -1,0 +1,126 @@
+// SPDX-License-Identifier: MIT
+#include "tune_keys.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace rawstretch {
+namespace {
+
+constexpr auto none = tune_action::none;
+constexpr auto low = tune_action::move_low;
+constexpr auto high = tune_action::move_high;
+constexpr auto leave = tune_action::leave;
+constexpr auto accept = tune_action::accept;
+
+TEST(DecodeKey, SequencesGiveTheirActionsAndLengths) {
+  const struct {
+    std::string bytes;
+    bool more_may_come;
+    tune_action action;
+    int step;
+    std::size_t length;
+  } rows[] = {
+      {"\x1b[C", true, low, 1, 3},  // Right
+      {"\x1b[D", true, low, -1, 3},
+      {"\x1b[A", true, high, 1, 3},  // Up
+      {"\x1b[B", true, high, -1, 3},
+      {"\x1bOC", true, low, 1, 3},  // application cursor keys
+      {"\x1bOB", true, high, -1, 3},
+      {"\x1b[1;2C", true, low, 10, 6},  // Shift (xterm)
+      {"\x1b[1;2D", true, low, -10, 6},
+      {"\x1b[1;2A", true, high, 10, 6},
+      {"\x1b[1;2B", true, high, -10, 6},
+      {"\x1b[1;6D", true, low, -10, 6},  // Ctrl+Shift: Shift counts
+      {"\x1b[1;5C", true, low, 1, 6},    // Ctrl alone: by 1
+      {"\x1b[c", true, low, 10, 3},      // Shift (rxvt)
+      {"\x1b[b", true, high, -10, 3},
+      {"\x1b[5~", true, high, 10, 4},   // PgUp
+      {"\x1b[6~", true, high, -10, 4},  // PgDn
+      {"\r", true, accept, 0, 1},
+      {"\n", true, accept, 0, 1},
+      {"\x1bOM", true, accept, 0, 3},  // keypad Enter
+      {"a", true, tune_action::suggested, 0, 1},
+      {"s", true, tune_action::swap, 0, 1},
+      {"q", true, leave, 0, 1},
+      {"Q", true, leave, 0, 1},
+      {"\x03", true, leave, 0, 1},   // Ctrl-C
+      {"\x1b", false, leave, 0, 1},  // Esc, nothing after it in time
+      {"\x1b", true, none, 0, 0},    // Esc, perhaps the start of a sequence
+      {"\x1b[1;2", true, none, 0, 0},
+      {"\x1b[1;2", false, none, 0, 5},  // cut short: skipped
+      {"\x1b[3~", true, none, 0, 4},    // Delete: nothing
+      {"\x1b[1;2H", true, none, 0, 6},  // Shift+Home: nothing
+      {"\x1bx", true, none, 0, 2},      // Alt+x: nothing
+      {"x", true, none, 0, 1},
+      {"\x1b[C\x1b[D", true, low, 1, 3},  // one key at a time
+      {"q\x1b[C", true, leave, 0, 1},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(testing::PrintToString(r.bytes) + (r.more_may_come ? " (more may come)" : ""));
+    const decoded_key d = decode_key(r.bytes, r.more_may_come);
+    EXPECT_EQ(d.key.action, r.action);
+    EXPECT_EQ(d.key.step, r.step);
+    EXPECT_EQ(d.length, r.length);
+  }
+}
+
+TEST(DecodeConsoleKey, KeyRecordsGiveTheSameActionsAsTheTerminal) {
+  const struct {
+    unsigned key_code;
+    char32_t character;
+    bool shift;
+    tune_action action;
+    int step;
+  } rows[] = {
+      {virtual_key::right, 0, false, low, 1},
+      {virtual_key::left, 0, true, low, -10},
+      {virtual_key::up, 0, false, high, 1},
+      {virtual_key::down, 0, true, high, -10},
+      {virtual_key::page_up, 0, false, high, 10},
+      {virtual_key::page_down, 0, false, high, -10},
+      {virtual_key::enter, U'\r', false, accept, 0},
+      {virtual_key::escape, U'\x1b', false, leave, 0},
+      {0x43, U'\x03', false, leave, 0},  // Ctrl-C, processed input off
+      {0x51, U'q', false, leave, 0},
+      {0x41, U'A', true, tune_action::suggested, 0},
+      {0x53, U's', false, tune_action::swap, 0},
+      {0x10, 0, true, none, 0},  // Shift alone
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.key_code);
+    const tune_key key = decode_console_key(r.key_code, r.character, r.shift);
+    EXPECT_EQ(key.action, r.action);
+    EXPECT_EQ(key.step, r.step);
+  }
+}
+
+TEST(ApplyKey, MovesSwapsAndReturnsWithinTheLimits) {
+  const stretch_bounds suggested{108, 130};
+  const struct {
+    tune_key key;
+    stretch_bounds from, to;
+  } rows[] = {
+      {{low, 1}, {108, 130}, {109, 130}},
+      {{high, -10}, {108, 130}, {108, 120}},
+      {{low, 10}, {125, 130}, {135, 130}},  // past the high bound: inverted
+      {{low, -10}, {-250, 130}, {-255, 130}},
+      {{high, 10}, {0, 505}, {0, 510}},
+      {{high, 1}, {0, 2147483647}, {0, 510}},  // a --stretch bound far out comes in
+      {{tune_action::swap, 0}, {108, 130}, {130, 108}},
+      {{tune_action::suggested, 0}, {1, 2}, {108, 130}},
+      {{accept, 0}, {1, 2}, {1, 2}},
+      {{leave, 0}, {1, 2}, {1, 2}},
+      {{none, 0}, {1, 1}, {1, 1}},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::to_string(r.from.low) + " " + std::to_string(r.from.high));
+    const stretch_bounds to = apply_key(r.key, r.from, suggested);
+    EXPECT_EQ(to.low, r.to.low);
+    EXPECT_EQ(to.high, r.to.high);
+  }
+}
+
+}  // namespace
+}  // namespace rawstretch

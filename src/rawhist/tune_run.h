@@ -1,0 +1,29 @@
+// SPDX-License-Identifier: MIT
+// The dialogue of rawhist --tune: draw, read a key, move the bounds, until
+// the user accepts them or leaves.
+#ifndef RAWSTRETCH_TUNE_RUN_H
+#define RAWSTRETCH_TUNE_RUN_H
+
+#include <optional>
+
+#include "histogram.h"
+#include "level_mapping.h"
+#include "preview.h"
+#include "tune_model.h"
+#include "tune_terminal.h"
+
+namespace rawstretch {
+
+// Shows the view on `terminal` from `start` until Enter, and returns the
+// bounds then shown, with the terminal restored. `mode` empty: chosen from
+// the environment as --preview does, plain characters where the terminal
+// takes no escapes. Throws a silent failure (exit_no_choice) when the user
+// leaves, and failure when the terminal fails; the terminal is restored
+// either way.
+stretch_bounds run_tune(tune_terminal& terminal, const cell_histograms& cells,
+                        const level_counts& counts, stretch_bounds start, stretch_bounds suggested,
+                        std::optional<colour_mode> mode);
+
+}  // namespace rawstretch
+
+#endif

@@ -1,0 +1,387 @@
+// SPDX-License-Identifier: MIT
+#include "tune_terminal.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include "failure.h"
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include "console_text.h"
+#ifndef ENABLE_VIRTUAL_TERMINAL_PROCESSING
+#define ENABLE_VIRTUAL_TERMINAL_PROCESSING 0x0004
+#endif
+#else
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+#endif
+
+namespace rawstretch {
+
+namespace {
+
+const char enter_screen[] = "\x1b[?1049h\x1b[?25l\x1b[H\x1b[2J";
+const char leave_screen[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
+
+// The screen's lines drawn from the top left, each line's rest and the rows
+// below cleared; no line end after the last line, which would scroll.
+std::string escaped_update(const std::string& screen) {
+  std::string out = "\x1b[H";
+  std::size_t start = 0;
+  while (start < screen.size()) {
+    std::size_t end = screen.find('\n', start);
+    if (end == std::string::npos) end = screen.size();
+    if (start > 0) out += "\r\n";
+    out.append(screen, start, end - start);
+    out += "\x1b[K";
+    start = end + 1;
+  }
+  return out + "\x1b[J";
+}
+
+}  // namespace
+
+#ifdef _WIN32
+
+struct tune_terminal::state {
+  HANDLE in = INVALID_HANDLE_VALUE;
+  HANDLE out = INVALID_HANDLE_VALUE;
+  HANDLE screen = nullptr;  // the stand-in alternate screen, without escapes
+  DWORD in_mode = 0;
+  DWORD out_mode = 0;
+  bool started = false;
+  bool escapes = true;
+
+  bool write(const std::string& text) const {
+    const std::wstring wide = wide_from_utf8(text);
+    const wchar_t* p = wide.data();
+    std::size_t left = wide.size();
+    while (left > 0) {
+      DWORD n = 0;
+      const DWORD chunk = left > 8192 ? 8192 : static_cast<DWORD>(left);
+      if (!WriteConsoleW(out, p, chunk, &n, nullptr) || n == 0) return false;
+      p += n;
+      left -= n;
+    }
+    return true;
+  }
+
+  bool restore() {
+    if (!started) return true;
+    started = false;
+    bool ok = true;
+    if (screen != nullptr) {
+      ok = SetConsoleActiveScreenBuffer(out) != 0;
+      CloseHandle(screen);
+      screen = nullptr;
+    } else {
+      ok = write(leave_screen);
+    }
+    ok = SetConsoleMode(out, out_mode) != 0 && ok;
+    ok = SetConsoleMode(in, in_mode) != 0 && ok;
+    return ok;
+  }
+};
+
+namespace {
+
+tune_terminal::state* active = nullptr;
+
+// Closing the window, Ctrl-Break, logging off: put the console back first.
+BOOL WINAPI on_console_event(DWORD) {
+  if (active != nullptr) (void)active->restore();
+  return FALSE;
+}
+
+HANDLE open_console(const wchar_t* name) {
+  return CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                     nullptr, OPEN_EXISTING, 0, nullptr);
+}
+
+}  // namespace
+
+tune_terminal::tune_terminal() : state_(std::make_unique<state>()) {
+  state_->in = open_console(L"CONIN$");
+  state_->out = open_console(L"CONOUT$");
+  if (state_->in == INVALID_HANDLE_VALUE || state_->out == INVALID_HANDLE_VALUE ||
+      !GetConsoleMode(state_->in, &state_->in_mode) ||
+      !GetConsoleMode(state_->out, &state_->out_mode)) {
+    if (state_->in != INVALID_HANDLE_VALUE) CloseHandle(state_->in);
+    if (state_->out != INVALID_HANDLE_VALUE) CloseHandle(state_->out);
+    throw failure(exit_bad_answer, "--tune", "needs a console to draw on and read keys from");
+  }
+}
+
+tune_terminal::~tune_terminal() {
+  (void)state_->restore();
+  if (active == state_.get()) {
+    SetConsoleCtrlHandler(on_console_event, FALSE);
+    active = nullptr;
+  }
+  CloseHandle(state_->in);
+  CloseHandle(state_->out);
+}
+
+terminal_size tune_terminal::size() const {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  const HANDLE shown = state_->screen != nullptr ? state_->screen : state_->out;
+  if (!GetConsoleScreenBufferInfo(shown, &info)) return {80, 25};
+  return {info.srWindow.Right - info.srWindow.Left + 1,
+          info.srWindow.Bottom - info.srWindow.Top + 1};
+}
+
+void tune_terminal::start() {
+  state& s = *state_;
+  // Window input reports changes of size; without processed input Ctrl-C
+  // arrives as a key.
+  if (!SetConsoleMode(s.in, ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS)) {
+    throw io_failure("console", static_cast<int>(EIO));
+  }
+  s.started = true;
+  active = &s;
+  SetConsoleCtrlHandler(on_console_event, TRUE);
+  s.escapes = SetConsoleMode(s.out, s.out_mode | ENABLE_PROCESSED_OUTPUT |
+                                        ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+  if (s.escapes) {
+    if (!s.write(enter_screen)) throw io_failure("console", EIO);
+    return;
+  }
+  s.screen =
+      CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
+  if (s.screen == INVALID_HANDLE_VALUE) {
+    s.screen = nullptr;
+    throw io_failure("console", EIO);
+  }
+  if (!SetConsoleActiveScreenBuffer(s.screen)) throw io_failure("console", EIO);
+  CONSOLE_CURSOR_INFO cursor{1, FALSE};
+  SetConsoleCursorInfo(s.screen, &cursor);
+}
+
+bool tune_terminal::escapes() const { return state_->escapes; }
+
+void tune_terminal::draw(const std::string& screen) {
+  state& s = *state_;
+  if (s.screen == nullptr) {
+    if (!s.write(escaped_update(screen))) throw io_failure("console", EIO);
+    return;
+  }
+  // Plain characters, one to a column: each row written in place, padded.
+  const terminal_size now = size();
+  std::size_t start = 0;
+  for (SHORT row = 0; row < now.rows; ++row) {
+    std::string line;
+    if (start < screen.size()) {
+      std::size_t end = screen.find('\n', start);
+      if (end == std::string::npos) end = screen.size();
+      line = screen.substr(start, end - start);
+      start = end + 1;
+    }
+    line.resize(static_cast<std::size_t>(now.columns), ' ');
+    const std::wstring wide = wide_from_utf8(line);
+    DWORD n = 0;
+    if (!WriteConsoleOutputCharacterW(s.screen, wide.data(), static_cast<DWORD>(wide.size()),
+                                      COORD{0, row}, &n)) {
+      throw io_failure("console", EIO);
+    }
+  }
+}
+
+tune_event tune_terminal::next() {
+  for (;;) {
+    INPUT_RECORD record;
+    DWORD n = 0;
+    if (!ReadConsoleInputW(state_->in, &record, 1, &n)) throw io_failure("console", EIO);
+    if (n == 0) continue;
+    if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) return {tune_event::kind::resized, {}};
+    if (record.EventType != KEY_EVENT || !record.Event.KeyEvent.bKeyDown) continue;
+    const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
+    return {tune_event::kind::key,
+            decode_console_key(key.wVirtualKeyCode, key.uChar.UnicodeChar,
+                               (key.dwControlKeyState & SHIFT_PRESSED) != 0)};
+  }
+}
+
+void tune_terminal::finish() {
+  if (!state_->restore()) throw io_failure("console", EIO);
+}
+
+#else
+
+namespace {
+
+// Signals reach the loop through a pipe, which poll() watches with the
+// terminal: nothing but a write() happens in the handler.
+int signal_pipe[2] = {-1, -1};
+const int handled_signals[] = {SIGWINCH, SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+constexpr std::size_t handled_count = sizeof handled_signals / sizeof handled_signals[0];
+
+extern "C" void on_signal(int number) {
+  const int saved = errno;
+  const auto byte = static_cast<unsigned char>(number);
+  if (write(signal_pipe[1], &byte, 1) < 0) {
+    // A full pipe already holds a signal to act on.
+  }
+  errno = saved;
+}
+
+bool write_all(int fd, const std::string& text) {
+  const char* p = text.data();
+  std::size_t left = text.size();
+  while (left > 0) {
+    const ssize_t n = write(fd, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+struct tune_terminal::state {
+  int fd = -1;
+  termios saved{};
+  struct sigaction old_actions[handled_count] = {};
+  bool started = false;
+  std::string pending;  // bytes of a key sequence not yet complete
+
+  // Returns false, with errno set, if the terminal could not be put back.
+  bool restore() {
+    if (!started) return true;
+    started = false;
+    errno = 0;
+    bool ok = write_all(fd, leave_screen);
+    ok = tcsetattr(fd, TCSADRAIN, &saved) == 0 && ok;
+    const int error = errno;
+    for (std::size_t i = 0; i < handled_count; ++i) {
+      (void)sigaction(handled_signals[i], &old_actions[i], nullptr);
+    }
+    close(signal_pipe[0]);
+    close(signal_pipe[1]);
+    signal_pipe[0] = signal_pipe[1] = -1;
+    errno = error;
+    return ok;
+  }
+};
+
+tune_terminal::tune_terminal() : state_(std::make_unique<state>()) {
+  state_->fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (state_->fd < 0 || tcgetattr(state_->fd, &state_->saved) != 0) {
+    const int error = errno;
+    if (state_->fd >= 0) close(state_->fd);
+    throw failure(exit_bad_answer, "--tune",
+                  std::string("needs a terminal to draw on and read keys from (/dev/tty: ") +
+                      std::strerror(error) + ")");
+  }
+}
+
+tune_terminal::~tune_terminal() {
+  (void)state_->restore();
+  close(state_->fd);
+}
+
+terminal_size tune_terminal::size() const {
+  winsize size{};
+  if (ioctl(state_->fd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) {
+    return {80, 24};
+  }
+  return {size.ws_col, size.ws_row};
+}
+
+void tune_terminal::start() {
+  state& s = *state_;
+  if (pipe(signal_pipe) != 0) throw io_failure("signal pipe", errno);
+  for (int end : signal_pipe) {
+    (void)fcntl(end, F_SETFD, FD_CLOEXEC);
+    (void)fcntl(end, F_SETFL, O_NONBLOCK);
+  }
+  struct sigaction action {};
+  action.sa_handler = on_signal;
+  sigemptyset(&action.sa_mask);
+  for (std::size_t i = 0; i < handled_count; ++i) {
+    (void)sigaction(handled_signals[i], &action, &s.old_actions[i]);
+  }
+  s.started = true;
+  // Keys as they are typed: no echo, no line editing, Ctrl-C and Ctrl-\ as
+  // keys, Enter as '\r'; output as before.
+  termios raw = s.saved;
+  raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON);
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  if (tcsetattr(s.fd, TCSANOW, &raw) != 0) throw io_failure("terminal", errno);
+  if (!write_all(s.fd, enter_screen)) throw io_failure("terminal", errno != 0 ? errno : EIO);
+}
+
+bool tune_terminal::escapes() const { return true; }
+
+void tune_terminal::draw(const std::string& screen) {
+  errno = 0;
+  if (!write_all(state_->fd, escaped_update(screen))) {
+    throw io_failure("terminal", errno != 0 ? errno : EIO);
+  }
+}
+
+tune_event tune_terminal::next() {
+  state& s = *state_;
+  for (;;) {
+    if (!s.pending.empty()) {
+      const decoded_key d = decode_key(s.pending, true);
+      if (d.length > 0) {
+        s.pending.erase(0, d.length);
+        return {tune_event::kind::key, d.key};
+      }
+    }
+    pollfd watched[2] = {{s.fd, POLLIN, 0}, {signal_pipe[0], POLLIN, 0}};
+    const int ready = poll(watched, 2, s.pending.empty() ? -1 : 100);
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      throw io_failure("terminal", errno);
+    }
+    if (ready == 0) {
+      // Nothing more came: the sequence stands as it is (a lone Esc).
+      const decoded_key d = decode_key(s.pending, false);
+      s.pending.erase(0, d.length);
+      return {tune_event::kind::key, d.key};
+    }
+    if ((watched[1].revents & POLLIN) != 0) {
+      unsigned char number = 0;
+      while (read(signal_pipe[0], &number, 1) == 1) {
+        if (number == SIGWINCH) return {tune_event::kind::resized, {}};
+        // Put the terminal back, then end as the signal asks.
+        (void)s.restore();
+        (void)std::signal(number, SIG_DFL);
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, number);
+        (void)sigprocmask(SIG_UNBLOCK, &set, nullptr);
+        (void)raise(number);
+        _exit(128 + number);
+      }
+    }
+    if ((watched[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+      char bytes[64];
+      const ssize_t n = read(s.fd, bytes, sizeof bytes);
+      if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+      if (n < 0 && errno != EIO) throw io_failure("terminal", errno);
+      if (n <= 0) return {tune_event::kind::key, {tune_action::leave, 0}};  // hung up
+      s.pending.append(bytes, static_cast<std::size_t>(n));
+    }
+  }
+}
+
+void tune_terminal::finish() {
+  if (!state_->restore()) throw io_failure("terminal", errno != 0 ? errno : EIO);
+}
+
+#endif
+
+}  // namespace rawstretch
