@@ -113,6 +113,67 @@ class RawhistTest(unittest.TestCase):
                          (4, 1, 990, 1, 4))
         self.assertEqual(sum(counts), 1000)
 
+    def test_print_bounds_writes_only_the_suggested_bounds(self):
+        sample = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "sample",
+                              "sample.raw")
+        self.assertEqual(run(RAWHIST, ["--print-bounds", sample, "256"], self.dir), (0, "108 130\n", ""))
+        self.assertEqual(run(RAWHIST, ["--print-bounds", "--clip", "5", sample, "256"], self.dir),
+                         (0, "110 125\n", ""))
+        # Where every pixel would become 1, nothing is suggested, and the
+        # failure says why.
+        self.write("flat.raw", bytes([65] * 100))
+        self.write("peak.raw", bytes([10] + [132] * 98 + [200]))
+        rows = [
+            (["flat.raw", "10"], "all pixels at level 65: any stretch gives a flat image"),
+            (["--clip", "50", "peak.raw", "10"],
+             "the clip leaves only level 132, and equal bounds make every pixel 1: try a smaller "
+             "--clip"),
+            (["peak.raw", "1000"], "no pixels"),
+        ]
+        for args, why in rows:
+            with self.subTest(args=args):
+                status, out, err = run(RAWHIST, ["--print-bounds", *args], self.dir)
+                self.assertEqual((status, out), (1, ""))
+                self.assertEqual(err, f"rawhist: {args[-2]}: no bounds to suggest: {why}\n")
+        status, out, _ = run(RAWHIST, ["--clip", "50", "peak.raw", "10"], self.dir)
+        self.assertEqual(field(out, "Suggested bounds"),
+                         "none (the clip leaves only level 132, and equal bounds make every pixel 1: "
+                         "try a smaller --clip)")
+
+    def test_clip_is_shown_as_given_in_every_form_the_report_can_print(self):
+        self.write("img.raw", bytes([0] * 4 + [10] + [100] * 990 + [200] + [255] * 4))
+        for clip, bounds in (("-0", "0 255"), ("1e-5", "0 255"), ("0.4", "0 255"), ("5E-1", "10 200"),
+                             ("50", "100 100")):
+            with self.subTest(clip=clip):
+                status, out, _ = run(RAWHIST, ["--clip", clip, "img.raw", "1000"], self.dir)
+                self.assertEqual(status, 0)
+                line = f"Suggested bounds ({clip}% clipped at each end): "
+                self.assertIn(line, out)
+                if bounds != "100 100":
+                    self.assertIn(line + bounds + "\n", out)
+        for clip in ("0x1", "inf", "nan", "1e", "e5", "-1", "--5", "1e3", ""):
+            with self.subTest(clip=clip):
+                self.assertEqual(run(RAWHIST, ["--clip=" + clip, "img.raw", "1000"], self.dir),
+                                 (2, "", f"rawhist: --clip: '{clip}' is not a number from 0 to 50\n"
+                                  if clip else "rawhist: --clip: '' is not a number from 0 to 50\n"))
+
+    def test_stretch_bounds_attached_with_a_comma(self):
+        self.write("img.raw", bytes(range(256)))
+        self.assertEqual(run(RAWHIST, ["--stretch=50,-20", "img.raw", "16"], self.dir),
+                         run(RAWHIST, ["--stretch", "50", "-20", "img.raw", "16"], self.dir))
+        self.assertEqual(run(RAWHIST, ["--stretch=5", "img.raw", "16"], self.dir),
+                         (2, "", "rawhist: --stretch: takes LOW and HIGH as two words "
+                                 "(--stretch LOW HIGH) or as --stretch=LOW,HIGH\n"))
+
+    def test_preview_of_an_image_without_a_full_line_or_of_one_column(self):
+        self.write("short.raw", bytes(5))
+        status, out, _ = run(RAWHIST, ["--preview", "short.raw", "8"], self.dir)
+        self.assertEqual(status, 0)
+        self.assertTrue(out.endswith("Preview: none (no full line)\n"), out)
+        self.write("column.raw", bytes([0, 255]))
+        status, out, _ = run(RAWHIST, ["--preview", "column.raw", "1"], self.dir)
+        self.assertTrue(out.endswith("Preview (1 character wide, ascii):\n+\n"), out)
+
     def test_stretch_matches_what_rawstretch_writes(self):
         data = bytes((i * 37 + i // 300) % 256 for i in range(64 * 300)) + b"\x01\x02"
         self.write("img.raw", data)
@@ -288,10 +349,13 @@ class RawhistTest(unittest.TestCase):
         import pty
         self.halves()
         rows = [({"COLORTERM": "truecolor"}, "\x1b[38;2;0;0;0m"), ({"COLORTERM": "24bit"}, "\x1b[38;2;0;0;0m"),
-                ({}, "\x1b[38;5;16m"), ({"COLORTERM": "truecolor", "NO_COLOR": "1"}, "        @")]
+                ({}, "\x1b[38;5;16m"), ({"COLORTERM": "truecolor", "NO_COLOR": "1"}, "        @"),
+                ({"COLORTERM": "truecolor", "NO_COLOR": ""}, "\x1b[38;2;0;0;0m"),
+                ({"COLORTERM": "truecolor", "TERM": "dumb"}, "        @")]
         for extra, start in rows:
             with self.subTest(env=extra):
                 env = {k: v for k, v in os.environ.items() if k not in ("COLORTERM", "NO_COLOR")}
+                env["TERM"] = "xterm"
                 env.update(extra)
                 master, slave = pty.openpty()
                 proc = subprocess.Popen(EMULATOR + [RAWHIST, "--preview", "--no-report", "--width", "16",
@@ -355,6 +419,21 @@ class RawhistTest(unittest.TestCase):
             (["--no-report", "img.raw", "4"], 2, "--no-report: needs --preview"),
             (["--preview", "--format=tsv", "img.raw", "4"], 2,
              "--preview: cannot be combined with --format=tsv"),
+            (["--stretch=1,x", "img.raw", "4"], 2,
+             "--stretch: 'x' is not a whole number from -2147483648 to 2147483647"),
+            (["--print-bounds", "--preview", "img.raw", "4"], 2,
+             "--print-bounds: cannot be combined with --preview"),
+            (["--print-bounds", "--stretch", "1", "2", "img.raw", "4"], 2,
+             "--print-bounds: cannot be combined with --stretch"),
+            (["--print-bounds", "--format=tsv", "img.raw", "4"], 2,
+             "--print-bounds: cannot be combined with --format=tsv"),
+            (["--tune", "--print-bounds", "img.raw", "4"], 2,
+             "--tune: cannot be combined with --print-bounds"),
+            (["--tune", "--no-report", "img.raw", "4"], 2,
+             "--tune: cannot be combined with --no-report"),
+            (["--tune", "--stretch", "-256", "20", "img.raw", "4"], 2,
+             "--stretch: with --tune, bounds from -255 to 510 ('-256' is not)"),
+            (["--tune", "img.raw", "0"], 2, "--tune: needs lines of 1 pixel or more"),
             (["missing.raw", "4"], 1,
              "cannot open input file 'missing.raw': No such file or directory"),
             (["folder", "4"], 1, f"cannot open input file 'folder': {directory}"),
