@@ -84,29 +84,49 @@ preview_layout make_preview_layout(std::uint64_t line_length, std::uint64_t expe
   return layout;
 }
 
+namespace {
+
+// The colour parameters of each grey, made once: "g;g;g" for 24-bit grey,
+// the palette index for 256 colours (a redraw of --tune writes thousands).
+struct grey_codes {
+  std::string truecolor[256];
+  std::string palette[256];
+  grey_codes() {
+    for (int g = 0; g < 256; ++g) {
+      const std::string level = std::to_string(g);
+      truecolor[g] = level + ";" + level + ";" + level;
+      palette[g] = std::to_string(palette_grey(g));
+    }
+  }
+};
+
+const grey_codes& codes() {
+  static const grey_codes made;
+  return made;
+}
+
+}  // namespace
+
 void append_cell(std::string& text, colour_mode mode, int up, int down, bool lower) {
-  char code[64];
+  const auto upper = static_cast<std::size_t>(up);
+  const auto below = static_cast<std::size_t>(down);
   switch (mode) {
     case colour_mode::truecolor:
+    case colour_mode::grey256: {
+      const bool full = mode == colour_mode::truecolor;
+      const std::string(&code)[256] = full ? codes().truecolor : codes().palette;
+      text += full ? "\x1b[38;2;" : "\x1b[38;5;";
+      text += code[upper];
       if (lower) {
-        (void)std::snprintf(code, sizeof code, "\x1b[38;2;%d;%d;%dm\x1b[48;2;%d;%d;%dm", up, up, up,
-                            down, down, down);
+        text += full ? "m\x1b[48;2;" : "m\x1b[48;5;";
+        text += code[below];
+        text += "m";
       } else {
-        (void)std::snprintf(code, sizeof code, "\x1b[38;2;%d;%d;%dm\x1b[49m", up, up, up);
+        text += "m\x1b[49m";
       }
-      text += code;
       text += upper_half_block;
       break;
-    case colour_mode::grey256:
-      if (lower) {
-        (void)std::snprintf(code, sizeof code, "\x1b[38;5;%dm\x1b[48;5;%dm", palette_grey(up),
-                            palette_grey(down));
-      } else {
-        (void)std::snprintf(code, sizeof code, "\x1b[38;5;%dm\x1b[49m", palette_grey(up));
-      }
-      text += code;
-      text += upper_half_block;
-      break;
+    }
     case colour_mode::ascii:
       text += ascii_ramp[(lower ? (up + down + 1) / 2 : up) * 10 / 256];
       break;

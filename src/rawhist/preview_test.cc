@@ -142,7 +142,8 @@ TEST(PreviewTest, AutomaticModeFollowsTheTerminalAndTheEnvironment) {
       {true, nullptr, nullptr, nullptr, colour_mode::grey256},
   };
   for (const auto& r : rows) {
-    SCOPED_TRACE(std::string(r.term ? r.term : "(no TERM)") + " " + (r.colorterm ? r.colorterm : ""));
+    SCOPED_TRACE(std::string(r.term ? r.term : "(no TERM)") + " " +
+                 (r.colorterm ? r.colorterm : ""));
     EXPECT_EQ(automatic_mode(r.terminal, r.no_color, r.colorterm, r.term), r.mode);
   }
 }

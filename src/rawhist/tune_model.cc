@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <type_traits>
 
 #include "line_reader.h"
 
@@ -28,7 +27,9 @@ cell_histograms::cell_histograms(std::uint64_t line_length, std::uint64_t expect
                                                         static_cast<std::uint64_t>(max_lines));
   const std::uint64_t most =
       widest > std::numeric_limits<std::uint64_t>::max() / deepest ? 0 : widest * deepest;
-  if (most != 0 && most <= std::numeric_limits<std::uint16_t>::max()) {
+  // 16-bit counters only up to 32767, so that they multiply as signed
+  // 16-bit numbers (several at once in one vector instruction).
+  if (most != 0 && most <= std::numeric_limits<std::int16_t>::max()) {
     cells_ = std::vector<std::uint16_t>();
   } else if (most != 0 && most <= std::numeric_limits<std::uint32_t>::max()) {
     cells_ = std::vector<std::uint32_t>();
@@ -112,24 +113,40 @@ void cell_histograms::add(const std::uint8_t* data, std::size_t size) {
   }
 }
 
+namespace {
+
+// The sum of counts[v] * out[v] over the 256 levels.
+std::uint64_t mapped_sum(const std::uint16_t* counts, const std::int16_t* out) {
+  // Counts below 2^15 times levels below 2^8, 256 of them, stay below 2^31:
+  // 16-bit products summed in 32 bits, which vector units do eight or more
+  // at a time.
+  std::int32_t sum = 0;
+  for (std::size_t v = 0; v < levels; ++v) {
+    sum += static_cast<std::int16_t>(counts[v]) * static_cast<std::int32_t>(out[v]);
+  }
+  return static_cast<std::uint64_t>(sum);
+}
+
+template <typename Counter>
+std::uint64_t mapped_sum(const Counter* counts, const std::int16_t* out) {
+  std::uint64_t sum = 0;
+  for (std::size_t v = 0; v < levels; ++v) {
+    sum += static_cast<std::uint64_t>(counts[v]) * static_cast<std::uint64_t>(out[v]);
+  }
+  return sum;
+}
+
+}  // namespace
+
 void cell_histograms::mapped_sums(const stretch_table& table,
                                   std::vector<std::uint64_t>& sums) const {
   sums.resize(pixel_rows_ * layout_.columns);
+  std::int16_t out[levels];
+  for (std::size_t v = 0; v < levels; ++v) out[v] = table.out[v];
   std::visit(
       [&](const auto& cells) {
-        using counter = typename std::decay_t<decltype(cells)>::value_type;
-        // 16-bit counts times a level stay within 32 bits over all 256
-        // levels, which lets the loop work on twice as many at once.
-        using sum_type = std::conditional_t<std::is_same_v<counter, std::uint16_t>, std::uint32_t,
-                                            std::uint64_t>;
-        sum_type out[levels];
-        for (std::size_t v = 0; v < levels; ++v) out[v] = table.out[v];
-        for (std::size_t p = 0; p < sums.size(); ++p) {
-          const counter* counts = cells.data() + p * levels;
-          sum_type sum = 0;
-          for (std::size_t v = 0; v < levels; ++v) sum += counts[v] * out[v];
-          sums[p] = sum;
-        }
+        for (std::size_t p = 0; p < sums.size(); ++p)
+          sums[p] = mapped_sum(cells.data() + p * levels, out);
       },
       cells_);
 }

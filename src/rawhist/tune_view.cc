@@ -134,6 +134,9 @@ std::string render_view(const cell_histograms& cells, const level_counts& counts
   const auto columns = static_cast<std::size_t>(std::max(size.columns, 1));
   const auto rows = static_cast<std::size_t>(std::max(size.rows, 1));
   std::string text;
+  // Room for the longest cells (two 24-bit greys and a block), so that the
+  // text is never moved while it grows.
+  text.reserve(columns * rows * 40 + 2 * columns);
   if (rows >= 3) {
     render_picture(text, cells, make_stretch_table(build_level_table(), bounds), columns, rows - 2,
                    mode);

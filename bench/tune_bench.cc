@@ -1,0 +1,86 @@
+// SPDX-License-Identifier: MIT
+// The time of one rawhist --tune redraw (a 200 x 60 screen, in 24-bit grey,
+// from a 4096 x 2300 image, which fills its width), against the reference of
+// making the same picture again from the image held in memory, as a
+// --preview pass does.
+// Usage: tune_bench [ROUNDS]
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "histogram.h"
+#include "level_mapping.h"
+#include "preview.h"
+#include "tune_model.h"
+#include "tune_view.h"
+
+namespace {
+
+using clock_type = std::chrono::steady_clock;
+
+constexpr std::size_t line_length = 4096;
+constexpr std::size_t lines = 2300;
+constexpr int columns = 200;
+constexpr int rows = 60;
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+template <typename Body>
+double milliseconds(Body&& body) {
+  const auto start = clock_type::now();
+  body();
+  return std::chrono::duration<double, std::milli>(clock_type::now() - start).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 21;
+  std::vector<std::uint8_t> image(line_length * lines);
+  for (std::size_t i = 0; i < image.size(); ++i) {
+    image[i] = static_cast<std::uint8_t>(
+        90 + ((i % line_length) / 7 + (i / line_length) / 5 + i % 13) % 60);
+  }
+  rawstretch::level_counts counts;
+  rawstretch::count_levels(image.data(), image.size(), counts);
+  rawstretch::cell_histograms cells(line_length, lines, columns, rows - 2);
+  cells.add(image.data(), image.size());
+  const rawstretch::level_table levels = rawstretch::build_level_table();
+
+  std::vector<double> redraw;
+  std::vector<double> again;
+  std::size_t drawn = 0;
+  std::vector<std::uint8_t> mapped(image.size());
+  for (int r = 0; r < rounds; ++r) {
+    const rawstretch::stretch_bounds bounds{100 + r % 7, 140 - r % 5};
+    redraw.push_back(milliseconds([&] {
+      drawn += rawstretch::render_view(cells, counts, bounds, {columns, rows},
+                                       rawstretch::colour_mode::truecolor)
+                   .size();
+    }));
+    again.push_back(milliseconds([&] {
+      rawstretch::map_line(image.data(), mapped.data(), mapped.size(),
+                           rawstretch::make_stretch_table(levels, bounds));
+      rawstretch::preview p(line_length, lines, columns, rows - 2,
+                            rawstretch::colour_mode::truecolor);
+      p.add(mapped.data(), mapped.size());
+      drawn += p.finish().size();
+    }));
+  }
+  const double r = median(redraw);
+  const double a = median(again);
+  std::printf("image %zu x %zu, screen %d x %d (%zu x %zu picture pixels, %zu KiB of counters)\n",
+              line_length, lines, columns, rows, cells.columns(), cells.pixel_rows(),
+              cells.memory() / 1024);
+  std::printf(
+      "median of %d: redraw from the histograms %.2f ms; the picture made again from the "
+      "image in memory %.2f ms; ratio %.3f\n",
+      rounds, r, a, r / a);
+  return drawn == 0 ? 1 : 0;
+}
