@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Builds rawstretch and the kernel benchmark, then prints the kernels'
-# throughput and rawstretch's time and memory against cat, dd and tr.
+# throughput, the time of a rawhist --tune redraw and its memory, and
+# rawstretch's time and memory against cat, dd and tr.
 # Usage: bash bench/run.sh [--rounds N] [--only NAME]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,5 +18,8 @@ cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
 cmake --build build-bench -j2 >/dev/null
 echo "== kernels (in-cache buffers)"
 ./build-bench/bench/kernels_bench --benchmark_min_time=0.2
+echo "== rawhist --tune: one redraw, and peak memory"
+./build-bench/bench/tune_bench
+python3 bench/tune_memory.py build-bench/rawhist
 echo "== whole runs"
 python3 bench/compare.py build-bench/rawstretch --rawhist build-bench/rawhist "$@"
