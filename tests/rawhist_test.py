@@ -234,7 +234,7 @@ class RawhistTest(unittest.TestCase):
     @unittest.skipUnless(POSIX_HOST, "needs /dev/zero and pipes")
     def test_endless_inputs_end_at_the_line_cap(self):
         rows = [
-            (["/dev/zero", "1"], None, "1 pixels per line x 10000 full lines = 10000 pixels"),
+            (["/dev/zero", "1"], None, "1 pixel per line x 10000 full lines = 10000 pixels"),
             (["/dev/zero", "0"], None, "0 pixels per line x 10000 full lines = 0 pixels"),
             (["/dev/urandom", "10"], None, "10 pixels per line x 10000 full lines"),
             (["--preview=ascii", "--no-report", "/dev/zero", "10"], None, None),
@@ -291,7 +291,7 @@ class RawhistTest(unittest.TestCase):
             f.truncate(size)
         status, out, err = run(RAWHIST, ["big.raw", "1"], self.dir)
         self.assertEqual((status, err), (0, ""))
-        self.assertEqual(field(out, "Image"), "1 pixels per line x 10000 full lines = 10000 pixels "
+        self.assertEqual(field(out, "Image"), "1 pixel per line x 10000 full lines = 10000 pixels "
                                               f"({size - 10000} trailing bytes ignored)")
         self.assertEqual(field(out, "Levels"), "min 0  max 7  mean 0.01  median 0")
 

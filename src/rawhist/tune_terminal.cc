@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "failure.h"
+#include "interruption.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -307,7 +308,13 @@ void tune_terminal::start() {
   action.sa_handler = on_signal;
   sigemptyset(&action.sa_mask);
   for (std::size_t i = 0; i < handled_count; ++i) {
-    (void)sigaction(handled_signals[i], &action, &s.old_actions[i]);
+    // A signal the caller chose to ignore (nohup, a background job) stays
+    // ignored.
+    if (sigaction(handled_signals[i], nullptr, &s.old_actions[i]) != 0 ||
+        s.old_actions[i].sa_handler == SIG_IGN) {
+      continue;
+    }
+    (void)sigaction(handled_signals[i], &action, nullptr);
   }
   s.started = true;
   // Keys as they are typed: no echo, no line editing, Ctrl-C and Ctrl-\ as
@@ -356,15 +363,9 @@ tune_event tune_terminal::next() {
       unsigned char number = 0;
       while (read(signal_pipe[0], &number, 1) == 1) {
         if (number == SIGWINCH) return {tune_event::kind::resized, {}};
-        // Put the terminal back, then end as the signal asks.
-        (void)s.restore();
-        (void)std::signal(number, SIG_DFL);
-        sigset_t set;
-        sigemptyset(&set);
-        sigaddset(&set, number);
-        (void)sigprocmask(SIG_UNBLOCK, &set, nullptr);
-        (void)raise(number);
-        _exit(128 + number);
+        // The terminal is put back as this object goes; the entry point
+        // then ends the process by the signal.
+        throw interrupted{number};
       }
     }
     if ((watched[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {

@@ -43,8 +43,9 @@ class tune_terminal {
 
   // Waits for the next key or change of size. A lone Esc counts once no
   // more bytes follow within a tenth of a second. On SIGTERM, SIGHUP, SIGINT
-  // or SIGQUIT the terminal is restored and the process ends by that signal.
-  // The end of the terminal's input reads as a leave key.
+  // or SIGQUIT (unless ignored when the view started) throws interrupted,
+  // and the terminal is put back as the object is destroyed. The end of the
+  // terminal's input reads as a leave key.
   tune_event next();
 
   // Puts the terminal back exactly as it was before start(). Throws failure
