@@ -40,7 +40,7 @@ class Session:
     """rawhist --tune with a pseudo-terminal as its controlling terminal,
     standard output and error to pipes."""
 
-    def __init__(self, args, rows=24, columns=80, env=None):
+    def __init__(self, args, rows=24, columns=80, env=None, stdout=subprocess.PIPE):
         self.master, self.slave = pty.openpty()
         set_size(self.slave, rows, columns)
         self.before = termios.tcgetattr(self.slave)
@@ -51,7 +51,7 @@ class Session:
             fcntl.ioctl(0, termios.TIOCSCTTY, 0)
 
         self.proc = subprocess.Popen(EMULATOR + [RAWHIST, "--tune", *args], stdin=self.slave,
-                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env,
+                                     stdout=stdout, stderr=subprocess.PIPE, env=env,
                                      preexec_fn=controlling_terminal)
 
     def read_until(self, wanted, after=0):
@@ -86,6 +86,7 @@ class Session:
         while self._read(0):
             pass
         out, err = self.proc.communicate(timeout=DEADLINE)
+        out = out or b""
         self.after = termios.tcgetattr(self.slave)
         os.close(self.master)
         os.close(self.slave)
@@ -157,6 +158,21 @@ class TuneTest(unittest.TestCase):
         self.assertEqual(len(lines), 12)
         session.send(b"\r")
         self.assertEqual(session.finish(), (0, "100 140\n", ""))
+
+    def test_an_error_after_the_view_leaves_the_terminal_restored(self):
+        with open("/dev/full", "wb") as full:
+            session = Session([SAMPLE, "256"], stdout=full)
+            session.read_until(b"low 108  high 130")
+            session.send(b"\r")
+            status, out, err = session.finish()
+        self.assertEqual((status, err), (1, "rawhist: standard output: No space left on device\n"))
+        self.assert_restored(session)
+
+    def test_refuses_on_a_dumb_terminal(self):
+        session = Session([SAMPLE, "256"], env=dict(os.environ, TERM="dumb"))
+        self.assertEqual(session.finish(), (2, "", "rawhist: --tune: a dumb terminal (TERM=dumb) "
+                                                   "cannot show the view\n"))
+        self.assertEqual(session.screen, b"")
 
     def test_refuses_without_a_terminal(self):
         proc = subprocess.run(EMULATOR + [RAWHIST, "--tune", SAMPLE, "256"], stdin=subprocess.DEVNULL,

@@ -87,10 +87,12 @@ std::optional<cell_histograms> make_cells(const rawhist_options& options, const 
                                           const tune_terminal& terminal) {
   const terminal_size screen = terminal.size();
   const auto length = static_cast<std::uint64_t>(options.line_length);
+  // A regular file that reports no full line (as /proc files do) may hold
+  // any number: it is taken as unknown.
+  const std::uint64_t reported = in.is_regular() ? in.size() / length : 0;
   const std::uint64_t expected =
-      in.is_regular() ? std::min<std::uint64_t>(in.size() / length, max_lines) : max_lines;
-  return cell_histograms(length, std::max<std::uint64_t>(expected, 1), screen.columns,
-                         std::max(screen.rows - 2, 1));
+      reported > 0 ? std::min<std::uint64_t>(reported, max_lines) : max_lines;
+  return cell_histograms(length, expected, screen.columns, std::max(screen.rows - 2, 1));
 }
 
 void write_bounds(std::FILE* out, stretch_bounds bounds) {
