@@ -41,7 +41,8 @@ double milliseconds(Body&& body) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 21;
+  const long asked = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 21;
+  const int rounds = static_cast<int>(std::clamp(asked, 1L, 10000L));
   std::vector<std::uint8_t> image(line_length * lines);
   for (std::size_t i = 0; i < image.size(); ++i) {
     image[i] = static_cast<std::uint8_t>(

@@ -94,7 +94,11 @@ struct grey_codes {
   grey_codes() {
     for (int g = 0; g < 256; ++g) {
       const std::string level = std::to_string(g);
-      truecolor[g] = level + ";" + level + ";" + level;
+      truecolor[g] = level;
+      truecolor[g] += ";";
+      truecolor[g] += level;
+      truecolor[g] += ";";
+      truecolor[g] += level;
       palette[g] = std::to_string(palette_grey(g));
     }
   }

@@ -129,17 +129,17 @@ TEST(PreviewTest, PiecesSplitAnywhereGiveTheSamePictureAndAnUnfinishedLineIsLeft
 
 TEST(PreviewTest, AutomaticModeFollowsTheTerminalAndTheEnvironment) {
   const struct {
-    bool terminal;
     const char *no_color, *colorterm, *term;
     colour_mode mode;
+    bool terminal;
   } rows[] = {
-      {false, nullptr, "truecolor", "xterm", colour_mode::ascii},
-      {true, "1", "truecolor", "xterm", colour_mode::ascii},
-      {true, "", "truecolor", "xterm", colour_mode::truecolor},  // NO_COLOR empty: as if unset
-      {true, nullptr, "24bit", nullptr, colour_mode::truecolor},
-      {true, nullptr, "truecolor", "dumb", colour_mode::ascii},
-      {true, nullptr, "yes", "xterm-256color", colour_mode::grey256},
-      {true, nullptr, nullptr, nullptr, colour_mode::grey256},
+      {nullptr, "truecolor", "xterm", colour_mode::ascii, false},
+      {"1", "truecolor", "xterm", colour_mode::ascii, true},
+      {"", "truecolor", "xterm", colour_mode::truecolor, true},  // NO_COLOR empty: as if unset
+      {nullptr, "24bit", nullptr, colour_mode::truecolor, true},
+      {nullptr, "truecolor", "dumb", colour_mode::ascii, true},
+      {nullptr, "yes", "xterm-256color", colour_mode::grey256, true},
+      {nullptr, nullptr, nullptr, colour_mode::grey256, true},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(std::string(r.term ? r.term : "(no TERM)") + " " +

@@ -39,7 +39,9 @@ void render_picture(std::string& text, const cell_histograms& cells, const stret
         pixels += cells.pixels(column, row);
       }
     }
-    return static_cast<int>((sum + pixels / 2) / pixels);
+    // Every merged pixel holds at least one picture pixel, which holds at
+    // least one image pixel; the test keeps the analysers sure of it.
+    return pixels == 0 ? 0 : static_cast<int>((sum + pixels / 2) / pixels);
   };
   std::size_t drawn = 0;
   for (std::size_t y = 0; y < merged_height; y += 2, ++drawn) {
@@ -121,7 +123,7 @@ std::string status_line(const level_counts& counts, stretch_bounds bounds, std::
   };
   const std::string text = bounds_text(counts, bounds);
   for (const char* legend : legends) {
-    const std::string line = text + legend;
+    std::string line = text + legend;
     if (line.size() <= width) return line;
   }
   return text.substr(0, width);
