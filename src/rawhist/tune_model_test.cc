@@ -44,7 +44,7 @@ std::string picture_part(const std::string& screen) {
 
 TEST(CellHistograms, DrawAnyStretchAsThePreviewDoes) {
   const struct {
-    std::uint64_t line_length, lines;
+    std::size_t line_length, lines;
     int width, height;
   } images[] = {
       {37, 23, 10, 40},   // columns of 3 and 4 pixels, an odd number of pixel rows
