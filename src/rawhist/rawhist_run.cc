@@ -13,6 +13,7 @@
 #include "line_reader.h"
 #include "map_kernels.h"
 #include "preview.h"
+#include "quote.h"
 #include "raw_files.h"
 #include "rawhist_options.h"
 #include "rawhist_report.h"
