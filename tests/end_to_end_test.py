@@ -533,6 +533,7 @@ class FailureTest(ToolTestCase):
                               "'in.raw'; refusing to overwrite it",
                               stdout=PROMPTS_BEFORE_BOUNDS)
 
+    @unittest.skipIf(WINDOWS_TARGET, "wine gives the standard streams no file identity")
     def test_output_naming_the_console_streams_is_refused(self):
         # Standard output redirected to the output file would mix the prompts
         # into the image; the answers file would be overwritten.

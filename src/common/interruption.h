@@ -19,7 +19,8 @@
 
 namespace rawstretch {
 
-// Thrown on Windows where a run notices a stop signal.
+// Thrown where a run notices a stop signal itself: on Windows, and in
+// rawhist --tune, which puts the terminal back first.
 struct interrupted {
   int signal_number;
 };
