@@ -10,7 +10,9 @@ if(WIN32)
   # The zip holds the programs and a plain-text README side by side.
   install(TARGETS rawstretch rawhist RUNTIME DESTINATION .)
   configure_file(docs/README-windows.txt.in README.txt @ONLY NEWLINE_STYLE CRLF)
-  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt DESTINATION .)
+  configure_file(LICENSE LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt
+          DESTINATION .)
 else()
   install(TARGETS rawstretch rawhist RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   foreach(page rawstretch.1 rawhist.1)
@@ -19,7 +21,25 @@ else()
             DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   endforeach()
   configure_file(docs/changelog.in changelog @ONLY)
-  install(FILES README.md ${CMAKE_CURRENT_BINARY_DIR}/changelog DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  # The licence as a machine-readable Debian copyright file, its text taken
+  # from LICENSE (indented one space, blank lines as " .").
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS LICENSE)
+  file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence)
+  string(REGEX MATCH "Copyright \\(c\\) ([^\n]+)\n\n" notice "${licence}")
+  if(NOT notice)
+    message(FATAL_ERROR "rawstretch: no \"Copyright (c) ...\" line in LICENSE")
+  endif()
+  set(RAWSTRETCH_COPYRIGHT "${CMAKE_MATCH_1}")
+  string(FIND "${licence}" "${notice}" at)
+  string(LENGTH "${notice}" length)
+  math(EXPR at "${at} + ${length}")
+  string(SUBSTRING "${licence}" ${at} -1 licence)
+  string(REGEX REPLACE "\n+$" "" licence "${licence}")
+  string(REPLACE "\n\n" "\n.\n" licence "${licence}")
+  string(REPLACE "\n" "\n " RAWSTRETCH_LICENCE_TEXT " ${licence}")
+  configure_file(docs/copyright.in copyright @ONLY)
+  install(FILES README.md ${CMAKE_CURRENT_BINARY_DIR}/changelog ${CMAKE_CURRENT_BINARY_DIR}/copyright
+          DESTINATION ${CMAKE_INSTALL_DOCDIR})
   # Debian packages hold manual pages and the changelog compressed, without
   # a time stamp; the DEB generator asks for that (cmake/cpack-options.cmake).
   install(CODE "
