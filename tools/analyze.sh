@@ -6,6 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build-analyze -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DRAWSTRETCH_BUILD_BENCHMARKS=ON \
+  -DRAWSTRETCH_WERROR=ON \
   >/dev/null
 # Generated sources (none today) would need the build; headers are checked
 # through the files that include them.
