@@ -11,10 +11,15 @@ memory (GNU time's %M) and its ratios to cat and to the read/write copy.
 With --rawhist PATH it also times rawhist on the same image, alone and with
 an 80-column preview (`rawhist+prev`), and prints the ratio of the two.
 
+With --static PATH it also times a statically linked rawstretch in the same
+rounds (its output checked like the other's), and prints the ratio of the
+dynamically linked one to it: what dynamic linking costs.
+
 It also measures both tools' peak memory on an image fed through a named
 pipe (--only pipe for that alone).
 
-Usage: compare.py PATH_TO_RAWSTRETCH [--rawhist PATH] [--rounds N] [--dir DIR] [--only NAME]
+Usage: compare.py PATH_TO_RAWSTRETCH [--rawhist PATH] [--static PATH] [--rounds N] [--dir DIR]
+                  [--only NAME]
 Files go to /dev/shm when it exists, so disk write-back does not blur the
 figures.
 """
@@ -57,7 +62,7 @@ def generate(path, line_length, lines):
                 left -= len(piece)
 
 
-def commands(exe, src, out, answers, rawhist, line_length):
+def commands(exe, src, out, answers, rawhist, line_length, static):
     table = "".join(f"\\{map_level(v):03o}" for v in range(256))
     extra = {
         "rawhist": ([rawhist, src, str(line_length)], None, None),
@@ -67,6 +72,7 @@ def commands(exe, src, out, answers, rawhist, line_length):
     } if rawhist else {}
     return {
         "rawstretch": ([exe], answers, None),
+        **({"rs static": ([static], answers, None)} if static else {}),
         "cat": (["cat", src], None, out),
         "dd bs=128K": (["dd", f"if={src}", f"of={out}", "bs=128K", "status=none"], None, None),
         "tr": (["tr", "\\000-\\377", table], src, out),
@@ -126,6 +132,7 @@ def main():
     parser.add_argument("--dir", default="/dev/shm" if os.path.isdir("/dev/shm") else None)
     parser.add_argument("--only", help="run only the image of this name")
     parser.add_argument("--rawhist", help="also time this rawhist executable")
+    parser.add_argument("--static", help="also time this statically linked rawstretch")
     args = parser.parse_args()
     exe = os.path.abspath(args.exe)
     work = tempfile.mkdtemp(prefix="rawstretch-bench-", dir=args.dir)
@@ -142,20 +149,25 @@ def main():
             with open(answers, "w") as f:
                 f.write(f"{src} {line_length} {out} {LOW} {HIGH}\n")
             rawhist = os.path.abspath(args.rawhist) if args.rawhist else None
-            cmds = commands(exe, src, out, answers, rawhist, line_length)
+            static = os.path.abspath(args.static) if args.static else None
+            cmds = commands(exe, src, out, answers, rawhist, line_length, static)
             size = os.path.getsize(src)
             print(f"\n{name}: {line_length} x {lines} = {size:,} bytes in {work}")
 
             # The stretch must equal tr's translation of the same bytes.
-            run_once(*cmds["rawstretch"])
-            stretched = os.path.join(work, "stretched.raw")
-            os.replace(out, stretched)
             run_once(*cmds["tr"])
-            same = subprocess.run(["cmp", "-s", stretched, out]).returncode == 0
-            os.remove(stretched)
-            print(f"  rawstretch output identical to tr: {'yes' if same else 'NO'}")
-            if not same:
-                sys.exit(1)
+            translated = os.path.join(work, "translated.raw")
+            os.replace(out, translated)
+            for label in ("rawstretch", "rs static"):
+                if label not in cmds:
+                    continue
+                run_once(*cmds[label])
+                same = subprocess.run(["cmp", "-s", translated, out]).returncode == 0
+                os.remove(out)
+                print(f"  {label} output identical to tr: {'yes' if same else 'NO'}")
+                if not same:
+                    sys.exit(1)
+            os.remove(translated)
 
             memory = {}
             for label, (argv, stdin, stdout) in cmds.items():
@@ -182,6 +194,9 @@ def main():
                 print(f"  {label:12s} {median[label] * 1000:8.1f}ms"
                       f" {median[label] / median['cat']:7.2f} {median[label] / median['dd bs=128K']:7.2f}"
                       f" {rss:>10s} {extra:>10s}")
+            if "rs static" in median and median["rs static"] is not None:
+                print(f"  dynamically / statically linked rawstretch:"
+                      f" {median['rawstretch'] / median['rs static']:.2f}")
             if "rawhist+prev" in median and median["rawhist+prev"] is not None:
                 print(f"  preview + histogram / histogram alone:"
                       f" {median['rawhist+prev'] / median['rawhist']:.2f}")
