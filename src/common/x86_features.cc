@@ -46,7 +46,8 @@ namespace {
 x86_cpuid_words read_cpuid_words() {
   x86_cpuid_words w{};
   // __get_cpuid_max also checks, on 32-bit processors, that CPUID exists.
-  w.max_leaf = __get_cpuid_max(0, nullptr);
+  // GCC's returns unsigned, clang's int.
+  w.max_leaf = static_cast<std::uint32_t>(__get_cpuid_max(0, nullptr));
   unsigned a = 0;
   unsigned b = 0;
   unsigned c = 0;
