@@ -90,7 +90,7 @@ TEST(CellHistograms, PiecesSplitAnywhereCountTheSameAndAnUnfinishedLineIsLeftOut
       render_view(whole, counts, {60, 90}, {10, 14}, colour_mode::truecolor);
 
   image.insert(image.end(), 30, 255);  // most of a 24th line
-  for (std::size_t piece : {1, 7, 36, 38, 100}) {
+  for (std::size_t piece : {1u, 7u, 36u, 38u, 100u}) {
     SCOPED_TRACE(piece);
     cell_histograms cells(37, 23, 10, 40);
     for (std::size_t i = 0; i < image.size(); i += piece) {
