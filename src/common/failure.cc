@@ -13,4 +13,8 @@ failure answer_failure(const std::string& what, const std::string& why) {
   return failure(exit_bad_answer, what, why);
 }
 
+failure usage_failure(const std::string& what, const std::string& why) {
+  return failure(exit_bad_usage, what, why);
+}
+
 }  // namespace rawstretch

@@ -14,6 +14,7 @@ enum exit_status : int {
   exit_success = 0,
   exit_io_error = 1,    // a file or the console could not be opened, read or written
   exit_bad_answer = 2,  // an answer was missing or malformed, or named the input as the output
+  exit_bad_usage = 2,   // rawhist: a bad command line
   exit_no_choice = 1,   // rawhist --tune was left without choosing bounds
 };
 
@@ -49,6 +50,9 @@ failure io_failure(const std::string& what, int error);
 
 // A failure caused by an answer of the dialogue.
 failure answer_failure(const std::string& what, const std::string& why);
+
+// A failure caused by the command line: an unknown option, a bad value.
+failure usage_failure(const std::string& what, const std::string& why);
 
 }  // namespace rawstretch
 

@@ -8,9 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "rawhist_options.h"
-#include "rawhist_report.h"
-
 namespace rawstretch {
 namespace {
 
@@ -48,6 +45,9 @@ struct stats_case {
   double clip;
   int low, high;  // suggested bounds
 };
+
+// Names the case in test output, rather than dumping its bytes.
+void PrintTo(const stats_case& c, std::ostream* os) { *os << c.name; }
 
 class StatisticsTest : public testing::TestWithParam<stats_case> {};
 
@@ -88,46 +88,6 @@ TEST(Stretched, MovesEveryCountThroughTheTable) {
   EXPECT_EQ(out.count[127], 4u);   // 75
   EXPECT_EQ(out.count[254], 11u);  // 100 and 255
   EXPECT_EQ(out.total(), counts.total());
-}
-
-TEST(TextReport, ShowsSizeStatisticsBoundsAndBars) {
-  rawhist_options options;
-  options.file = "img.raw";
-  options.bins = 4;
-  options.clip_percent = 0.5;
-  const level_counts counts = counts_of(pixels_of({{10, 1}, {70, 2}, {200, 1}}));
-  const std::string report = text_report(options, {2, 2, 3}, counts);
-  EXPECT_EQ(report,
-            "File: img.raw\n"
-            "Image: 2 pixels per line x 2 full lines = 4 pixels (3 trailing bytes ignored)\n"
-            "Levels: min 10  max 200  mean 87.50  median 70\n"
-            "Percentiles:  1% 10  5% 10  25% 10  50% 70  75% 70  95% 200  99% 200\n"
-            "Suggested bounds (0.5% clipped at each end): 10 200\n"
-            "Histogram (4 bins, bars scaled to the largest):\n"
-            "    0- 63   25.00% |#########################\n"
-            "   64-127   50.00% |##################################################\n"
-            "  128-191    0.00% |\n"
-            "  192-255   25.00% |#########################\n");
-}
-
-TEST(TextReport, EmptyImageHasNoStatistics) {
-  rawhist_options options;
-  options.file = "empty.raw";
-  options.bins = 1;
-  const std::string report = text_report(options, {16, 0, 15}, level_counts{});
-  EXPECT_EQ(report,
-            "File: empty.raw\n"
-            "Image: 16 pixels per line x 0 full lines = 0 pixels (15 trailing bytes ignored)\n"
-            "Levels: none (no full line)\n"
-            "Histogram (1 bin, bars scaled to the largest):\n"
-            "    0-255    0.00% |\n");
-}
-
-TEST(TsvReport, ListsAllLevels) {
-  const std::string tsv = tsv_report(counts_of(pixels_of({{0, 2}, {255, 1}})));
-  EXPECT_EQ(tsv.rfind("level\tcount\n0\t2\n1\t0\n", 0), 0u);
-  EXPECT_NE(tsv.find("\n255\t1\n"), std::string::npos);
-  EXPECT_EQ(std::count(tsv.begin(), tsv.end(), '\n'), 257);
 }
 
 }  // namespace

@@ -4,22 +4,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 namespace rawstretch {
-
-colour_mode automatic_mode(bool is_terminal, const char* no_color, const char* colorterm,
-                           const char* term) {
-  if (!is_terminal || (no_color != nullptr && no_color[0] != '\0') ||
-      (term != nullptr && std::strcmp(term, "dumb") == 0)) {
-    return colour_mode::ascii;
-  }
-  if (colorterm != nullptr &&
-      (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0)) {
-    return colour_mode::truecolor;
-  }
-  return colour_mode::grey256;
-}
 
 namespace {
 

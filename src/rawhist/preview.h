@@ -10,16 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "colour_mode.h"
+
 namespace rawstretch {
-
-enum class colour_mode { truecolor, grey256, ascii };
-
-// The mode `--preview` alone picks: plain characters when standard output is
-// no terminal, NO_COLOR is set (and not empty) or TERM is dumb, 24-bit grey
-// when COLORTERM is truecolor or 24bit, the 256-colour ramp otherwise. The
-// strings may be null (unset).
-colour_mode automatic_mode(bool is_terminal, const char* no_color, const char* colorterm,
-                           const char* term);
 
 // Where the image's pixels go in the picture: line y to pixel row
 // y * row_num / row_den (two pixel rows to a cell row), pixel x to the

@@ -51,7 +51,7 @@ const char* const rawhist_usage =
 namespace {
 
 [[noreturn]] void bad(const std::string& what, const std::string& why) {
-  throw answer_failure(what, why);
+  throw usage_failure(what, why);
 }
 
 std::int32_t integer_argument(const std::string& what, const std::string& word,
@@ -121,15 +121,8 @@ rawhist_options parse_rawhist_options(const std::vector<std::string>& args) {
     } else if (name == "--preview") {
       options.preview = true;
       if (attached) {
-        if (*attached == "truecolor") {
-          options.preview_mode = colour_mode::truecolor;
-        } else if (*attached == "256") {
-          options.preview_mode = colour_mode::grey256;
-        } else if (*attached == "ascii") {
-          options.preview_mode = colour_mode::ascii;
-        } else {
-          bad(name, quoted(*attached) + " is not truecolor, 256 or ascii");
-        }
+        options.preview_mode = colour_mode_named(*attached);
+        if (!options.preview_mode) bad(name, quoted(*attached) + " is not truecolor, 256 or ascii");
       }
     } else if (name == "--width") {
       options.width = integer_argument(name, value(name), 8, 10000);

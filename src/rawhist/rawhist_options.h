@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "colour_mode.h"
 #include "level_mapping.h"
-#include "preview.h"
 
 namespace rawstretch {
 
@@ -33,7 +33,7 @@ struct rawhist_options {
 };
 
 // Parses the arguments after the program name. Throws failure
-// (exit_bad_answer) naming the offending option or argument.
+// (exit_bad_usage) naming the offending option or argument.
 rawhist_options parse_rawhist_options(const std::vector<std::string>& args);
 
 extern const char* const rawhist_usage;

@@ -50,19 +50,19 @@ std::optional<stretch_bounds> suggested_bounds(const level_counts& counts, doubl
   return bounds;
 }
 
-std::string text_report(const rawhist_options& options, const image_summary& image,
+std::string text_report(const report_request& request, const image_summary& image,
                         const level_counts& counts) {
   const std::uint64_t pixels = counts.total();
-  std::string r = "File: " + shown(options.file) + "\n";
+  std::string r = "File: " + shown(request.file) + "\n";
   r += "Image: " + count_of(image.line_length, "pixel") + " per line x " +
        count_of(image.lines, "full line") + " = " + count_of(pixels, "pixel") + " (" +
        (image.rest_unread ? std::string("the rest of the input was not read: it is not a file "
                                         "whose end is known")
                           : count_of(image.ignored_bytes, "trailing byte") + " ignored") +
        ")\n";
-  if (options.stretch) {
-    r += "Levels as rawstretch writes them with bounds " + std::to_string(options.stretch->low) +
-         " " + std::to_string(options.stretch->high) + ":\n";
+  if (request.stretch) {
+    r += "Levels as rawstretch writes them with bounds " + std::to_string(request.stretch->low) +
+         " " + std::to_string(request.stretch->high) + ":\n";
   }
   if (pixels == 0) {
     r += image.lines == 0 ? "Levels: none (no full line)\n" : "Levels: none (lines of 0 pixels)\n";
@@ -75,11 +75,11 @@ std::string text_report(const rawhist_options& options, const image_summary& ima
       r += "  " + percent_text(p) + " " + std::to_string(level_from_bottom(counts, p));
     }
     r += "\n";
-    if (!options.stretch) {
+    if (!request.stretch) {
       std::string why;
       const std::optional<stretch_bounds> bounds =
-          suggested_bounds(counts, options.clip_percent, &why);
-      r += "Suggested bounds (" + options.clip_text + "% clipped at each end): " +
+          suggested_bounds(counts, request.clip_percent, &why);
+      r += "Suggested bounds (" + request.clip_text + "% clipped at each end): " +
            (bounds ? std::to_string(bounds->low) + " " + std::to_string(bounds->high)
                    : "none (" + why + ")") +
            "\n";
@@ -87,7 +87,7 @@ std::string text_report(const rawhist_options& options, const image_summary& ima
   }
 
   // Bin b covers levels [256 * b / bins, 256 * (b + 1) / bins).
-  const int bins = options.bins;
+  const int bins = request.bins;
   std::uint64_t largest = 0;
   std::uint64_t bin_count[256] = {};
   for (int b = 0; b < bins; ++b) {

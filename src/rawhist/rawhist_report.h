@@ -9,7 +9,6 @@
 
 #include "histogram.h"
 #include "level_mapping.h"
-#include "rawhist_options.h"
 
 namespace rawstretch {
 
@@ -23,10 +22,19 @@ struct image_summary {
   bool rest_unread = false;
 };
 
+// What the report says besides the counts.
+struct report_request {
+  std::string file;                       // named as given
+  std::optional<stretch_bounds> stretch;  // set: the counts are stretched levels
+  double clip_percent = 0.5;              // for the suggested bounds
+  std::string clip_text = "0.5";          // that share as the user gave it
+  int bins = 32;                          // bars in the chart, 1 to 256
+};
+
 // The report: size, statistics, percentiles, suggested bounds (for the
-// image as it is) and a bar chart. With options.stretch set, `counts` are
+// image as it is) and a bar chart. With request.stretch set, `counts` are
 // the stretched levels and the report says so.
-std::string text_report(const rawhist_options& options, const image_summary& image,
+std::string text_report(const report_request& request, const image_summary& image,
                         const level_counts& counts);
 
 // The bounds to suggest for `counts`, clipping `clip_percent` at each end;

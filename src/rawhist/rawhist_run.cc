@@ -26,7 +26,8 @@ namespace rawstretch {
 
 namespace {
 
-void write_all(std::FILE* out, const std::string& text) {
+// Prints `text` on standard output and flushes it, or throws.
+void print(std::FILE* out, const std::string& text) {
   errno = 0;
   if (!write_text(out, text) || std::fflush(out) == EOF) {
     const int error = errno != 0 ? errno : EIO;
@@ -34,7 +35,8 @@ void write_all(std::FILE* out, const std::string& text) {
   }
 }
 
-void add(level_counts& into, level_counts& from) {
+// Adds the counts of `from` to `into`, leaving `from` empty for the next line.
+void move_counts(level_counts& into, level_counts& from) {
   for (int v = 0; v < 256; ++v) into.count[v] += from.count[v];
   from = level_counts{};
 }
@@ -47,18 +49,6 @@ std::string version_text() {
   text += " (available:";
   for (const map_kernel& kernel : available_kernels()) text += std::string(" ") + kernel.name;
   return text + ")\n";
-}
-
-const char* mode_name(colour_mode mode) {
-  switch (mode) {
-    case colour_mode::truecolor:
-      return "truecolor";
-    case colour_mode::grey256:
-      return "256";
-    case colour_mode::ascii:
-      return "ascii";
-  }
-  return "";
 }
 
 // The preview the options ask for, sized for the terminal `out` is.
@@ -97,25 +87,25 @@ std::optional<cell_histograms> make_cells(const rawhist_options& options, const 
 }
 
 void write_bounds(std::FILE* out, stretch_bounds bounds) {
-  write_all(out, std::to_string(bounds.low) + " " + std::to_string(bounds.high) + "\n");
+  print(out, std::to_string(bounds.low) + " " + std::to_string(bounds.high) + "\n");
 }
 
 }  // namespace
 
 void run_rawhist(const std::vector<std::string>& args, std::FILE* out) {
   const rawhist_options options = parse_rawhist_options(args);
-  if (options.help) return write_all(out, rawhist_usage);
-  if (options.version) return write_all(out, version_text());
+  if (options.help) return print(out, rawhist_usage);
+  if (options.version) return print(out, version_text());
 
   if (options.tune && options.line_length == 0) {
-    throw failure(exit_bad_answer, "--tune", "needs lines of 1 pixel or more");
+    throw failure(exit_bad_usage, "--tune", "needs lines of 1 pixel or more");
   }
   // The terminal is opened first, to refuse at once where there is none.
   std::optional<tune_terminal> terminal;
   if (options.tune) {
     const char* term = std::getenv("TERM");
     if (term != nullptr && std::string(term) == "dumb") {
-      throw failure(exit_bad_answer, "--tune", "a dumb terminal (TERM=dumb) cannot show the view");
+      throw failure(exit_bad_usage, "--tune", "a dumb terminal (TERM=dumb) cannot show the view");
     }
     terminal.emplace();
   }
@@ -133,7 +123,7 @@ void run_rawhist(const std::vector<std::string>& args, std::FILE* out) {
   for (line_reader::piece p = reader.next(); p.size > 0; p = reader.next()) {
     if (p.whole_bytes > 0) {
       count_levels(p.data, p.whole_bytes, pending);
-      add(counts, pending);
+      move_counts(counts, pending);
     }
     count_levels(p.data + p.whole_bytes, p.size - p.whole_bytes, pending);
     if (cells) cells->add(p.data, p.size);
@@ -173,9 +163,13 @@ void run_rawhist(const std::vector<std::string>& args, std::FILE* out) {
     return write_bounds(out, chosen);
   }
   if (table) counts = stretched(counts, *table);
-  if (options.tsv) return write_all(out, tsv_report(counts));
+  if (options.tsv) return print(out, tsv_report(counts));
   std::string text;
-  if (options.report) text = text_report(options, image, counts);
+  if (options.report) {
+    text = text_report(report_request{options.file, options.stretch, options.clip_percent,
+                                      options.clip_text, options.bins},
+                       image, counts);
+  }
   if (options.preview) {
     if (options.report) {
       if (image.lines == 0) {
@@ -185,12 +179,12 @@ void run_rawhist(const std::vector<std::string>& args, std::FILE* out) {
       } else {
         text += "Preview (" +
                 count_of(static_cast<std::uint64_t>(picture->columns()), "character") + " wide, " +
-                mode_name(picture->mode()) + "):\n";
+                colour_mode_name(picture->mode()) + "):\n";
       }
     }
     if (picture) text += picture->finish();
   }
-  write_all(out, text);
+  print(out, text);
 }
 
 }  // namespace rawstretch

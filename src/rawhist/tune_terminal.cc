@@ -115,7 +115,7 @@ tune_terminal::tune_terminal() : state_(std::make_unique<state>()) {
       !GetConsoleMode(state_->out, &state_->out_mode)) {
     if (state_->in != INVALID_HANDLE_VALUE) CloseHandle(state_->in);
     if (state_->out != INVALID_HANDLE_VALUE) CloseHandle(state_->out);
-    throw failure(exit_bad_answer, "--tune", "needs a console to draw on and read keys from");
+    throw failure(exit_bad_usage, "--tune", "needs a console to draw on and read keys from");
   }
 }
 
@@ -278,7 +278,7 @@ tune_terminal::tune_terminal() : state_(std::make_unique<state>()) {
   if (state_->fd < 0 || tcgetattr(state_->fd, &state_->saved) != 0) {
     const int error = errno;
     if (state_->fd >= 0) close(state_->fd);
-    throw failure(exit_bad_answer, "--tune",
+    throw failure(exit_bad_usage, "--tune",
                   std::string("needs a terminal to draw on and read keys from (/dev/tty: ") +
                       std::strerror(error) + ")");
   }

@@ -20,7 +20,7 @@ struct tune_event {
 
 class tune_terminal {
  public:
-  // Opens the terminal. Throws failure (exit_bad_answer) when the process
+  // Opens the terminal. Throws failure (exit_bad_usage) when the process
   // has none.
   tune_terminal();
   // Restores the terminal if finish() was not reached (an error).
