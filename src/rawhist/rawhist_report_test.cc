@@ -7,32 +7,24 @@
 #include <cstdint>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "histogram.h"
 
 namespace rawstretch {
 namespace {
 
-level_counts counts_of(const std::vector<std::uint8_t>& pixels) {
+// A histogram from {level, count} pairs.
+level_counts histogram_of(std::initializer_list<std::pair<int, std::uint64_t>> levels) {
   level_counts counts;
-  count_levels(pixels.data(), pixels.size(), counts);
+  for (const auto& [level, n] : levels) counts.count[level] += n;
   return counts;
-}
-
-// Levels repeated: {level, how many} pairs.
-std::vector<std::uint8_t> pixels_of(std::initializer_list<std::pair<int, int>> runs) {
-  std::vector<std::uint8_t> pixels;
-  for (const auto& [level, n] : runs)
-    pixels.insert(pixels.end(), static_cast<std::size_t>(n), static_cast<std::uint8_t>(level));
-  return pixels;
 }
 
 TEST(TextReport, ShowsSizeStatisticsBoundsAndBars) {
   report_request request;
   request.file = "img.raw";
   request.bins = 4;
-  const level_counts counts = counts_of(pixels_of({{10, 1}, {70, 2}, {200, 1}}));
+  const level_counts counts = histogram_of({{10, 1}, {70, 2}, {200, 1}});
   const std::string report = text_report(request, {2, 2, 3}, counts);
   EXPECT_EQ(report,
             "File: img.raw\n"
@@ -61,7 +53,7 @@ TEST(TextReport, EmptyImageHasNoStatistics) {
 }
 
 TEST(TsvReport, ListsAllLevels) {
-  const std::string tsv = tsv_report(counts_of(pixels_of({{0, 2}, {255, 1}})));
+  const std::string tsv = tsv_report(histogram_of({{0, 2}, {255, 1}}));
   EXPECT_EQ(tsv.rfind("level\tcount\n0\t2\n1\t0\n", 0), 0u);
   EXPECT_NE(tsv.find("\n255\t1\n"), std::string::npos);
   EXPECT_EQ(std::count(tsv.begin(), tsv.end(), '\n'), 257);
