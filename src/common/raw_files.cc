@@ -15,7 +15,8 @@
 
 #ifdef _WIN32
 #include <io.h>
-#include <windows.h>
+
+#include "windows_api.h"
 #else
 #include <poll.h>
 #include <unistd.h>

@@ -1,0 +1,18 @@
+// SPDX-License-Identifier: MIT
+// <windows.h> for this project's Windows code: without the min and max
+// macros, which would break std::min and std::max, and without the parts of
+// the API (sockets, COM, shell, ...) that the tools never use.
+#ifndef RAWSTRETCH_WINDOWS_API_H
+#define RAWSTRETCH_WINDOWS_API_H
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#endif
+
+#endif
