@@ -4,11 +4,13 @@
 #include <cerrno>
 
 #include "failure.h"
+#include "utf16.h"
 #include "utf8.h"
 
 #ifdef _WIN32
 #include <io.h>
-#include <windows.h>
+
+#include "windows_api.h"
 #endif
 
 namespace rawstretch {
@@ -60,7 +62,11 @@ bool write_text(std::FILE* out, const std::string& text) {
   if (std::fflush(out) == EOF) return false;
   const std::wstring wide = wide_from_utf8(text);
   for (std::size_t done = 0; done < wide.size();) {
-    const DWORD chunk = static_cast<DWORD>(wide.size() - done < 4096 ? wide.size() - done : 4096);
+    // Pieces of at most 4,096 units that never split a surrogate pair: the
+    // console converts each piece on its own and would show half an emoji
+    // as two replacement characters.
+    const DWORD chunk =
+        static_cast<DWORD>(utf16_piece_size(wide.data() + done, wide.size() - done, 4096));
     DWORD written = 0;
     if (!WriteConsoleW(console, wide.data() + done, chunk, &written, nullptr) || written == 0) {
       errno = EIO;
