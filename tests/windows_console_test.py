@@ -1,0 +1,235 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
+"""Windows builds, end to end: answers typed at a real console, and paths
+longer than the old 260-character limit.
+
+Usage: windows_console_test.py RAWSTRETCH_EXE RAWHIST_EXE [unittest options]
+RAWSTRETCH_EMULATOR is the command put before the executables (the wine
+launcher). Under wine a pseudo-terminal gives the program a real console,
+whose typed text it reads with ReadConsoleW, as a person at Windows' console
+would type it; where Python has no pseudo-terminals (Windows itself) those
+tests are skipped.
+"""
+
+import os
+import re
+import select
+import shlex
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+RAWSTRETCH = RAWHIST = None
+EMULATOR = shlex.split(os.environ.get("RAWSTRETCH_EMULATOR", ""))
+UNDER_WINE = any("wine" in word for word in EMULATOR)
+try:
+    import fcntl
+    import pty
+    import struct
+    import termios
+    import tty
+    HAVE_PTY = True
+except ImportError:
+    HAVE_PTY = False
+
+PROMPTS = [" Input file name: ", " Input file line length, pixels: ", " Output file name: ",
+           " Enter the low and high histogram values: "]
+# wine's console draws its screen on the terminal with these escapes: the
+# cursor hidden and shown, a line cleared, the cursor moved right over
+# blanks.
+ESCAPE = re.compile(r"\x1b\[(\??)(\d*)([a-zA-Z])")
+
+
+def screen_text(raw):
+    """The text that the terminal shows for the bytes `raw`, as lines."""
+    def replace(m):
+        private, count, code = m.groups()
+        return " " * int(count or 1) if not private and code == "C" else ""
+    text = ESCAPE.sub(replace, raw.decode("utf-8", "replace"))
+    return text.replace("\r\r\n", "\n").replace("\r\n", "\n")
+
+
+def stretched(data, line_length, low, high):
+    """What rawstretch writes for whole lines of `data`, with low < high."""
+    def level(v):
+        # Below `low` floor and truncation differ, but both are held at 1.
+        return min(max((v - low) * 255 // (high - low), 1), 254)
+    table = bytes(level(v) for v in range(256))
+    return data[:len(data) // line_length * line_length].translate(table)
+
+
+def pattern(size):
+    return bytes((i * 131 + (i >> 8)) & 0xFF for i in range(size))
+
+
+class WindowsTestCase(unittest.TestCase):
+    def setUp(self):
+        self._dir = tempfile.TemporaryDirectory()
+        self.dir = self._dir.name
+
+    def tearDown(self):
+        self._dir.cleanup()
+
+    def write(self, name, data):
+        with open(os.path.join(self.dir, name), "wb") as f:
+            f.write(data)
+
+    def read(self, name):
+        with open(os.path.join(self.dir, name), "rb") as f:
+            return f.read()
+
+
+@unittest.skipUnless(HAVE_PTY, "needs pseudo-terminals")
+class TypedConsoleTest(WindowsTestCase):
+    """rawstretch at a console: each answer typed after its prompt shows."""
+
+    def start(self):
+        master, slave = pty.openpty()
+        # Raw, as a console sets its terminal: what is typed goes to the
+        # program as typed, whenever it arrives. A wide screen, so that wine's
+        # console wraps none of the lines.
+        tty.setraw(slave)
+        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 50, 250, 0, 0))
+        self.proc = subprocess.Popen(EMULATOR + [RAWSTRETCH], stdin=slave, stdout=slave,
+                                     stderr=slave, cwd=self.dir, start_new_session=True)
+        os.close(slave)
+        self.master = master
+        self.seen = b""
+        self.addCleanup(self.stop)
+
+    def stop(self):
+        if self.proc.poll() is None:
+            os.killpg(self.proc.pid, signal.SIGKILL)
+            self.proc.wait()
+        os.close(self.master)
+
+    def read_some(self, deadline):
+        """Adds what the terminal has received to self.seen; False once the
+        program has closed the terminal."""
+        ready, _, _ = select.select([self.master], [], [], max(0.0, deadline - time.monotonic()))
+        if not ready:
+            return True
+        try:
+            data = os.read(self.master, 65536)
+        except OSError:  # EIO: every writer of the terminal has closed it
+            return False
+        self.seen += data
+        return bool(data)
+
+    def wait_for(self, text, seconds=60):
+        deadline = time.monotonic() + seconds
+        while text not in screen_text(self.seen):
+            self.assertLess(time.monotonic(), deadline,
+                            f"never showed {text!r}; the screen: {screen_text(self.seen)!r}")
+            self.assertTrue(self.read_some(deadline),
+                            f"ended before showing {text!r}: {screen_text(self.seen)!r}")
+
+    def type(self, text):
+        # Enter is a carriage return, as a terminal sends it.
+        os.write(self.master, text.encode() + b"\r")
+
+    def finish(self, seconds=60):
+        """The exit status, once the program has ended, and the whole screen."""
+        deadline = time.monotonic() + seconds
+        while self.read_some(deadline):
+            self.assertLess(time.monotonic(), deadline, "the program did not end")
+        return self.proc.wait(timeout=max(1.0, deadline - time.monotonic())), screen_text(self.seen)
+
+    def test_typed_answers_with_names_in_any_language(self):
+        data = pattern(256 * 3 + 5)
+        self.write("画像-日本.raw", data)
+        self.start()
+        answers = ["画像-日本.raw", "256", "scan-😀.raw", "50 100"]
+        for prompt, answer in zip(PROMPTS, answers):
+            self.wait_for(prompt)
+            self.type(answer)
+        status, screen = self.finish()
+        self.assertEqual(status, 0, screen)
+        self.assertEqual(self.read("scan-😀.raw"), stretched(data, 256, 50, 100))
+        lines = screen.splitlines()
+        # wine's console shows every character beyond U+FFFF, such as the
+        # emoji, as two replacement characters, whole or not; the file's name
+        # above shows that the program got it right.
+        self.assertRegex(lines[2], r"^ Output file name: scan-.{1,2}\.raw$")
+        lines[2] = PROMPTS[2] + answers[2]
+        self.assertEqual(lines, [p + a for p, a in zip(PROMPTS, answers)] + ["0"])
+
+    def test_surrogate_pair_cut_between_two_console_reads(self):
+        # The program reads the console 1,024 UTF-16 units at a time: after
+        # 1,020 blanks and "in-", the emoji's first half ends the first read
+        # and its second half starts the next.
+        data = pattern(64 * 2)
+        self.write("in-😀.raw", data)
+        self.start()
+        self.wait_for(PROMPTS[0])
+        self.type(" " * 1020 + "in-😀.raw 64 out-日本.raw 0 255")
+        status, screen = self.finish()
+        self.assertEqual(status, 0, screen)
+        self.assertEqual(self.read("out-日本.raw"), stretched(data, 64, 0, 255))
+
+    def test_ctrl_z_ends_the_answers(self):
+        self.write("in.raw", pattern(64))
+        self.start()
+        self.wait_for(PROMPTS[0])
+        self.type("in.raw")
+        self.wait_for(PROMPTS[1])
+        self.type("\x1a")
+        status, screen = self.finish()
+        self.assertEqual(status, 2, screen)
+        self.assertIn("rawstretch: line length: no answer (standard input ended)\n", screen)
+
+
+class LongPathTest(WindowsTestCase):
+    """Paths beyond 260 characters, as the manifest's longPathAware allows."""
+
+    def setUp(self):
+        super().setUp()
+        # Three folders of 100 characters: every name stays within what the
+        # host's file system allows, the whole path well beyond 260.
+        self.folder = os.path.join(*(c * 100 for c in "abc"))
+        os.makedirs(os.path.join(self.dir, self.folder))
+        self.data = pattern(32 * 4)
+
+    def windows_path(self, relative):
+        if not UNDER_WINE:
+            return os.path.join(self.dir, relative)
+        # The whole file system is drive Z: in every wine prefix.
+        return "Z:" + os.path.join(self.dir, relative).replace("/", "\\")
+
+    def run_tool(self, command, answers=""):
+        return subprocess.run(EMULATOR + command, input=answers.encode(), cwd=self.dir,
+                              capture_output=True, timeout=120)
+
+    def test_rawstretch_reads_and_writes_long_paths(self):
+        rows = [("relative", os.path.join(self.folder, "in.raw"),
+                 os.path.join(self.folder, "out-" + "x" * 100 + ".raw")),
+                ("absolute", self.windows_path(os.path.join(self.folder, "in.raw")),
+                 self.windows_path(os.path.join(self.folder, "out-абс.raw")))]
+        self.write(os.path.join(self.folder, "in.raw"), self.data)
+        for kind, in_path, out_path in rows:
+            with self.subTest(kind):
+                self.assertGreater(len(in_path), 300)
+                result = self.run_tool([RAWSTRETCH], f"{in_path} 32 {out_path} 0 255\n")
+                self.assertEqual(result.stderr, b"")
+                self.assertEqual(result.returncode, 0)
+                written = os.path.join(self.folder, os.path.basename(out_path.replace("\\", "/")))
+                self.assertEqual(self.read(written), stretched(self.data, 32, 0, 255))
+
+    def test_rawhist_reads_a_long_path(self):
+        path = os.path.join(self.folder, "in.raw")
+        self.write(path, self.data)
+        result = self.run_tool([RAWHIST, "--format=tsv", self.windows_path(path), "32"])
+        self.assertEqual(result.stderr, b"")
+        self.assertEqual(result.returncode, 0)
+        rows = result.stdout.decode().splitlines()
+        self.assertEqual(rows[0], "level\tcount")
+        self.assertEqual([int(r.split("\t")[1]) for r in rows[1:]],
+                         [self.data.count(v) for v in range(256)])
+
+
+if __name__ == "__main__":
+    RAWSTRETCH, RAWHIST = sys.argv[1], sys.argv[2]
+    unittest.main(argv=[sys.argv[0]] + sys.argv[3:])
