@@ -2,8 +2,10 @@
 # SPDX-License-Identifier: MIT
 # Exits 0 if this kernel runs 32-bit x86 programs natively; otherwise prints
 # why not and exits 1. Builds and runs a tiny static -m32 program; one that
-# runs only through a qemu binfmt handler does not count, since wine under
-# emulation is far too slow for a test suite.
+# runs only through a qemu binfmt handler does not count: the machine's
+# QEMU may be too old for wine (bookworm's 7.2 cannot start its loader), so
+# tools/wine32-suite.sh then runs the suite under a QEMU 10 of its own,
+# with which wine under emulation is fast enough for the whole suite.
 set -uo pipefail
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
