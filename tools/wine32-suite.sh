@@ -41,7 +41,8 @@ if [ "${2:-}" = --in-namespace ]; then
   echo ":qemu-i386:M::$magic:$mask:$qemu:F" >/proc/sys/fs/binfmt_misc/register
   # The prefix must be made in here: one made outside, where 32-bit
   # programs cannot run, leaves syswow64 empty.
-  export WINEPREFIX="${TMPDIR:-/tmp}/rawstretch-wine-qemu-$(id -u)"
+  WINEPREFIX="${TMPDIR:-/tmp}/rawstretch-wine-qemu-$(id -u)"
+  export WINEPREFIX
   rm -rf "$WINEPREFIX"
   trap 'bash "$tools/wine-session.sh" stop wine' EXIT
   bash "$tools/wine-session.sh" start wine
