@@ -10,7 +10,9 @@ RAWSTRETCH_EMULATOR if set) and prints one line naming the kernels whose tests
 all passed. The kernels expected are those of --expect, or else what the
 host's processor reports to its operating system (/proc/cpuinfo), which is
 what a native run or a run under wine sees. An emulator such as qemu shows
-the program a processor of its own, so its builds must pass --expect.
+the program a processor of its own, so its builds must pass --expect (or,
+where the build does not know of the emulator, set
+RAWSTRETCH_EXPECTED_KERNELS in the environment).
 """
 
 import argparse
@@ -51,10 +53,13 @@ def main():
     parser.add_argument("unit_tests")
     args = parser.parse_args()
     emulator = shlex.split(os.environ.get("RAWSTRETCH_EMULATOR", ""))
-    if not args.expect.strip() and any("qemu" in word for word in emulator):
+    # A run under an emulator that the build does not know of (a binfmt_misc
+    # handler, as tools/wine32-suite.sh sets up) names its kernels here.
+    expect = args.expect.strip() or os.environ.get("RAWSTRETCH_EXPECTED_KERNELS", "").strip()
+    if not expect and any("qemu" in word for word in emulator):
         print("kernels_tested.py: under qemu the kernels expected must be given (--expect)")
         return 2
-    expected = args.expect.split() if args.expect.strip() else host_kernels()
+    expected = expect.split() if expect else host_kernels()
 
     proc = subprocess.run(emulator + [args.unit_tests, "--gtest_filter=KernelTable/*"],
                           capture_output=True, timeout=600)

@@ -43,6 +43,9 @@ if [ "${2:-}" = --in-namespace ]; then
   # programs cannot run, leaves syswow64 empty.
   WINEPREFIX="${TMPDIR:-/tmp}/rawstretch-wine-qemu-$(id -u)"
   export WINEPREFIX
+  # The processor QEMU shows the program, not the host's: its emulation has
+  # AVX2 but no AVX-512.
+  export RAWSTRETCH_EXPECTED_KERNELS="scalar avx2"
   rm -rf "$WINEPREFIX"
   trap 'bash "$tools/wine-session.sh" stop wine' EXIT
   bash "$tools/wine-session.sh" start wine
