@@ -9,9 +9,8 @@
 #include "interruption.h"
 
 #ifdef _WIN32
-#include <windows.h>
-
 #include "console_text.h"
+#include "windows_api.h"
 #ifndef ENABLE_VIRTUAL_TERMINAL_PROCESSING
 #define ENABLE_VIRTUAL_TERMINAL_PROCESSING 0x0004
 #endif
