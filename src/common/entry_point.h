@@ -9,7 +9,7 @@
 #include <new>
 #include <string>
 
-#include "console_text.h"
+#include "console.h"
 #include "failure.h"
 #include "interruption.h"
 

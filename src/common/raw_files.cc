@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <climits>
 
-#include "console_text.h"
+#include "console.h"
 #include "failure.h"
 #include "interruption.h"
 #include "quote.h"

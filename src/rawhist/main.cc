@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "console_text.h"
+#include "console.h"
 #include "entry_point.h"
 #include "rawhist_run.h"
 

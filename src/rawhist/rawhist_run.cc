@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "console_text.h"
+#include "console.h"
 #include "failure.h"
 #include "histogram.h"
 #include "line_reader.h"
@@ -17,7 +17,6 @@
 #include "raw_files.h"
 #include "rawhist_options.h"
 #include "rawhist_report.h"
-#include "terminal.h"
 #include "tune_model.h"
 #include "tune_run.h"
 #include "tune_terminal.h"

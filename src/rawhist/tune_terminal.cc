@@ -9,7 +9,7 @@
 #include "interruption.h"
 
 #ifdef _WIN32
-#include "console_text.h"
+#include "console.h"
 #include "windows_api.h"
 #ifndef ENABLE_VIRTUAL_TERMINAL_PROCESSING
 #define ENABLE_VIRTUAL_TERMINAL_PROCESSING 0x0004

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "terminal.h"
+#include "console.h"
 #include "tune_keys.h"
 
 namespace rawstretch {

@@ -10,7 +10,7 @@
 #include "histogram.h"
 #include "level_mapping.h"
 #include "preview.h"
-#include "terminal.h"
+#include "console.h"
 #include "tune_model.h"
 
 namespace rawstretch {

@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <cstdint>
 
-#include "console_text.h"
+#include "console.h"
 #include "failure.h"
 #include "interruption.h"
 #include "numbers.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "console_text.h"
+#include "console.h"
 
 #include <cerrno>
 
@@ -11,6 +11,12 @@
 #include <io.h>
 
 #include "windows_api.h"
+#ifndef ENABLE_VIRTUAL_TERMINAL_PROCESSING
+#define ENABLE_VIRTUAL_TERMINAL_PROCESSING 0x0004
+#endif
+#else
+#include <sys/ioctl.h>
+#include <unistd.h>
 #endif
 
 namespace rawstretch {
@@ -109,6 +115,24 @@ int next_console_byte(std::FILE* answers) {
   return static_cast<unsigned char>(pending[at++]);
 }
 
+bool is_terminal(std::FILE* out) { return console_handle(out) != nullptr; }
+
+terminal_size size_of_terminal(std::FILE* out) {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  const HANDLE console = console_handle(out);
+  if (console == nullptr || !GetConsoleScreenBufferInfo(console, &info)) return {};
+  return {info.srWindow.Right - info.srWindow.Left + 1,
+          info.srWindow.Bottom - info.srWindow.Top + 1};
+}
+
+bool enable_escapes(std::FILE* out) {
+  const HANDLE console = console_handle(out);
+  if (console == nullptr) return true;  // a file or pipe takes the escapes as they are
+  DWORD mode = 0;
+  if (!GetConsoleMode(console, &mode)) return false;
+  return SetConsoleMode(console, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+}
+
 #else
 
 std::string name_from_bytes(const std::string& bytes) { return bytes; }
@@ -120,6 +144,16 @@ bool write_text(std::FILE* out, const std::string& text) {
 bool is_windows_console(std::FILE*) { return false; }
 
 int next_console_byte(std::FILE* answers) { return std::getc(answers); }
+
+bool is_terminal(std::FILE* out) { return isatty(fileno(out)) != 0; }
+
+terminal_size size_of_terminal(std::FILE* out) {
+  winsize size{};
+  if (ioctl(fileno(out), TIOCGWINSZ, &size) != 0) return {};
+  return {size.ws_col, size.ws_row};
+}
+
+bool enable_escapes(std::FILE*) { return true; }
 
 #endif
 

@@ -1,14 +1,32 @@
 // SPDX-License-Identifier: MIT
-// Text between the tools and the person using them. Inside the program all
-// text, names included, is UTF-8 on every platform; these functions meet the
-// Windows console, whose own code pages cannot show or type every name.
-#ifndef RAWSTRETCH_CONSOLE_TEXT_H
-#define RAWSTRETCH_CONSOLE_TEXT_H
+// The console: whether a stream is a terminal (a console on Windows), its
+// size, colour escapes, and the text between the tools and the person using
+// them. Inside the program all text, names included, is UTF-8 on every
+// platform; these functions meet the Windows console, whose own code pages
+// cannot show or type every name, in UTF-16.
+#ifndef RAWSTRETCH_CONSOLE_H
+#define RAWSTRETCH_CONSOLE_H
 
 #include <cstdio>
 #include <string>
 
 namespace rawstretch {
+
+struct terminal_size {
+  int columns = 0;  // 0 when unknown
+  int rows = 0;
+};
+
+// True if `out` is a terminal (a console on Windows).
+bool is_terminal(std::FILE* out);
+
+// The size of the terminal `out` is, or zeros when it is none.
+terminal_size size_of_terminal(std::FILE* out);
+
+// Lets `out` obey colour escapes: on a Windows console this turns on
+// virtual-terminal processing, and returns false where that cannot be done;
+// elsewhere it returns true.
+bool enable_escapes(std::FILE* out);
 
 // The name that the bytes of an answer give, as UTF-8. On Windows, bytes that
 // are not UTF-8 are taken in the console's input code page (as a program
