@@ -17,10 +17,11 @@ import shlex
 import signal
 import subprocess
 import sys
-import tempfile
 import threading
 import time
 import unittest
+
+from scratch_folder import ScratchFolderTestCase
 
 EXE = None
 EMULATOR = shlex.split(os.environ.get("RAWSTRETCH_EMULATOR", ""))
@@ -82,25 +83,7 @@ def run_tool(answers, cwd, args=(), stdout=None, timeout=120):
     return Result(proc.returncode, out, proc.stderr.decode("utf-8", "replace"))
 
 
-class ToolTestCase(unittest.TestCase):
-    def setUp(self):
-        self._dir = tempfile.TemporaryDirectory()
-        self.dir = self._dir.name
-
-    def tearDown(self):
-        self._dir.cleanup()
-
-    def path(self, name):
-        return os.path.join(self.dir, name)
-
-    def write(self, name, data):
-        with open(self.path(name), "wb") as f:
-            f.write(data)
-
-    def read(self, name):
-        with open(self.path(name), "rb") as f:
-            return f.read()
-
+class ToolTestCase(ScratchFolderTestCase):
     def assertSucceeded(self, result):
         self.assertEqual(result.stderr, "")
         self.assertEqual(result.status, 0)

@@ -11,8 +11,9 @@ import re
 import shlex
 import subprocess
 import sys
-import tempfile
 import unittest
+
+from scratch_folder import ScratchFolderTestCase
 
 RAWHIST = RAWSTRETCH = None
 EMULATOR = shlex.split(os.environ.get("RAWSTRETCH_EMULATOR", ""))
@@ -41,18 +42,7 @@ def tsv_counts(text):
     return [int(r.split("\t")[1]) for r in rows[1:]]
 
 
-class RawhistTest(unittest.TestCase):
-    def setUp(self):
-        self._dir = tempfile.TemporaryDirectory()
-        self.dir = self._dir.name
-
-    def tearDown(self):
-        self._dir.cleanup()
-
-    def write(self, name, data):
-        with open(os.path.join(self.dir, name), "wb") as f:
-            f.write(data)
-
+class RawhistTest(ScratchFolderTestCase):
     def test_reports_on_images_with_known_histograms(self):
         outliers = bytes([0] * 4 + [10] + [100] * 990 + [200] + [255] * 4)
         rows = [

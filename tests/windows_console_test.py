@@ -18,9 +18,10 @@ import shlex
 import signal
 import subprocess
 import sys
-import tempfile
 import time
 import unittest
+
+from scratch_folder import ScratchFolderTestCase
 
 RAWSTRETCH = RAWHIST = None
 EMULATOR = shlex.split(os.environ.get("RAWSTRETCH_EMULATOR", ""))
@@ -65,25 +66,8 @@ def pattern(size):
     return bytes((i * 131 + (i >> 8)) & 0xFF for i in range(size))
 
 
-class WindowsTestCase(unittest.TestCase):
-    def setUp(self):
-        self._dir = tempfile.TemporaryDirectory()
-        self.dir = self._dir.name
-
-    def tearDown(self):
-        self._dir.cleanup()
-
-    def write(self, name, data):
-        with open(os.path.join(self.dir, name), "wb") as f:
-            f.write(data)
-
-    def read(self, name):
-        with open(os.path.join(self.dir, name), "rb") as f:
-            return f.read()
-
-
 @unittest.skipUnless(HAVE_PTY, "needs pseudo-terminals")
-class TypedConsoleTest(WindowsTestCase):
+class TypedConsoleTest(ScratchFolderTestCase):
     """rawstretch at a console: each answer typed after its prompt shows."""
 
     def start(self):
@@ -182,7 +166,7 @@ class TypedConsoleTest(WindowsTestCase):
         self.assertIn("rawstretch: line length: no answer (standard input ended)\n", screen)
 
 
-class LongPathTest(WindowsTestCase):
+class LongPathTest(ScratchFolderTestCase):
     """Paths beyond 260 characters, as the manifest's longPathAware allows."""
 
     def setUp(self):

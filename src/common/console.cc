@@ -11,9 +11,6 @@
 #include <io.h>
 
 #include "windows_api.h"
-#ifndef ENABLE_VIRTUAL_TERMINAL_PROCESSING
-#define ENABLE_VIRTUAL_TERMINAL_PROCESSING 0x0004
-#endif
 #else
 #include <sys/ioctl.h>
 #include <unistd.h>

@@ -11,9 +11,6 @@
 #ifdef _WIN32
 #include "console.h"
 #include "windows_api.h"
-#ifndef ENABLE_VIRTUAL_TERMINAL_PROCESSING
-#define ENABLE_VIRTUAL_TERMINAL_PROCESSING 0x0004
-#endif
 #else
 #include <fcntl.h>
 #include <poll.h>
