@@ -23,10 +23,6 @@ struct map_kernel {
   map_kernel_fn run;
 };
 
-// The portable kernel, available everywhere.
-void map_scalar(const std::uint8_t* in, std::uint8_t* out, std::size_t count,
-                const stretch_table& table);
-
 // Every kernel built into this program that the running processor supports,
 // the scalar one first and the fastest last.
 std::vector<map_kernel> available_kernels();

@@ -5,7 +5,7 @@
 
 #include <arm_neon.h>
 
-#include "map_kernels.h"
+#include "map_scalar.h"
 
 namespace rawstretch {
 

@@ -5,7 +5,7 @@
 
 #include <immintrin.h>
 
-#include "map_kernels.h"
+#include "map_scalar.h"
 
 namespace rawstretch {
 
