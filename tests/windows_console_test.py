@@ -154,6 +154,16 @@ class TypedConsoleTest(ScratchFolderTestCase):
         self.assertEqual(status, 0, screen)
         self.assertEqual(self.read("out-日本.raw"), stretched(data, 64, 0, 255))
 
+    def test_the_console_itself_as_the_output(self):
+        # CON is a device, like NUL: no same-file check, nothing to empty.
+        self.write("in.raw", b"abcdefgh")
+        self.start()
+        self.wait_for(PROMPTS[0])
+        self.type("in.raw 4 CON 0 255")
+        status, screen = self.finish()
+        self.assertEqual(status, 0, screen)
+        self.assertIn("abcdefgh", screen)
+
     def test_ctrl_z_ends_the_answers(self):
         self.write("in.raw", pattern(64))
         self.start()
