@@ -191,7 +191,6 @@ std::size_t input_file::read_some(std::uint8_t* buffer, std::size_t capacity) {
     if (n >= 0) return static_cast<std::size_t>(n);
     const int error = errno;
     if (error != EINTR) throw io_failure("error reading input file " + quoted(name_), error);
-    throw_if_stopped();
   }
 }
 
@@ -323,10 +322,7 @@ void output_file::write_all(const std::uint8_t* data, std::size_t count) {
     throw_if_stopped();
     const long long n = write_fd(fd_, data, clamp_count(count));
     const int error = n < 0 ? errno : EIO;
-    if (n < 0 && error == EINTR) {
-      throw_if_stopped();
-      continue;
-    }
+    if (n < 0 && error == EINTR) continue;
     if (n <= 0) throw io_failure("error writing output file " + quoted(name_), error);
     data += n;
     count -= static_cast<std::size_t>(n);

@@ -47,7 +47,6 @@ int answer_reader::read_byte() {
     if (n == 0) return EOF;
     const int error = errno;
     if (error != EINTR) throw io_failure("standard input", error);
-    throw_if_stopped();
   }
 }
 
@@ -72,7 +71,6 @@ void write_prompt(std::FILE* console, const char* prompt) {
   errno = 0;
   if (std::fputs(prompt, console) == EOF || std::fflush(console) == EOF) {
     const int error = errno != 0 ? errno : EIO;
-    if (error == EINTR) throw_if_stopped();
     throw io_failure("standard output", error);
   }
 }

@@ -19,7 +19,6 @@ void progress_writer::lines_before(std::uint64_t end_line) {
     if (std::fprintf(console_, "%llu\n", static_cast<unsigned long long>(next_)) < 0 ||
         std::fflush(console_) == EOF) {
       const int error = errno != 0 ? errno : EIO;
-      if (error == EINTR) throw_if_stopped();
       throw io_failure("standard output", error);
     }
   }
@@ -59,8 +58,6 @@ void stretch_pass(input_source& in, output_file& out, std::int32_t line_length,
       progress.lines_before(reader.full_lines());
       map_line(p.data, p.data, p.size, table);
       out.write_all(p.data, p.size);
-      // A stop signal ends the pass between blocks.
-      throw_if_stopped();
     }
   } catch (const failure& f) {
     // A write error, a read error or an unwritable console: the output
