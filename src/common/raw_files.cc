@@ -16,7 +16,11 @@
 #ifdef _WIN32
 #include <io.h>
 
+#include <array>
+#include <cstring>
+
 #include "windows_api.h"
+#include "windows_file_id.h"
 #else
 #include <poll.h>
 #include <unistd.h>
@@ -31,6 +35,7 @@ using stat_buffer = struct _stati64;
 int stat_fd(int fd, stat_buffer* st) { return _fstati64(fd, st); }
 constexpr int binary_flag = O_BINARY | O_NOINHERIT;
 using io_count = unsigned int;  // the count type of _read and _write
+HANDLE handle_of(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
 // Names are UTF-8 inside the program; the wide call opens a name in any
 // language, which the narrow one (in the ANSI code page) cannot.
 int open_file(const std::string& name, int flags) {
@@ -48,15 +53,24 @@ int truncate_fd(int fd, std::uint64_t length) {
 }
 
 std::optional<file_identity> identity_of(int fd, const stat_buffer&) {
-  // st_ino is always 0 on Windows; the volume serial number and file index
-  // identify the file instead.
+  // st_ino is always 0 on Windows; the volume serial number and the file id
+  // identify the file instead: 128 bits where the volume gives them
+  // (Windows 8 and later), else the 64-bit file index.
   BY_HANDLE_FILE_INFORMATION info;
-  const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  const HANDLE handle = handle_of(fd);
   if (handle == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(handle, &info)) {
     return std::nullopt;
   }
-  return file_identity{info.dwVolumeSerialNumber,
-                       (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+  std::optional<std::array<std::uint8_t, 16>> file_id;
+  FILE_ID_INFO id_info;
+  if (GetFileInformationByHandleEx(handle, FileIdInfo, &id_info, sizeof id_info)) {
+    file_id.emplace();
+    static_assert(sizeof id_info.FileId.Identifier == 16, "a 128-bit file id");
+    std::memcpy(file_id->data(), id_info.FileId.Identifier, 16);
+  }
+  return windows_file_identity(info.dwVolumeSerialNumber,
+                               (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow,
+                               file_id);
 }
 #else
 using stat_buffer = struct stat;
