@@ -93,15 +93,21 @@ int next_console_byte(std::FILE* answers) {
     wchar_t buffer[1024];
     DWORD got = 0;
     if (!ReadConsoleW(console_handle(answers), buffer, 1024, &got, nullptr)) {
+      // Ctrl+C or Ctrl+Break cut the read short: the control handler is
+      // ending the run (or the caller turned Ctrl+C off), so read on.
+      if (GetLastError() == ERROR_OPERATION_ABORTED) continue;
       throw io_failure("standard input", EIO);
     }
+    // A read cut short may also come back with nothing. Ctrl+Z comes as a
+    // character, not as an empty read.
+    if (got == 0) continue;
     std::wstring text = high_surrogate + std::wstring(buffer, got);
     high_surrogate.clear();
     // Ctrl+Z ends the answers, as it ends a C program's console input.
     const std::size_t stop = text.find(L'\x1a');
-    if (got == 0 || stop != std::wstring::npos) {
+    if (stop != std::wstring::npos) {
       ended = true;
-      if (stop != std::wstring::npos) text.resize(stop);
+      text.resize(stop);
     } else if (text.back() >= 0xD800 && text.back() <= 0xDBFF) {
       high_surrogate = text.back();
       text.pop_back();

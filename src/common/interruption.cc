@@ -1,15 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "interruption.h"
 
-#include <csignal>
-#include <cstring>
-#include <initializer_list>
-
+// Windows has console control events instead: interruption_windows.cc.
 #ifndef _WIN32
+
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#endif
+
+#include <csignal>
+#include <cstring>
+#include <initializer_list>
 
 namespace rawstretch {
 
@@ -54,21 +55,6 @@ void end_by_signal(int signal_number) {
   (void)std::signal(signal_number, SIG_DFL);
   (void)std::raise(signal_number);
 }
-
-#ifdef _WIN32
-
-namespace {
-
-extern "C" void note_signal(int signal_number) { received = signal_number; }
-
-}  // namespace
-
-void catch_stop_signals() {
-  (void)std::signal(SIGINT, note_signal);
-  (void)std::signal(SIGTERM, note_signal);
-}
-
-#else
 
 namespace {
 
@@ -119,6 +105,6 @@ void catch_stop_signals() {
   (void)signal(SIGXFSZ, SIG_IGN);
 }
 
-#endif
-
 }  // namespace rawstretch
+
+#endif

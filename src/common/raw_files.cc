@@ -351,6 +351,8 @@ std::optional<std::uint64_t> position_of_stream(std::FILE* stream) {
 }
 
 output_file::output_file(const std::string& name, const input_file& input) : name_(name) {
+  // A stop meanwhile finds the file not yet made, or made and known.
+  const stop_guard held;
   const std::string what = "cannot create output file " + quoted(name);
   // Opened without truncation, so that nothing is lost if it turns out to be
   // the input under another name or the run stops before its pass. A file
@@ -395,6 +397,7 @@ output_file::output_file(const std::string& name, const input_file& input) : nam
 }
 
 void output_file::discard(bool remove) {
+  const stop_guard held;
   on_stop_leave_alone();
   if (fd_ < 0) return;
   const int fd = fd_;
@@ -409,6 +412,7 @@ void output_file::discard(bool remove) {
 output_file::~output_file() { discard(created_ && !started_); }
 
 void output_file::start() {
+  const stop_guard held(regular_);
   started_ = true;
   on_stop_leave_alone();
   // Devices and pipes cannot be emptied and have nothing to lose.
@@ -419,6 +423,9 @@ void output_file::start() {
 }
 
 void output_file::write_all(const std::uint8_t* data, std::size_t count) {
+  // A regular file's write ends by itself; a pipe's may wait for ever, and a
+  // stop does nothing to it.
+  const stop_guard held(regular_);
   while (count > 0) {
     throw_if_stopped();
     const long long n = write_fd(fd_, data, clamp_count(count));
@@ -434,6 +441,7 @@ void output_file::write_all(const std::uint8_t* data, std::size_t count) {
 void output_file::truncate(std::uint64_t length) {
   const std::string what = "cannot cut output file " + quoted(name_) + " back to whole lines";
   if (!regular_) throw io_failure(what, EINVAL);
+  const stop_guard held;
   if (truncate_fd(fd_, length) != 0) {
     const int error = errno;
     throw io_failure(what, error);
