@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
 """Windows builds, end to end: answers typed at a real console, Ctrl+C at
-a prompt and during the pass, and paths longer than the old 260-character
-limit.
+a prompt and during the pass, the key records of rawhist --tune, and paths
+longer than the old 260-character limit.
 
-Usage: windows_console_test.py RAWSTRETCH_EXE RAWHIST_EXE [unittest options]
+Usage: windows_console_test.py RAWSTRETCH_EXE RAWHIST_EXE CONSOLE_KEYS_EXE
+       [unittest options]
 RAWSTRETCH_EMULATOR is the command put before the executables (the wine
 launcher). Under wine a pseudo-terminal gives the program a real console,
 whose typed text it reads with ReadConsoleW, as a person at Windows' console
@@ -26,7 +27,7 @@ import unittest
 
 from scratch_folder import ScratchFolderTestCase
 
-RAWSTRETCH = RAWHIST = None
+RAWSTRETCH = RAWHIST = CONSOLE_KEYS = None
 EMULATOR = shlex.split(os.environ.get("RAWSTRETCH_EMULATOR", ""))
 UNDER_WINE = any("wine" in word for word in EMULATOR)
 try:
@@ -70,6 +71,12 @@ def stretched(data, line_length, low, high):
 
 def pattern(size):
     return bytes((i * 131 + (i >> 8)) & 0xFF for i in range(size))
+
+
+def windows_path(path):
+    """The absolute `path` as a Windows program takes it: under wine the
+    whole file system is drive Z: in every prefix."""
+    return "Z:" + path.replace("/", "\\") if UNDER_WINE else path
 
 
 @unittest.skipUnless(HAVE_PTY, "needs pseudo-terminals")
@@ -303,6 +310,32 @@ class CtrlCTest(ConsoleTestCase):
         self.assertEqual(status, CTRL_C_HOST_STATUS, screen)
 
 
+class TuneKeyRecordTest(ConsoleTestCase):
+    """rawhist --tune reads the console's key records as a keyboard makes
+    them, which a terminal cannot type: one record may stand for several
+    presses of a held key."""
+
+    def test_a_held_key_moves_the_bound_once_for_each_repeat(self):
+        rows = [
+            # key records (virtual-key code * repeat count), bounds printed
+            (["27", "0D"], "101 140"),  # Right once, Enter
+            (["27*3", "0D"], "103 140"),  # Right held for 3
+            (["25*2", "26*12", "0D"], "98 152"),  # Left held for 2, Up for 12
+        ]
+        self.write("in.raw", pattern(64 * 64))
+        for records, printed in rows:
+            with self.subTest(records=records):
+                # cmd runs both in one console: the records wait in its input
+                # until the view reads them.
+                line = (f"{windows_path(CONSOLE_KEYS)} {' '.join(records)} & "
+                        f"{windows_path(RAWHIST)} --tune --stretch 100 140 in.raw 64")
+                self.start(["cmd", "/c", line], stdout=subprocess.PIPE)
+                status, screen = self.finish()
+                self.assertEqual(status, 0, screen)
+                self.assertEqual(self.proc.stdout.read().decode(), printed + "\r\n")
+                self.proc.stdout.close()
+
+
 class LongPathTest(ScratchFolderTestCase):
     """Paths beyond 260 characters, as the manifest's longPathAware allows."""
 
@@ -315,10 +348,7 @@ class LongPathTest(ScratchFolderTestCase):
         self.data = pattern(32 * 4)
 
     def windows_path(self, relative):
-        if not UNDER_WINE:
-            return os.path.join(self.dir, relative)
-        # The whole file system is drive Z: in every wine prefix.
-        return "Z:" + os.path.join(self.dir, relative).replace("/", "\\")
+        return windows_path(os.path.join(self.dir, relative))
 
     def run_tool(self, command, answers=""):
         return subprocess.run(EMULATOR + command, input=answers.encode(), cwd=self.dir,
@@ -352,5 +382,5 @@ class LongPathTest(ScratchFolderTestCase):
 
 
 if __name__ == "__main__":
-    RAWSTRETCH, RAWHIST = sys.argv[1], sys.argv[2]
-    unittest.main(argv=[sys.argv[0]] + sys.argv[3:])
+    RAWSTRETCH, RAWHIST, CONSOLE_KEYS = sys.argv[1:4]
+    unittest.main(argv=[sys.argv[0]] + sys.argv[4:])

@@ -59,10 +59,7 @@ std::string name_from_bytes(const std::string& bytes) {
   return utf8_from_wide(wide_from(code_page, bytes));
 }
 
-bool write_text(std::FILE* out, const std::string& text) {
-  const HANDLE console = console_handle(out);
-  if (console == nullptr) return std::fwrite(text.data(), 1, text.size(), out) == text.size();
-  if (std::fflush(out) == EOF) return false;
+bool write_console(void* console, const std::string& text) {
   const std::wstring wide = wide_from_utf8(text);
   for (std::size_t done = 0; done < wide.size();) {
     // Pieces of at most 4,096 units that never split a surrogate pair: the
@@ -78,6 +75,13 @@ bool write_text(std::FILE* out, const std::string& text) {
     done += written;
   }
   return true;
+}
+
+bool write_text(std::FILE* out, const std::string& text) {
+  const HANDLE console = console_handle(out);
+  if (console == nullptr) return std::fwrite(text.data(), 1, text.size(), out) == text.size();
+  if (std::fflush(out) == EOF) return false;
+  return write_console(console, text);
 }
 
 bool is_windows_console(std::FILE* answers) { return console_handle(answers) != nullptr; }
