@@ -6,8 +6,9 @@ way out, a change of size, and the refusal without a terminal. Every read
 from the terminal has a deadline.
 
 Usage: rawhist_tune_test.py PATH_TO_RAWHIST SAMPLE_RAW [unittest options]
-RAWSTRETCH_EMULATOR: as for end_to_end_test.py (wine has no POSIX terminal:
-the tests are skipped under it).
+RAWSTRETCH_EMULATOR: as for end_to_end_test.py. Under wine the view is drawn
+on the console that wine makes of the pseudo-terminal, and the tests that
+need what only a POSIX terminal has are skipped.
 """
 import fcntl
 import os
@@ -24,7 +25,8 @@ import unittest
 
 RAWHIST = SAMPLE = None
 EMULATOR = shlex.split(os.environ.get("RAWSTRETCH_EMULATOR", ""))
-POSIX_HOST = os.name == "posix" and not any("wine" in w for w in EMULATOR)
+UNDER_WINE = any("wine" in w for w in EMULATOR)
+POSIX_HOST = os.name == "posix" and not UNDER_WINE
 # Generous, for slow emulators; a run that keeps to the deadline takes far less.
 DEADLINE = 60
 
@@ -50,9 +52,12 @@ class Session:
             os.setsid()
             fcntl.ioctl(0, termios.TIOCSCTTY, 0)
 
+        # wine draws its console on the terminal only if standard output or
+        # error is one; standard output is for the bounds.
         self.proc = subprocess.Popen(EMULATOR + [RAWHIST, "--tune", *args], stdin=self.slave,
-                                     stdout=stdout, stderr=subprocess.PIPE, env=env,
-                                     preexec_fn=controlling_terminal)
+                                     stdout=stdout,
+                                     stderr=self.slave if UNDER_WINE else subprocess.PIPE,
+                                     env=env, preexec_fn=controlling_terminal)
 
     def read_until(self, wanted, after=0):
         """Reads the terminal until `wanted` shows after offset `after`."""
@@ -87,6 +92,9 @@ class Session:
             pass
         out, err = self.proc.communicate(timeout=DEADLINE)
         out = out or b""
+        err = err or b""
+        if UNDER_WINE:
+            out = out.replace(b"\r\n", b"\n")  # Windows text mode
         self.after = termios.tcgetattr(self.slave)
         os.close(self.master)
         os.close(self.slave)
@@ -100,10 +108,17 @@ class Session:
         return frame
 
 
-@unittest.skipUnless(POSIX_HOST, "needs a POSIX terminal")
+@unittest.skipUnless(os.name == "posix", "needs pseudo-terminals")
 class TuneTest(unittest.TestCase):
     def assert_restored(self, session):
         self.assertEqual(session.after, session.before, "terminal modes not put back")
+        if UNDER_WINE:
+            # wine's console passes the escapes on, breaking lines at its
+            # width even inside them, and adds its own cursor escapes.
+            shown = session.screen.replace(b"\r\r\n", b"")
+            self.assertIn(ENTER_SCREEN, shown)
+            self.assertGreater(shown.rfind(LEAVE_SCREEN), shown.rfind(b"\x1b[H"), shown[-80:])
+            return
         self.assertEqual(session.screen.count(ENTER_SCREEN), 1)
         self.assertTrue(session.screen.endswith(LEAVE_SCREEN), session.screen[-80:])
 
@@ -134,6 +149,7 @@ class TuneTest(unittest.TestCase):
                 self.assertEqual(session.finish(), (1, "", ""))
                 self.assert_restored(session)
 
+    @unittest.skipIf(UNDER_WINE, "Windows has no SIGTERM")
     def test_sigterm_restores_the_terminal_and_ends_by_the_signal(self):
         session = Session([SAMPLE, "256"])
         session.read_until(b"low 108  high 130")
@@ -142,6 +158,7 @@ class TuneTest(unittest.TestCase):
         self.assertEqual((status, out), (-signal.SIGTERM, ""))
         self.assert_restored(session)
 
+    @unittest.skipIf(UNDER_WINE, "wine's console keeps its size when the terminal's changes")
     def test_starts_at_the_given_bounds_and_redraws_at_a_new_size(self):
         env = dict(os.environ, NO_COLOR="1")
         session = Session(["--stretch", "100", "140", SAMPLE, "256"], rows=24, columns=80, env=env)
@@ -159,6 +176,7 @@ class TuneTest(unittest.TestCase):
         session.send(b"\r")
         self.assertEqual(session.finish(), (0, "100 140\n", ""))
 
+    @unittest.skipIf(UNDER_WINE, "under wine standard error is the console")
     def test_an_error_after_the_view_leaves_the_terminal_restored(self):
         with open("/dev/full", "wb") as full:
             session = Session([SAMPLE, "256"], stdout=full)
@@ -168,6 +186,7 @@ class TuneTest(unittest.TestCase):
         self.assertEqual((status, err), (1, "rawhist: standard output: No space left on device\n"))
         self.assert_restored(session)
 
+    @unittest.skipIf(UNDER_WINE, "under wine standard error is the console")
     def test_refuses_on_a_dumb_terminal(self):
         session = Session([SAMPLE, "256"], env=dict(os.environ, TERM="dumb"))
         self.assertEqual(session.finish(), (2, "", "rawhist: --tune: a dumb terminal (TERM=dumb) "
@@ -179,8 +198,10 @@ class TuneTest(unittest.TestCase):
                               capture_output=True, timeout=DEADLINE, start_new_session=True)
         self.assertEqual(proc.returncode, 2)
         self.assertEqual(proc.stdout, b"")
-        self.assertTrue(proc.stderr.startswith(
-            b"rawhist: --tune: needs a terminal to draw on and read keys from (/dev/tty: "), proc.stderr)
+        wanted = (b"rawhist: --tune: needs a console to draw on and read keys from\r\n"
+                  if UNDER_WINE else
+                  b"rawhist: --tune: needs a terminal to draw on and read keys from (/dev/tty: ")
+        self.assertTrue(proc.stderr.startswith(wanted), proc.stderr)
 
 
 if __name__ == "__main__":
