@@ -167,6 +167,45 @@ class DialogueTest(ToolTestCase):
         self.assertEqual(self.read("bild-ü.raw"), pattern(100))
 
     @unittest.skipUnless(POSIX_HOST, "needs a POSIX terminal")
+    def test_one_end_of_input_at_a_terminal_ends_the_answers(self):
+        # Ctrl-D at the start of a line is an end of input; a terminal gives
+        # more after it, but the answers have ended at the first one.
+        import pty
+        master, slave = pty.openpty()
+        proc = subprocess.Popen(EMULATOR + [EXE], stdin=slave, stdout=slave,
+                                stderr=subprocess.PIPE, cwd=self.dir)
+        os.close(slave)
+        try:
+            os.write(master, b"\x04")
+            status = proc.wait(timeout=60)
+        finally:
+            if proc.poll() is None:
+                proc.kill()
+                proc.wait()
+            os.close(master)
+        self.assertEqual(status, 2)
+        self.assertEqual(proc.stderr.read().decode(),
+                         "rawstretch: input file name: no answer (standard input ended)\n")
+        proc.stderr.close()
+
+    def test_endless_white_space_ends_the_run(self):
+        # Blank lines without end (yes '' | rawstretch) end the run once
+        # 1 MiB of white space has come without an answer.
+        message = ("rawstretch: line length: no answer in the first 1048576 bytes of white "
+                   "space\n")
+        result = run_tool("in.raw" + "\n" * (2**20 + 2) + "64 out.raw 0 255", self.dir,
+                          timeout=600)
+        self.assertEqual((result.status, result.stderr), (2, message))
+        if POSIX_HOST:
+            with subprocess.Popen(["yes", ""], stdout=subprocess.PIPE) as blank_lines:
+                proc = subprocess.run(EMULATOR + [EXE], stdin=blank_lines.stdout,
+                                      capture_output=True, cwd=self.dir, timeout=600)
+                blank_lines.kill()
+            self.assertEqual(proc.returncode, 2)
+            self.assertEqual(proc.stderr.decode(), message.replace("line length", "input file name"))
+        self.assertFalse(os.path.exists(self.path("out.raw")))
+
+    @unittest.skipUnless(POSIX_HOST, "needs a POSIX terminal")
     def test_each_prompt_shows_before_its_answer_on_a_terminal(self):
         import pty
         master, slave = pty.openpty()
