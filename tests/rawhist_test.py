@@ -288,7 +288,9 @@ class RawhistTest(ScratchFolderTestCase):
     @unittest.skipUnless(POSIX_HOST, "names with control bytes")
     def test_names_are_shown_safely(self):
         rows = [("plain-name_1.raw", "plain-name_1.raw"), ("a b.raw", "'a b.raw'"),
-                ("ünï.raw", "ünï.raw"), ("x\x1b]0;owned\x07.raw", "'x'$'\\033'']0;owned'$'\\a''.raw'")]
+                ("ünï.raw", "ünï.raw"), ("x\x1b]0;owned\x07.raw", "'x'$'\\033'']0;owned'$'\\a''.raw'"),
+                # A no-break space would read as a plain one.
+                ("a\u00a0b.raw", "'a'$'\\302\\240''b.raw'")]
         for name, shown in rows:
             with self.subTest(name=name):
                 self.write(name, bytes(8))
