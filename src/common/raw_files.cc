@@ -219,7 +219,7 @@ std::optional<std::uint64_t> input_file::skip_rest(std::uint8_t* scratch, std::s
   std::uint64_t skipped = 0;
   const long long here = regular_ ? seek_fd(fd_, 0, SEEK_CUR) : -1;
   const std::uint64_t end = origin_ + size_;  // the reported size, as an offset
-  if (here >= 0 && end > static_cast<std::uint64_t>(here) + 1) {
+  if (here >= 0 && end > static_cast<std::uint64_t>(here)) {
     // Seek over what the reported size promises, once its last byte is read.
     const auto last = static_cast<long long>(end - 1);
     if (seek_fd(fd_, last, SEEK_SET) == last && read_some(scratch, 1) == 1) {
