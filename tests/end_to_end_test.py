@@ -398,7 +398,7 @@ class InputKindsTest(ToolTestCase):
         self.assertEqual(result.status, 1)
         self.assertEqual(result.stderr,
                          "rawstretch: input file 'in.raw': changed size while it was read; "
-                         "output file 'out-pipe' ends in a partial line\n")
+                         "output file 'out-pipe' ends in a partial line after 1 whole line\n")
         self.assertEqual(received[0], stretched(data[:line + line // 2], line // 2, 0, 255))
 
 
@@ -601,7 +601,8 @@ class FailureTest(ToolTestCase):
         for lines_answer in ("1000 /dev/full", "1 /dev/full"):
             with self.subTest(answers=lines_answer):
                 self.run_case(f"big.raw {lines_answer} 0 255", 1,
-                              "error writing output file '/dev/full': No space left on device")
+                              "error writing output file '/dev/full': No space left on device; "
+                              "output file '/dev/full' got 0 whole lines")
 
     @unittest.skipUnless(POSIX_HOST and os.path.exists("/dev/full"), "needs /dev/full")
     def test_console_that_cannot_be_written_is_a_failure(self):
