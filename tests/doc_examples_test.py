@@ -22,7 +22,8 @@ later example sees the files an earlier one wrote), in the document's
 order. The folder holds sample/ (the sample image and its answers),
 scan.raw (the sample under another name), and build/rawstretch and
 build/rawhist, which are also on PATH. The environment is fixed: TERM=xterm,
-COLUMNS=80, LINES=24, LC_ALL=C, neither NO_COLOR nor COLORTERM.
+COLUMNS=80, LINES=24, LC_ALL=C, neither NO_COLOR nor COLORTERM (only
+LD_LIBRARY_PATH and the sanitizers' options pass through).
 
 A comment just before a block changes how its commands run
 ("<!-- doc-test: ... -->" in Markdown, '.\\" doc-test: ...' in a manual
@@ -648,8 +649,14 @@ def prepare(folder, args):
     for tool in (args.rawstretch, args.rawhist):
         name = os.path.splitext(os.path.basename(tool))[0]
         os.symlink(os.path.abspath(tool), os.path.join(folder, "build", name))
-    return {"PATH": os.path.join(folder, "build") + os.pathsep + "/usr/bin:/bin",
-            "HOME": folder, "TERM": "xterm", "COLUMNS": "80", "LINES": "24", "LC_ALL": "C"}
+    env = {"PATH": os.path.join(folder, "build") + os.pathsep + "/usr/bin:/bin",
+           "HOME": folder, "TERM": "xterm", "COLUMNS": "80", "LINES": "24", "LC_ALL": "C"}
+    # What the tools need to start, in a build that needs it; nothing that
+    # changes what they print.
+    for name in ("LD_LIBRARY_PATH", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
+        if name in os.environ:
+            env[name] = os.environ[name]
+    return env
 
 
 def first_prompt(rawstretch):
