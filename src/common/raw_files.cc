@@ -291,8 +291,12 @@ std::optional<file_identity> identity_of_stream(std::FILE* stream) {
 
 std::optional<file_identity> identity_of_name(const std::string& name) {
 #ifdef _WIN32
-  // Opened for reading only to be identified: nothing of it changes.
+  // Only a regular file is opened, for reading and only to be identified:
+  // opening a named pipe or a device could connect to it or wait.
   stat_buffer st;
+  if (_wstati64(wide_from_utf8(name).c_str(), &st) != 0 || !is_regular_file(st)) {
+    return std::nullopt;
+  }
   const int fd = open_file(name, O_RDONLY | binary_flag);
   if (fd < 0) return std::nullopt;
   std::optional<file_identity> identity;
