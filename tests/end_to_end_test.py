@@ -10,13 +10,16 @@ tests that need POSIX behaviour of the program (pipes as image files,
 /dev/full, terminals) are skipped.
 """
 
+import fcntl
 import os
 import resource
 import select
 import shlex
 import signal
+import struct
 import subprocess
 import sys
+import termios
 import threading
 import time
 import unittest
@@ -165,6 +168,45 @@ class DialogueTest(ToolTestCase):
                 self.assertNotEqual(result.status, 0)
                 self.assertEqual(result.stderr, f"rawstretch: {message}\n")
         self.assertEqual(self.read("bild-ü.raw"), pattern(100))
+
+    @unittest.skipUnless(POSIX_HOST, "needs a POSIX terminal")
+    def test_one_end_of_input_at_a_terminal_ends_the_answers(self):
+        # Ctrl-D at the start of a line is an end of input; a terminal gives
+        # more after it, but the answers have ended at the first one.
+        import pty
+        master, slave = pty.openpty()
+        proc = subprocess.Popen(EMULATOR + [EXE], stdin=slave, stdout=slave,
+                                stderr=subprocess.PIPE, cwd=self.dir)
+        os.close(slave)
+        try:
+            os.write(master, b"\x04")
+            status = proc.wait(timeout=60)
+        finally:
+            if proc.poll() is None:
+                proc.kill()
+                proc.wait()
+            os.close(master)
+        self.assertEqual(status, 2)
+        self.assertEqual(proc.stderr.read().decode(),
+                         "rawstretch: input file name: no answer (standard input ended)\n")
+        proc.stderr.close()
+
+    def test_endless_white_space_ends_the_run(self):
+        # Blank lines without end (yes '' | rawstretch) end the run once
+        # 1 MiB of white space has come without an answer.
+        message = ("rawstretch: line length: no answer in the first 1048576 bytes of white "
+                   "space\n")
+        result = run_tool("in.raw" + "\n" * (2**20 + 2) + "64 out.raw 0 255", self.dir,
+                          timeout=600)
+        self.assertEqual((result.status, result.stderr), (2, message))
+        if POSIX_HOST:
+            with subprocess.Popen(["yes", ""], stdout=subprocess.PIPE) as blank_lines:
+                proc = subprocess.run(EMULATOR + [EXE], stdin=blank_lines.stdout,
+                                      capture_output=True, cwd=self.dir, timeout=600)
+                blank_lines.kill()
+            self.assertEqual(proc.returncode, 2)
+            self.assertEqual(proc.stderr.decode(), message.replace("line length", "input file name"))
+        self.assertFalse(os.path.exists(self.path("out.raw")))
 
     @unittest.skipUnless(POSIX_HOST, "needs a POSIX terminal")
     def test_each_prompt_shows_before_its_answer_on_a_terminal(self):
@@ -359,7 +401,7 @@ class InputKindsTest(ToolTestCase):
         self.assertEqual(result.status, 1)
         self.assertEqual(result.stderr,
                          "rawstretch: input file 'in.raw': changed size while it was read; "
-                         "output file 'out-pipe' ends in a partial line\n")
+                         "output file 'out-pipe' ends in a partial line after 1 whole line\n")
         self.assertEqual(received[0], stretched(data[:line + line // 2], line // 2, 0, 255))
 
 
@@ -537,14 +579,56 @@ class FailureTest(ToolTestCase):
         self.assertEqual(self.read("so.raw").decode().replace("\r\n", "\n"),
                          PROMPTS_BEFORE_BOUNDS)
 
+    @unittest.skipUnless(POSIX_HOST, "needs /dev/stdin, /dev/stdout and terminals")
+    def test_output_naming_a_console_stream_of_any_kind_is_refused(self):
+        # A pipe or a terminal as the output would get the prompts mixed into
+        # the image, or the image into the answers' pipe.
+        import pty
+        stdin_message = ("output file '/dev/stdin': is the standard input, which holds the "
+                         "answers; refusing to overwrite it")
+        stdout_message = ("output file '/dev/stdout': is the standard output, where the prompts "
+                          "go; refusing to write the image into it")
+        for stdout_kind, output, message in (("pipe", "/dev/stdout", stdout_message),
+                                             ("pipe", "/dev/stdin", stdin_message),
+                                             ("terminal", "/dev/stdout", stdout_message)):
+            with self.subTest(stdout=stdout_kind, output=output):
+                master = slave = None
+                if stdout_kind == "terminal":
+                    master, slave = pty.openpty()
+                try:
+                    result = run_tool(f"in.raw 4 {output} 0 255", self.dir, stdout=slave)
+                finally:
+                    for fd in (master, slave):
+                        if fd is not None:
+                            os.close(fd)
+                self.assertEqual((result.status, result.stderr), (2, f"rawstretch: {message}\n"))
+                if stdout_kind == "pipe":
+                    self.assertEqual(result.stdout, PROMPTS_BEFORE_BOUNDS)
+        # A device that holds nothing may be both.
+        with open(os.devnull, "wb") as null:
+            result = run_tool("in.raw 4 /dev/stdout 0 255", self.dir, stdout=null)
+        self.assertSucceeded(result)
+
     @unittest.skipUnless(POSIX_HOST, "needs symbolic links")
     def test_output_through_a_link_to_no_file(self):
-        # As a shell's redirection does, the file is made where the link points.
+        # As a shell's redirection does, the file is made where the link
+        # points; a run that stops before its pass removes the file it made
+        # there, and leaves the link as it was.
         os.symlink("target.raw", self.path("link.raw"))
-        result = run_tool("in.raw 4 link.raw 0 255", self.dir)
-        self.assertSucceeded(result)
-        self.assertTrue(os.path.islink(self.path("link.raw")))
-        self.assertEqual(self.read("target.raw"), stretched(self.data, 4, 0, 255))
+        os.mkdir(self.path("sub"))
+        os.symlink("../far.raw", self.path("sub/link.raw"))
+        os.symlink("sub/link.raw", self.path("chain.raw"))
+        for name, target in (("link.raw", "target.raw"), ("chain.raw", "far.raw")):
+            with self.subTest(name=name):
+                self.run_case(f"in.raw 4 {name} 5 x", 2,
+                              "high histogram value: 'x' is not a whole number from "
+                              "-2147483648 to 2147483647", stdout=PROMPTS)
+                self.assertFalse(os.path.exists(self.path(target)))
+                self.assertTrue(os.path.islink(self.path(name)))
+                result = run_tool(f"in.raw 4 {name} 0 255", self.dir)
+                self.assertSucceeded(result)
+                self.assertTrue(os.path.islink(self.path(name)))
+                self.assertEqual(self.read(target), stretched(self.data, 4, 0, 255))
 
     @unittest.skipIf(not POSIX_HOST or os.geteuid() == 0, "root reads any file")
     def test_unreadable_input(self):
@@ -562,7 +646,8 @@ class FailureTest(ToolTestCase):
         for lines_answer in ("1000 /dev/full", "1 /dev/full"):
             with self.subTest(answers=lines_answer):
                 self.run_case(f"big.raw {lines_answer} 0 255", 1,
-                              "error writing output file '/dev/full': No space left on device")
+                              "error writing output file '/dev/full': No space left on device; "
+                              "output file '/dev/full' got 0 whole lines")
 
     @unittest.skipUnless(POSIX_HOST and os.path.exists("/dev/full"), "needs /dev/full")
     def test_console_that_cannot_be_written_is_a_failure(self):
@@ -600,34 +685,78 @@ class SameStreamTest(ToolTestCase):
                 self.assertEqual(proc.stdout.decode(), PROMPTS + progress(700))
                 self.assertEqual(self.read("out.raw"), stretched(data, 16, 30, 200))
 
+    @unittest.skipUnless(POSIX_HOST, "needs named pipes and sockets")
+    def test_image_follows_the_answers_on_a_named_pipe_or_a_socket(self):
+        # Opening a named pipe again would wait for a writer, who has gone;
+        # a socket cannot be opened at all: standard input is read itself.
+        import socket
+        data = pattern(16 * 250 + 5, seed=6)
+        fifo = self.path("fifo")
+        os.mkfifo(fifo)
+        for kind, name in (("fifo", "/dev/stdin"), ("fifo", "/proc/self/fd/0"),
+                           ("fifo", "fifo"), ("socket", "/dev/stdin")):
+            with self.subTest(kind=kind, name=name):
+                stream = f"{name} 16 out.raw 30 200\n".encode() + data
+                if kind == "fifo":
+                    # Written in full and closed before the tool starts.
+                    reader = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)
+                    with open(fifo, "wb") as writer:
+                        writer.write(stream)
+                    os.set_blocking(reader, True)
+                    stdin = os.fdopen(reader, "rb")
+                else:
+                    ours, theirs = socket.socketpair()
+                    ours.sendall(stream)
+                    ours.close()
+                    stdin = theirs.makefile("rb")
+                    theirs.close()
+                with stdin:
+                    proc = subprocess.run(EMULATOR + [EXE], stdin=stdin, capture_output=True,
+                                          cwd=self.dir, timeout=120)
+                self.assertEqual((proc.returncode, proc.stderr), (0, b""))
+                self.assertEqual(proc.stdout.decode(), PROMPTS + progress(250))
+                self.assertEqual(self.read("out.raw"), stretched(data, 16, 30, 200))
+
 
 class EarlyEndTest(ToolTestCase):
     """Runs that end before their pass is done keep whole lines only."""
 
     @unittest.skipUnless(POSIX_HOST, "needs a file size limit")
     def test_write_error_cuts_the_output_back_to_whole_lines(self):
-        # A file size limit makes the writes fail (EFBIG) inside a line, as
-        # a full disk would; the tool sets SIGXFSZ aside itself, which would
-        # otherwise end it with the partial line in place.
+        # A file size limit makes the writes fail (EFBIG), as a full disk
+        # would, inside a line or on a line end; the tool sets SIGXFSZ aside
+        # itself, which would otherwise end it with the partial line in place.
+        # The message says how many whole lines the output holds either way.
         data = pattern(1000 * 300)
         self.write("in.raw", data)
-        self.write("out.raw", b"old contents")
+        for limit, consequence in ((100500, "cut back to 100 whole lines"),
+                                   (100000, "holds 100 whole lines (no cut was needed)"),
+                                   (1000, "holds 1 whole line (no cut was needed)")):
+            with self.subTest(limit=limit):
+                self.write("out.raw", b"old contents")
 
-        def limit_file_size():
-            resource.setrlimit(resource.RLIMIT_FSIZE, (100500, 100500))
+                def limit_file_size():
+                    resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
 
-        proc = subprocess.run(EMULATOR + [EXE], input=b"in.raw 1000 out.raw 0 255\n",
-                              capture_output=True, cwd=self.dir, timeout=120,
-                              preexec_fn=limit_file_size)
-        self.assertEqual(proc.returncode, 1)
-        self.assertEqual(proc.stderr.decode(),
-                         "rawstretch: error writing output file 'out.raw': File too large; "
-                         "output file 'out.raw' cut back to 100 whole lines\n")
-        self.assertEqual(self.read("out.raw"), stretched(data[:100 * 1000], 1000, 0, 255))
+                proc = subprocess.run(EMULATOR + [EXE], input=b"in.raw 1000 out.raw 0 255\n",
+                                      capture_output=True, cwd=self.dir, timeout=120,
+                                      preexec_fn=limit_file_size)
+                self.assertEqual(proc.returncode, 1)
+                self.assertEqual(proc.stderr.decode(),
+                                 "rawstretch: error writing output file 'out.raw': File too large; "
+                                 f"output file 'out.raw' {consequence}\n")
+                lines = limit // 1000
+                self.assertEqual(self.read("out.raw"),
+                                 stretched(data[:lines * 1000], 1000, 0, 255))
 
-    def start(self):
-        proc = subprocess.Popen(EMULATOR + [EXE], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                stderr=subprocess.PIPE, cwd=self.dir)
+    def start(self, stdout=subprocess.PIPE, no_core=False):
+        def no_core_file():
+            # Signals such as SIGQUIT dump core by default.
+            resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+
+        proc = subprocess.Popen(EMULATOR + [EXE], stdin=subprocess.PIPE, stdout=stdout,
+                                stderr=subprocess.PIPE, cwd=self.dir,
+                                preexec_fn=no_core_file if no_core else None)
         self.addCleanup(self.stop, proc)
         return proc
 
@@ -638,7 +767,8 @@ class EarlyEndTest(ToolTestCase):
         proc.wait()
         for stream in (proc.stdin, proc.stdout, proc.stderr):
             try:
-                stream.close()
+                if stream is not None:
+                    stream.close()
             except BrokenPipeError:
                 pass
 
@@ -656,42 +786,53 @@ class EarlyEndTest(ToolTestCase):
 
     @unittest.skipUnless(POSIX_HOST, "needs POSIX signals")
     def test_stop_signal_at_the_last_prompt_leaves_the_output_as_it_was(self):
+        # Every signal that ends a process by default and that a person or a
+        # supervisor sends; the run still ends by it (QUIT as QUIT).
         self.write("in.raw", pattern(40))
-        for sig, name in ((signal.SIGTERM, "new.raw"), (signal.SIGINT, "new.raw"),
-                          (signal.SIGHUP, "old.raw")):
-            with self.subTest(signal=sig.name, output=name):
-                self.write("old.raw", b"precious contents")
-                proc = self.start()
-                proc.stdin.write(f"in.raw 4 {name}\n".encode())
-                proc.stdin.flush()
-                self.wait_for_output(proc, PROMPTS)
-                proc.send_signal(sig)
-                self.assertEqual(proc.wait(timeout=60), -sig)
-                self.assertEqual(self.read("old.raw"), b"precious contents")
-                self.assertFalse(os.path.exists(self.path("new.raw")))
+        stops = (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT, signal.SIGALRM,
+                 signal.SIGXCPU, signal.SIGVTALRM, signal.SIGPROF, signal.SIGUSR1, signal.SIGUSR2)
+        for sig in stops:
+            for name in ("new.raw", "old.raw"):
+                with self.subTest(signal=sig.name, output=name):
+                    self.write("old.raw", b"precious contents")
+                    proc = self.start(no_core=True)
+                    proc.stdin.write(f"in.raw 4 {name}\n".encode())
+                    proc.stdin.flush()
+                    self.wait_for_output(proc, PROMPTS)
+                    proc.send_signal(sig)
+                    self.assertEqual(proc.wait(timeout=60), -sig)
+                    self.assertEqual(self.read("old.raw"), b"precious contents")
+                    self.assertEqual(sorted(os.listdir(self.dir)), ["in.raw", "old.raw"])
 
-    @unittest.skipUnless(POSIX_HOST, "needs POSIX signals and a named pipe")
-    def test_stop_signal_during_the_pass_keeps_the_lines_written(self):
-        fifo = self.path("pipe")
-        os.mkfifo(fifo)
-        data = pattern(10 * 15 + 5)
-        proc = self.start()
-        proc.stdin.write(b"pipe 10 out.raw 0 255\n")
-        proc.stdin.close()
-        # Opened for reading too, so that opening cannot block if the tool died.
-        with os.fdopen(os.open(fifo, os.O_RDWR), "wb") as feed:
-            feed.write(data)
-            feed.flush()
-            # The first 15 lines are written; the tool then waits for the
-            # rest of line 15.
-            self.wait_for_output(proc, PROMPTS + "0\n")
-            deadline = time.monotonic() + 60
-            while os.path.getsize(self.path("out.raw")) < 150:
-                self.assertLess(time.monotonic(), deadline, "the lines were never written")
-                time.sleep(0.01)
-            proc.send_signal(signal.SIGTERM)
-            self.assertEqual(proc.wait(timeout=60), -signal.SIGTERM)
-        self.assertEqual(self.read("out.raw"), stretched(data, 10, 0, 255))
+    @unittest.skipUnless(POSIX_HOST, "needs POSIX signals and pipes")
+    def test_stop_signal_during_the_pass_cuts_a_partial_line(self):
+        # Lines longer than the I/O block go out as they arrive. Standard
+        # output is a pipe of one page that only the progress line for line 0
+        # still fits in, so the run stalls on the progress line for line 100,
+        # with part of that line already in the output.
+        line = 300001
+        data = pattern(line * 102)
+        self.write("in.raw", data)
+        progress_out, progress_in = os.pipe()
+        self.addCleanup(os.close, progress_out)
+        fcntl.fcntl(progress_in, fcntl.F_SETPIPE_SZ, 4096)
+        filler = 4096 - len(PROMPTS) - len("0\n")
+        os.write(progress_in, b"-" * filler)
+        proc = self.start(stdout=progress_in)
+        os.close(progress_in)
+        proc.stdin.write(f"in.raw {line} out.raw 0 255\n".encode())
+        proc.stdin.flush()
+        deadline = time.monotonic() + 60
+        while not os.path.exists(self.path("out.raw")) or \
+                os.path.getsize(self.path("out.raw")) <= 100 * line:
+            self.assertLess(time.monotonic(), deadline, "line 100 was never begun")
+            time.sleep(0.01)
+        proc.send_signal(signal.SIGTERM)
+        self.assertEqual(proc.wait(timeout=60), -signal.SIGTERM)
+        self.assertEqual(os.read(progress_out, 8192), b"-" * filler + (PROMPTS + "0\n").encode())
+        out = self.read("out.raw")
+        self.assertEqual(len(out), 100 * line)
+        self.assertTrue(out == stretched(data[:100 * line], line, 0, 255), "lines changed")
 
     @unittest.skipUnless(POSIX_HOST, "needs POSIX signals and named pipes")
     def test_stop_signal_ends_a_run_wherever_it_waits(self):
@@ -714,12 +855,25 @@ class EarlyEndTest(ToolTestCase):
                     self.wait_for_output(proc, PROMPTS_BEFORE_BOUNDS)
                     proc.stdin.write(b"0 255\n")
                     proc.stdin.flush()
+                    if stalled is not None:
+                        # Signalled only once the pipe is full: the run is
+                        # then waiting inside write().
+                        self.wait_for_full_pipe(stalled)
                     proc.send_signal(signal.SIGTERM)
                     self.assertEqual(proc.wait(timeout=60), -signal.SIGTERM)
                 finally:
                     if stalled is not None:
                         os.close(stalled)
-                self.assertFalse(os.path.exists(self.path("out.raw")))
+
+    def wait_for_full_pipe(self, read_end):
+        capacity = fcntl.fcntl(read_end, fcntl.F_GETPIPE_SZ)
+        deadline = time.monotonic() + 60
+        while True:
+            waiting = struct.unpack("i", fcntl.ioctl(read_end, termios.FIONREAD, b"\0" * 4))[0]
+            if waiting >= capacity:
+                return
+            self.assertLess(time.monotonic(), deadline, f"the pipe holds only {waiting} bytes")
+            time.sleep(0.01)
 
     @unittest.skipUnless(POSIX_HOST, "needs POSIX pipes")
     def test_closed_standard_output_is_a_failure_that_cleans_up(self):

@@ -6,6 +6,7 @@ histograms, --stretch against rawstretch's real output, and its errors.
 Usage: rawhist_test.py PATH_TO_RAWHIST PATH_TO_RAWSTRETCH [unittest options]
 RAWSTRETCH_EMULATOR: as for end_to_end_test.py.
 """
+import fcntl
 import os
 import re
 import shlex
@@ -251,6 +252,31 @@ class RawhistTest(ScratchFolderTestCase):
                     self.assertIn("the rest of the input was not read", field(out, "Image"))
 
     @unittest.skipUnless(POSIX_HOST, "needs pipes")
+    @unittest.skipUnless(POSIX_HOST, "needs a named pipe")
+    def test_standard_input_from_a_named_pipe_whose_writer_has_gone(self):
+        # Opening the named pipe again would wait for a writer for ever.
+        fifo = self.path("fifo")
+        os.mkfifo(fifo)
+        sample = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "sample",
+                              "sample.raw")
+        with open(sample, "rb") as f:
+            image = f.read()
+        for name in ("/dev/stdin", "fifo"):
+            with self.subTest(name=name):
+                # The whole image is in the pipe, and its writer gone,
+                # before rawhist starts.
+                reader = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)
+                fcntl.fcntl(reader, fcntl.F_SETPIPE_SZ, 2 * len(image))
+                with open(fifo, "wb") as writer:
+                    writer.write(image)
+                os.set_blocking(reader, True)
+                with os.fdopen(reader, "rb") as stdin:
+                    proc = subprocess.run(EMULATOR + [RAWHIST, "--print-bounds", name, "256"],
+                                          stdin=stdin, capture_output=True, cwd=self.dir,
+                                          timeout=120)
+                self.assertEqual((proc.returncode, proc.stdout, proc.stderr),
+                                 (0, b"108 130\n", b""))
+
     def test_a_paused_pipe_does_not_hold_the_report(self):
         # Exactly the lines used have come, and the writer keeps the pipe
         # open: whether more will come is unknown, and the report must not
@@ -288,7 +314,9 @@ class RawhistTest(ScratchFolderTestCase):
     @unittest.skipUnless(POSIX_HOST, "names with control bytes")
     def test_names_are_shown_safely(self):
         rows = [("plain-name_1.raw", "plain-name_1.raw"), ("a b.raw", "'a b.raw'"),
-                ("ünï.raw", "ünï.raw"), ("x\x1b]0;owned\x07.raw", "'x'$'\\033'']0;owned'$'\\a''.raw'")]
+                ("ünï.raw", "ünï.raw"), ("x\x1b]0;owned\x07.raw", "'x'$'\\033'']0;owned'$'\\a''.raw'"),
+                # A no-break space would read as a plain one.
+                ("a\u00a0b.raw", "'a'$'\\302\\240''b.raw'")]
         for name, shown in rows:
             with self.subTest(name=name):
                 self.write(name, bytes(8))

@@ -148,10 +148,6 @@ bool write_text(std::FILE* out, const std::string& text) {
   return std::fwrite(text.data(), 1, text.size(), out) == text.size();
 }
 
-bool is_windows_console(std::FILE*) { return false; }
-
-int next_console_byte(std::FILE* answers) { return std::getc(answers); }
-
 bool is_terminal(std::FILE* out) { return isatty(fileno(out)) != 0; }
 
 terminal_size size_of_terminal(std::FILE* out) {

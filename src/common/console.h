@@ -39,16 +39,16 @@ std::string name_from_bytes(const std::string& bytes);
 // bytes. Returns false, with errno set, if it cannot be written.
 bool write_text(std::FILE* out, const std::string& text);
 
+#ifdef _WIN32
 // True if `answers` is a Windows console, whose typed text is read with
-// next_console_byte(); always false elsewhere.
+// next_console_byte().
 bool is_windows_console(std::FILE* answers);
 
 // The next byte of the text typed at the console `answers`, read with the
 // wide console API and served as UTF-8, whatever the console's code page;
-// EOF at the end (Ctrl+Z). Throws failure on a read error. Windows only.
+// EOF at the end (Ctrl+Z). Throws failure on a read error.
 int next_console_byte(std::FILE* answers);
 
-#ifdef _WIN32
 std::wstring wide_from_utf8(const std::string& text);
 std::string utf8_from_wide(const std::wstring& text);
 

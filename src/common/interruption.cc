@@ -8,9 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstring>
-#include <initializer_list>
 
 namespace rawstretch {
 
@@ -18,8 +18,8 @@ namespace {
 
 enum stop_action : int { leave_alone, remove_output, cut_output };
 
-// Read by the handler. `action` is set last and cleared first, so that the
-// handler never sees the other fields half written.
+// Read by the handler; changed only while the stop signals are held off
+// (stop_signals_held), so that the handler never sees them half written.
 volatile std::sig_atomic_t action = leave_alone;
 volatile std::sig_atomic_t action_fd = -1;
 std::uint64_t action_line_length = 0;
@@ -30,6 +30,7 @@ volatile std::sig_atomic_t received = 0;
 }  // namespace
 
 void on_stop_remove(int fd, const std::string& name) {
+  const stop_signals_held held;
   action = leave_alone;
   if (name.size() >= sizeof action_name) return;
   std::memcpy(action_name, name.c_str(), name.size() + 1);
@@ -38,6 +39,7 @@ void on_stop_remove(int fd, const std::string& name) {
 }
 
 void on_stop_keep_whole_lines(int fd, std::uint64_t line_length) {
+  const stop_signals_held held;
   action = leave_alone;
   if (line_length == 0) return;
   action_line_length = line_length;
@@ -45,7 +47,10 @@ void on_stop_keep_whole_lines(int fd, std::uint64_t line_length) {
   action = cut_output;
 }
 
-void on_stop_leave_alone() { action = leave_alone; }
+void on_stop_leave_alone() {
+  const stop_signals_held held;
+  action = leave_alone;
+}
 
 void throw_if_stopped() {
   if (received != 0) throw interrupted{static_cast<int>(received)};
@@ -54,6 +59,22 @@ void throw_if_stopped() {
 void end_by_signal(int signal_number) {
   (void)std::signal(signal_number, SIG_DFL);
   (void)std::raise(signal_number);
+}
+
+const int stop_signals[stop_signal_count] = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGALRM,
+                                             SIGXCPU, SIGVTALRM, SIGPROF, SIGUSR1, SIGUSR2};
+
+stop_signals_held::stop_signals_held() {
+  sigset_t stops;
+  sigemptyset(&stops);
+  for (const int signal_number : stop_signals) sigaddset(&stops, signal_number);
+  (void)sigprocmask(SIG_BLOCK, &stops, &previous_);
+}
+
+stop_signals_held::~stop_signals_held() {
+  // Every change made while held is complete before a handler can run.
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  (void)sigprocmask(SIG_SETMASK, &previous_, nullptr);
 }
 
 namespace {
@@ -94,8 +115,8 @@ void catch_stop_signals() {
   struct sigaction stop {};
   stop.sa_handler = stop_now;
   sigemptyset(&stop.sa_mask);
-  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stop.sa_mask, signal_number);
-  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+  for (const int signal_number : stop_signals) sigaddset(&stop.sa_mask, signal_number);
+  for (const int signal_number : stop_signals) {
     struct sigaction previous {};
     if (sigaction(signal_number, nullptr, &previous) == 0 && previous.sa_handler != SIG_IGN) {
       (void)sigaction(signal_number, &stop, nullptr);

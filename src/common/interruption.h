@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Stopping a run cleanly on SIGINT, SIGTERM or SIGHUP. The run says what a
+// Stopping a run cleanly on a stop signal: every signal that ends a process
+// by default and that a person or a supervisor sends (Ctrl-C, Ctrl-\, kill,
+// a hang-up, timers and CPU limits, the user signals). The run says what a
 // stop must do to its output file: remove it (the run created it and has not
 // started writing), cut it back to whole lines (the pass is writing), or
 // leave it alone.
@@ -10,13 +12,19 @@
 // number in a shell) and a signal works wherever the run waits: at a prompt,
 // opening a named pipe, writing to a pipe nobody reads. On Windows a console
 // control handler (Ctrl+C, Ctrl+Break, the console closed, logoff,
-// shutdown) does the same on a thread of its own: it waits for any
-// stop_guard, cleans up, and ends the process with STATUS_CONTROL_C_EXIT.
+// shutdown) does the same on a thread of its own, once no stop_signals_held
+// is alive, and ends the process with STATUS_CONTROL_C_EXIT
+// (interruption_windows.cc).
 #ifndef RAWSTRETCH_INTERRUPTION_H
 #define RAWSTRETCH_INTERRUPTION_H
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+
+#ifndef _WIN32
+#include <signal.h>
+#endif
 
 namespace rawstretch {
 
@@ -25,6 +33,13 @@ namespace rawstretch {
 struct interrupted {
   int signal_number;
 };
+
+#ifndef _WIN32
+// The stop signals: SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGXCPU,
+// SIGVTALRM, SIGPROF, SIGUSR1 and SIGUSR2.
+constexpr std::size_t stop_signal_count = 10;
+extern const int stop_signals[stop_signal_count];
+#endif
 
 // Installs the handlers (a stop signal the caller set to be ignored, as
 // nohup does, stays ignored). Also ignores SIGPIPE and SIGXFSZ, so that a
@@ -35,40 +50,36 @@ void catch_stop_signals();
 
 // What a stop signal does to the output file open as `fd`: removes `name` if
 // it still names that file; cuts the file back to a whole number of lines of
-// `line_length` bytes; or nothing.
+// `line_length` bytes; or nothing. Each takes effect at once and whole: the
+// stop signals are held off while it changes what the handler reads.
 void on_stop_remove(int fd, const std::string& name);
 void on_stop_keep_whole_lines(int fd, std::uint64_t line_length);
 void on_stop_leave_alone();
 
+// Holds the stop signals off for its lifetime, so that steps that must go
+// together (creating the output and telling the handler it is the run's;
+// telling the handler to leave it and removing it) are never split by a
+// stop. A signal that comes meanwhile takes effect as the holder goes. Never
+// held around a call that can wait (reading a pipe, opening a named pipe),
+// which a stop must still end. On Windows, where the handler runs beside the
+// run's thread, each write to and cut of a regular output file is held too,
+// so that the clean-up never meets one half done.
+class stop_signals_held {
+ public:
+  stop_signals_held();
+  ~stop_signals_held();
+  stop_signals_held(const stop_signals_held&) = delete;
+  stop_signals_held& operator=(const stop_signals_held&) = delete;
+
+ private:
+#ifndef _WIN32
+  sigset_t previous_;
+#endif
+};
+
 // Throws interrupted if a stop signal has been noted rather than acted on
 // (no handler does that now: each ends the process itself).
 void throw_if_stopped();
-
-// Holds a stop's clean-up off while it lives, so that the clean-up finds the
-// output file as it was before or after a write, a cut or a close, never in
-// between. Where the clean-up runs on a thread of its own (Windows) it waits
-// for the guard, and ends the process without ever leaving it; elsewhere the
-// handler interrupts the run's own thread and the guard does nothing. Hold
-// it only around what ends by itself (a regular file), never around a wait
-// on a pipe or the console. `hold` false makes a guard that holds nothing.
-class stop_guard {
- public:
-#ifdef _WIN32
-  explicit stop_guard(bool hold = true);
-  ~stop_guard();
-#else
-  // Not trivial, so that a guard is never taken for an unused variable.
-  explicit stop_guard(bool = true) {}
-  ~stop_guard() {}
-#endif
-  stop_guard(const stop_guard&) = delete;
-  stop_guard& operator=(const stop_guard&) = delete;
-#ifdef _WIN32
-
- private:
-  bool held_;
-#endif
-};
 
 // Ends the process by `signal_number` with its default action; returns only
 // where that action does not end it.

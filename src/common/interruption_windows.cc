@@ -96,13 +96,9 @@ BOOL WINAPI on_console_event(DWORD event) {
 
 }  // namespace
 
-stop_guard::stop_guard(bool hold) : held_(hold) {
-  if (held_) EnterCriticalSection(&state().guard);
-}
+stop_signals_held::stop_signals_held() { EnterCriticalSection(&state().guard); }
 
-stop_guard::~stop_guard() {
-  if (held_) LeaveCriticalSection(&state().guard);
-}
+stop_signals_held::~stop_signals_held() { LeaveCriticalSection(&state().guard); }
 
 void catch_stop_signals() {
   (void)state();
@@ -113,7 +109,7 @@ void catch_stop_signals() {
 }
 
 void on_stop_remove(int fd, const std::string&) {
-  const stop_guard held;
+  const stop_signals_held held;
   stop_state& s = state();
   s.output = handle_of(fd);
   s.action =
@@ -121,7 +117,7 @@ void on_stop_remove(int fd, const std::string&) {
 }
 
 void on_stop_keep_whole_lines(int fd, std::uint64_t line_length) {
-  const stop_guard held;
+  const stop_signals_held held;
   stop_state& s = state();
   s.output = handle_of(fd);
   s.line_length = line_length;
@@ -130,7 +126,7 @@ void on_stop_keep_whole_lines(int fd, std::uint64_t line_length) {
 }
 
 void on_stop_leave_alone() {
-  const stop_guard held;
+  const stop_signals_held held;
   state().action = stop_action::leave_alone;
 }
 

@@ -61,8 +61,6 @@ class line_reader {
   // buffer cannot be had.
   piece next();
 
-  // What has been read so far.
-  const line_tally& tally() const { return tally_; }
   // Lines read in full so far (max_lines at once for a line length of 0).
   std::uint64_t full_lines() const { return tally_.full_lines(); }
   // Bytes of the lines read in full so far.

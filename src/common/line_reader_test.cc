@@ -60,10 +60,11 @@ class fake_input final : public input_source {
     return n;
   }
 
+  // What lies past the line cap is counted by input_file alone, on real
+  // files (raw_files_test.cc).
   std::optional<std::uint64_t> skip_rest(std::uint8_t*, std::size_t) override {
-    const std::size_t rest = bytes_.size() - position_;
-    position_ = bytes_.size();
-    return rest;
+    ADD_FAILURE() << "skip_rest is not for stand-ins";
+    return std::nullopt;
   }
 
  private:
@@ -122,7 +123,6 @@ reading read_all(input_source& in, std::int32_t line_length, line_reader::mode h
   r.changed = reader.changed();
   r.full_lines = reader.full_lines();
   EXPECT_EQ(reader.whole_line_bytes(), r.full_lines * static_cast<std::uint64_t>(line_length));
-  EXPECT_TRUE(reader.skip_rest());
   r.ignored = reader.ignored_bytes();
   return r;
 }
@@ -173,7 +173,8 @@ TEST(LineReaderTest, SameLinesFromEveryKindOfInput) {
         const reading r = read_all(in, s.line_length, how);
         EXPECT_EQ(r.full_lines, lines);
         EXPECT_TRUE(r.whole == expected);
-        EXPECT_EQ(r.ignored, length - lines * line);
+        // Reading stops at the line cap.
+        EXPECT_EQ(r.ignored, std::min<std::size_t>(length, max_lines * line) - lines * line);
         // Only a file whose own size shows the cut has changed.
         EXPECT_EQ(r.changed, k == kind::regular && s.cut_to < s.size);
         EXPECT_LE(r.largest_piece, io_block_size);
@@ -195,14 +196,13 @@ TEST(LineReaderTest, SameLinesFromEveryKindOfInput) {
   }
 }
 
-TEST(LineReaderTest, LineLengthZeroGivesTheCapOfEmptyLinesAndIgnoresEveryByte) {
+TEST(LineReaderTest, LineLengthZeroGivesTheCapOfEmptyLinesAndReadsNothing) {
   for (kind k : {kind::regular, kind::reports_zero, kind::pipe}) {
     SCOPED_TRACE(name_of(k));
     fake_input in(k, pattern(5000), SIZE_MAX);
     const reading r = read_all(in, 0, line_reader::mode::as_read);
     EXPECT_EQ(r.full_lines, static_cast<std::uint64_t>(max_lines));
     EXPECT_TRUE(r.all.empty());
-    EXPECT_EQ(r.ignored, 5000u);
   }
 }
 

@@ -12,20 +12,25 @@ namespace {
 
 // Invisible characters that change how the text around them reads: the
 // bidirectional controls (U+202E shows the rest of a line reversed), the
-// line and paragraph separators, and the format and default-ignorable
+// line and paragraph separators, the format and default-ignorable
 // characters (zero-width, variation selectors, tags, fillers), which show
-// as nothing and so let one name pass for another. Shells' terminal-safe
-// quoting escapes them, and so does quoted().
+// as nothing and so let one name pass for another, the spaces other than
+// U+0020 and the blank braille pattern, which look like a plain space, and
+// the noncharacters. Shells' terminal-safe quoting escapes them, and so
+// does quoted().
 bool changes_how_text_reads(std::uint32_t code) {
   static const std::uint32_t ranges[][2] = {
-      {0x00AD, 0x00AD},   {0x034F, 0x034F},   {0x0600, 0x0605},   {0x061C, 0x061C},
-      {0x06DD, 0x06DD},   {0x070F, 0x070F},   {0x0890, 0x0891},   {0x08E2, 0x08E2},
-      {0x115F, 0x1160},   {0x17B4, 0x17B5},   {0x180B, 0x180F},   {0x200B, 0x200F},
-      {0x2028, 0x202E},   {0x2060, 0x206F},   {0x3164, 0x3164},   {0xFE00, 0xFE0F},
-      {0xFEFF, 0xFEFF},   {0xFFA0, 0xFFA0},   {0xFFF0, 0xFFFB},   {0x110BD, 0x110BD},
-      {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A},
-      {0xE0000, 0xE0FFF},
+      {0x00A0, 0x00A0},   {0x00AD, 0x00AD},   {0x034F, 0x034F},   {0x0600, 0x0605},
+      {0x061C, 0x061C},   {0x06DD, 0x06DD},   {0x070F, 0x070F},   {0x0890, 0x0891},
+      {0x08E2, 0x08E2},   {0x115F, 0x1160},   {0x1680, 0x1680},   {0x17B4, 0x17B5},
+      {0x180B, 0x180F},   {0x2000, 0x200F},   {0x2028, 0x202F},   {0x205F, 0x206F},
+      {0x2800, 0x2800},   {0x3000, 0x3000},   {0x3164, 0x3164},   {0xFDD0, 0xFDEF},
+      {0xFE00, 0xFE0F},   {0xFEFF, 0xFEFF},   {0xFFA0, 0xFFA0},   {0xFFF0, 0xFFFB},
+      {0x110BD, 0x110BD}, {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3},
+      {0x1D173, 0x1D17A}, {0xE0000, 0xE0FFF},
   };
+  // The last two code points of every plane are noncharacters.
+  if ((code & 0xFFFE) == 0xFFFE) return true;
   for (const auto& range : ranges) {
     if (code >= range[0] && code <= range[1]) return true;
   }

@@ -51,8 +51,25 @@ TEST(QuotedTest, NamesComeOutAsAShellWouldTakeThemBack) {
        "'scan'$'\\363\\240\\201\\201''.raw'"},
       {"a\xef\xb8\x8f\xe3\x85\xa4", "'a'$'\\357\\270\\217\\343\\205\\244'",
        "'a'$'\\357\\270\\217\\343\\205\\244'"},
+      // Spaces other than U+0020 and the blank braille pattern read as a
+      // plain space ("a b" would pass for a name with one); noncharacters
+      // show as nothing or as a box.
+      {"a\xc2\xa0\xe1\x9a\x80\xe2\x80\x80\xe2\x80\x8a\xe2\x80\xaf\xe2\x81\x9f\xe3\x80\x80\xe2\xa0"
+       "\x80"
+       "b",
+       "'a'$'"
+       "\\302\\240\\341\\232\\200\\342\\200\\200\\342\\200\\212\\342\\200\\257\\342\\201\\237\\343"
+       "\\200\\200\\342\\240\\200''b'",
+       "'a'$'"
+       "\\302\\240\\341\\232\\200\\342\\200\\200\\342\\200\\212\\342\\200\\257\\342\\201\\237\\343"
+       "\\200\\200\\342\\240\\200''b'"},
+      {"\xef\xb7\x90\xef\xbf\xbe\xf0\x9f\xbf\xbf\xf4\x8f\xbf\xbe",
+       "$'\\357\\267\\220\\357\\277\\276\\360\\237\\277\\277\\364\\217\\277\\276'",
+       "$'\\357\\267\\220\\357\\277\\276\\360\\237\\277\\277\\364\\217\\277\\276'"},
       // Neighbours of those ranges stay as they are.
-      {"\xe2\x80\x90\xe2\x80\xaf", "'\xe2\x80\x90\xe2\x80\xaf'", "\xe2\x80\x90\xe2\x80\xaf"},
+      {"\xe2\x80\x90\xe2\x80\xb0\xe2\xa0\x81\xef\xbf\xbd",
+       "'\xe2\x80\x90\xe2\x80\xb0\xe2\xa0\x81\xef\xbf\xbd'",
+       "\xe2\x80\x90\xe2\x80\xb0\xe2\xa0\x81\xef\xbf\xbd"},
       {"~x", "'~x'", "'~x'"},
   };
   for (const auto& row : rows) {

@@ -116,10 +116,20 @@ int open_file(const std::string& name, int flags) {
   return _wopen(wide_from_utf8(name).c_str(), flags, _S_IREAD | _S_IWRITE);
 }
 long long read_fd(int fd, void* buffer, io_count count) { return _read(fd, buffer, count); }
-long long write_fd(int fd, const void* buffer, io_count count) { return _write(fd, buffer, count); }
+// A write to a regular file, or a cut, is held against a stop, whose
+// clean-up runs on a thread of its own and must not meet it half done; a
+// write to a pipe or device is not, since it may wait for ever and a stop
+// must still end it (and does nothing to such an output).
+long long write_fd(int fd, const void* buffer, io_count count) {
+  if (GetFileType(handle_of(fd)) != FILE_TYPE_DISK) return _write(fd, buffer, count);
+  const stop_signals_held held;
+  return _write(fd, buffer, count);
+}
 int close_fd(int fd) { return _close(fd); }
+bool is_tty(int fd) { return _isatty(fd) != 0; }
 long long seek_fd(int fd, long long offset, int whence) { return _lseeki64(fd, offset, whence); }
 int truncate_fd(int fd, std::uint64_t length) {
+  const stop_signals_held held;
   const errno_t error = _chsize_s(fd, static_cast<long long>(length));
   if (error != 0) errno = error;
   return error == 0 ? 0 : -1;
@@ -154,6 +164,7 @@ int open_file(const std::string& name, int flags) { return open(name.c_str(), fl
 long long read_fd(int fd, void* buffer, io_count count) { return read(fd, buffer, count); }
 long long write_fd(int fd, const void* buffer, io_count count) { return write(fd, buffer, count); }
 int close_fd(int fd) { return close(fd); }
+bool is_tty(int fd) { return isatty(fd) != 0; }
 int remove_file(const std::string& name) { return unlink(name.c_str()); }
 long long seek_fd(int fd, long long offset, int whence) {
   return static_cast<long long>(lseek(fd, static_cast<off_t>(offset), whence));
@@ -185,13 +196,48 @@ bool can_read_at_once(int fd) {
 #endif
 }
 
-bool is_symbolic_link(const std::string& name) {
+// A new descriptor for standard input if `name` denotes it and it is not a
+// regular file; -1 otherwise. Opening such a name again would wait for a
+// writer that may have gone (a named pipe) or fail (a socket), while the
+// descriptor already open reads on from where the answers stopped.
+int standard_input_named(const std::string& name) {
 #ifdef _WIN32
   (void)name;
-  return false;
+  return -1;
 #else
-  struct stat st {};
-  return lstat(name.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+  struct stat by_name {};
+  struct stat by_fd {};
+  if (stat(name.c_str(), &by_name) != 0 || fstat(STDIN_FILENO, &by_fd) != 0 ||
+      S_ISREG(by_fd.st_mode) || by_name.st_dev != by_fd.st_dev || by_name.st_ino != by_fd.st_ino) {
+    return -1;
+  }
+  return fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+#endif
+}
+
+// Where a symbolic link to no file would make its file: the path its chain
+// of links ends at. Empty if that is not a missing file (the chain is too
+// long, or the file has just been made).
+std::string missing_link_target(const std::string& name) {
+#ifdef _WIN32
+  (void)name;
+  return "";
+#else
+  std::string path = name;
+  for (int links = 0; links < 40; ++links) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0) return errno == ENOENT ? path : "";
+    if (!S_ISLNK(st.st_mode)) return "";
+    std::string target(PATH_MAX, '\0');
+    const ssize_t n = readlink(path.c_str(), &target[0], target.size());
+    if (n <= 0 || static_cast<std::size_t>(n) >= target.size()) return "";
+    target.resize(static_cast<std::size_t>(n));
+    // A relative target is taken from the folder that holds the link.
+    const std::size_t slash = path.rfind('/');
+    path = target[0] == '/' || slash == std::string::npos ? target
+                                                          : path.substr(0, slash + 1) + target;
+  }
+  return "";
 #endif
 }
 
@@ -268,7 +314,16 @@ void check_output_is_not_input(const std::optional<file_identity>& input,
 input_file::input_file(const std::string& name) : name_(name) {
   const std::string what = "cannot open input file " + quoted(name);
   stat_buffer st;
-  fd_ = open_with_status(name, O_RDONLY | binary_flag, what, st);
+  fd_ = standard_input_named(name);
+  if (fd_ >= 0) {
+    if (stat_fd(fd_, &st) != 0) {
+      const int error = errno;
+      close_fd(fd_);
+      throw io_failure(what, error);
+    }
+  } else {
+    fd_ = open_with_status(name, O_RDONLY | binary_flag, what, st);
+  }
   if (is_directory(st)) {
     close_fd(fd_);
     throw io_failure(what, EISDIR);
@@ -317,7 +372,7 @@ std::optional<std::uint64_t> input_file::skip_rest(std::uint8_t* scratch, std::s
   std::uint64_t skipped = 0;
   const long long here = regular_ ? seek_fd(fd_, 0, SEEK_CUR) : -1;
   const std::uint64_t end = origin_ + size_;  // the reported size, as an offset
-  if (here >= 0 && end > static_cast<std::uint64_t>(here) + 1) {
+  if (here >= 0 && end > static_cast<std::uint64_t>(here)) {
     // Seek over what the reported size promises, once its last byte is read.
     const auto last = static_cast<long long>(end - 1);
     if (seek_fd(fd_, last, SEEK_SET) == last && read_some(scratch, 1) == 1) {
@@ -341,6 +396,33 @@ std::optional<file_identity> identity_of_stream(std::FILE* stream) {
   return identity_of(fd, st);
 }
 
+std::optional<file_identity> identity_of_name(const std::string& name) {
+#ifdef _WIN32
+  // Only a regular file is opened, for reading and only to be identified:
+  // opening a named pipe or a device could connect to it or wait.
+  stat_buffer st;
+  if (_wstati64(wide_from_utf8(name).c_str(), &st) != 0 || !is_regular_file(st)) {
+    return std::nullopt;
+  }
+  const int fd = open_file(name, O_RDONLY | binary_flag);
+  if (fd < 0) return std::nullopt;
+  std::optional<file_identity> identity;
+  if (stat_fd(fd, &st) == 0) identity = identity_of(fd, st);
+  close_fd(fd);
+  return identity;
+#else
+  stat_buffer st;
+  if (stat(name.c_str(), &st) != 0) return std::nullopt;
+  return identity_of(-1, st);
+#endif
+}
+
+bool is_null_device(std::FILE* stream) {
+  stat_buffer st;
+  const int fd = fileno(stream);
+  return fd >= 0 && stat_fd(fd, &st) == 0 && (st.st_mode & S_IFMT) == S_IFCHR && !is_tty(fd);
+}
+
 std::optional<std::uint64_t> position_of_stream(std::FILE* stream) {
   stat_buffer st;
   const int fd = fileno(stream);
@@ -350,25 +432,32 @@ std::optional<std::uint64_t> position_of_stream(std::FILE* stream) {
   return static_cast<std::uint64_t>(here);
 }
 
-output_file::output_file(const std::string& name, const input_file& input) : name_(name) {
-  // A stop meanwhile finds the file not yet made, or made and known.
-  const stop_guard held;
+output_file::output_file(const std::string& name, const input_file& input)
+    : name_(name), created_name_(name) {
   const std::string what = "cannot create output file " + quoted(name);
   // Opened without truncation, so that nothing is lost if it turns out to be
   // the input under another name or the run stops before its pass. A file
   // made here is known to be this run's, and is removed if the run stops.
   stat_buffer st;
-  bool created = false;
   for (int attempt = 0; fd_ < 0; ++attempt) {
-    fd_ = open_file(name, O_WRONLY | O_CREAT | O_EXCL | binary_flag);
-    created = fd_ >= 0;
+    {
+      // Made and registered for removal with no stop in between.
+      const stop_signals_held held;
+      fd_ = open_file(created_name_, O_WRONLY | O_CREAT | O_EXCL | binary_flag);
+      created_ = fd_ >= 0;
+      if (created_) on_stop_remove(fd_, created_name_);
+    }
     if (fd_ < 0 && errno == EEXIST) {
+      created_name_ = name;
       fd_ = open_file(name, O_WRONLY | binary_flag);
-      // A symbolic link to no file: the file is made through the link, as a
-      // shell's redirection makes it, but not taken for this run's own, since
-      // removing it by name would remove the user's link instead.
-      if (fd_ < 0 && errno == ENOENT && is_symbolic_link(name)) {
-        fd_ = open_file(name, O_WRONLY | O_CREAT | binary_flag);
+      // A symbolic link to no file: the file is made where the link points,
+      // as a shell's redirection makes it, and is this run's own under that
+      // name (removing the link instead would lose the user's link).
+      if (fd_ < 0 && errno == ENOENT) {
+        created_name_ = missing_link_target(name);
+        if (!created_name_.empty()) continue;
+        created_name_ = name;
+        errno = ENOENT;
       }
     }
     // Removed between the two opens: try again, a few times.
@@ -379,11 +468,10 @@ output_file::output_file(const std::string& name, const input_file& input) : nam
   }
   if (stat_fd(fd_, &st) != 0) {
     const int error = errno;
-    discard(created);
+    discard(created_);
     throw io_failure(what, error);
   }
   regular_ = is_regular_file(st);
-  created_ = created && regular_;
   identity_ = identity_of(fd_, st);
   if (regular_) {
     try {
@@ -393,17 +481,17 @@ output_file::output_file(const std::string& name, const input_file& input) : nam
       throw;
     }
   }
-  if (created_) on_stop_remove(fd_, name_);
 }
 
 void output_file::discard(bool remove) {
-  const stop_guard held;
+  // Told to leave the file and the file removed with no stop in between.
+  const stop_signals_held held;
   on_stop_leave_alone();
   if (fd_ < 0) return;
   const int fd = fd_;
   fd_ = -1;
   if (remove) {
-    close_removing(fd, name_);
+    close_removing(fd, created_name_);
   } else {
     close_fd(fd);
   }
@@ -412,7 +500,6 @@ void output_file::discard(bool remove) {
 output_file::~output_file() { discard(created_ && !started_); }
 
 void output_file::start() {
-  const stop_guard held(regular_);
   started_ = true;
   on_stop_leave_alone();
   // Devices and pipes cannot be emptied and have nothing to lose.
@@ -423,9 +510,6 @@ void output_file::start() {
 }
 
 void output_file::write_all(const std::uint8_t* data, std::size_t count) {
-  // A regular file's write ends by itself; a pipe's may wait for ever, and a
-  // stop does nothing to it.
-  const stop_guard held(regular_);
   while (count > 0) {
     throw_if_stopped();
     const long long n = write_fd(fd_, data, clamp_count(count));
@@ -441,7 +525,6 @@ void output_file::write_all(const std::uint8_t* data, std::size_t count) {
 void output_file::truncate(std::uint64_t length) {
   const std::string what = "cannot cut output file " + quoted(name_) + " back to whole lines";
   if (!regular_) throw io_failure(what, EINVAL);
-  const stop_guard held;
   if (truncate_fd(fd_, length) != 0) {
     const int error = errno;
     throw io_failure(what, error);

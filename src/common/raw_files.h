@@ -93,6 +93,14 @@ class input_file final : public input_source {
 // The identity of the file or pipe behind `stream`, if the system tells it.
 std::optional<file_identity> identity_of_stream(std::FILE* stream);
 
+// The identity of the file `name` denotes (links followed), if it exists and
+// the system tells it. Opens nothing that could wait or change.
+std::optional<file_identity> identity_of_name(const std::string& name);
+
+// True if `stream` is a device that takes any bytes and holds none, such as
+// /dev/null: a character device that is not a terminal.
+bool is_null_device(std::FILE* stream);
+
 // The read position of `stream`'s file descriptor, if it has one (a regular
 // file); pipes and terminals have none.
 std::optional<std::uint64_t> position_of_stream(std::FILE* stream);
@@ -144,6 +152,9 @@ class output_file {
   void discard(bool remove);
 
   std::string name_;
+  // The name the run made the file under: name_, or where a symbolic link
+  // to no file pointed.
+  std::string created_name_;
   int fd_ = -1;
   bool regular_ = false;
   std::optional<file_identity> identity_;

@@ -3,10 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "failure.h"
+#include "line_reader.h"
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 namespace rawstretch {
 namespace {
@@ -54,6 +63,102 @@ TEST(SameFileCheckTest, RefusesTheInputAndFailsClosed) {
     }
   }
 }
+
+namespace fs = std::filesystem;
+
+// A file of `size` bytes in a folder of the test's own.
+class ScratchFile {
+ public:
+  explicit ScratchFile(std::uint64_t size)
+      : path_(fs::temp_directory_path() /
+              ("rawstretch-files-" +
+               std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+               std::to_string(size))) {
+    std::ofstream(path_, std::ios::binary).write("", 0);
+    fs::resize_file(path_, size);
+  }
+  ~ScratchFile() { fs::remove(path_); }
+  ScratchFile(const ScratchFile&) = delete;
+  ScratchFile& operator=(const ScratchFile&) = delete;
+  std::string name() const { return path_.string(); }
+
+ private:
+  fs::path path_;
+};
+
+// Reads an image as rawhist does, then counts the rest past the line cap.
+struct rest_count {
+  bool end_known;
+  std::uint64_t ignored;
+};
+rest_count read_then_skip(input_source& in, std::int32_t line_length) {
+  line_reader reader(in, line_length, line_reader::mode::as_read);
+  while (reader.next().size > 0) {
+  }
+  const bool known = reader.skip_rest();
+  return {known, reader.ignored_bytes()};
+}
+
+// The bytes past the cap of a regular file are counted from its size, the
+// last of them read to be sure it holds them; one byte left is counted like
+// any other number.
+TEST(SkipRestTest, CountsWhatARegularFileHoldsPastTheCap) {
+  const struct {
+    std::int32_t line_length;
+    std::uint64_t size;
+    std::uint64_t ignored;
+  } rows[] = {
+      {1, 9999, 0},
+      {1, 10000, 0},
+      {1, 10001, 1},
+      {1, 10002, 2},
+      {1, 5010000, 5000000},
+      {3, 29999, 2},
+      {3, 30001, 1},
+      {3, 30000 + 65536 * 4, 65536 * 4},
+      // A line length of 0 reads no line: every byte is past the cap.
+      {0, 5000, 5000},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE("line length " + std::to_string(row.line_length) + ", " +
+                 std::to_string(row.size) + " bytes");
+    const ScratchFile file(row.size);
+    input_file in(file.name());
+    const rest_count rest = read_then_skip(in, row.line_length);
+    EXPECT_TRUE(rest.end_known);
+    EXPECT_EQ(rest.ignored, row.ignored);
+  }
+}
+
+#ifndef _WIN32
+// A stream past the cap is only asked whether it has ended by now: bytes
+// still coming, or a writer still there, may never end, and are not read on
+// or waited for.
+TEST(SkipRestTest, AStreamIsCountedOnlyWhereItHasEnded) {
+  const struct {
+    std::size_t size;
+    bool writer_closed;
+    bool end_known;
+  } rows[] = {{10000, true, true}, {10003, true, false}, {10000, false, false}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::to_string(row.size) +
+                 (row.writer_closed ? " bytes, closed" : " bytes, open"));
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    const std::vector<char> bytes(row.size, 'x');
+    ASSERT_EQ(write(ends[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    if (row.writer_closed) close(ends[1]);
+    {
+      input_file in("/dev/fd/" + std::to_string(ends[0]));
+      const rest_count rest = read_then_skip(in, 1);
+      EXPECT_EQ(rest.end_known, row.end_known);
+      EXPECT_EQ(rest.ignored, 0u);
+    }
+    close(ends[0]);
+    if (!row.writer_closed) close(ends[1]);
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace rawstretch

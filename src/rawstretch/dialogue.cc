@@ -38,13 +38,25 @@ constexpr unsigned char byte_order_mark[] = {0xEF, 0xBB, 0xBF};
 }  // namespace
 
 int answer_reader::read_byte() {
-  if (is_windows_console(answers_)) return next_console_byte(answers_);
+  // A terminal gives more after an end (the next line after Ctrl-D): an end
+  // must stay one, or a second Ctrl-D would be needed.
+  if (ended_) return EOF;
+#ifdef _WIN32
+  if (is_windows_console(answers_)) {
+    const int c = next_console_byte(answers_);
+    ended_ = c == EOF;
+    return c;
+  }
+#endif
   unsigned char byte = 0;
   for (;;) {
     throw_if_stopped();
     const long n = read_fd(fileno(answers_), &byte);
     if (n == 1) return byte;
-    if (n == 0) return EOF;
+    if (n == 0) {
+      ended_ = true;
+      return EOF;
+    }
     const int error = errno;
     if (error != EINTR) throw io_failure("standard input", error);
   }
@@ -77,7 +89,11 @@ void write_prompt(std::FILE* console, const char* prompt) {
 
 std::optional<std::string> read_word(answer_reader& answers, std::size_t limit) {
   int c = answers.next_byte();
-  while (c != EOF && is_blank(c)) c = answers.next_byte();
+  while (c != EOF && is_blank(c)) {
+    // Endless white space (yes '' | rawstretch) must end the run too.
+    if (!answers.skip_blank()) return std::nullopt;
+    c = answers.next_byte();
+  }
   if (c == EOF) return std::nullopt;
   std::string word;
   for (;;) {
@@ -94,6 +110,10 @@ std::optional<std::string> read_word(answer_reader& answers, std::size_t limit) 
 
 std::string read_word_answer(answer_reader& answers, const std::string& what, std::size_t limit) {
   std::optional<std::string> word = read_word(answers, limit);
+  if (!word && answers.too_much_blank()) {
+    throw answer_failure(what, "no answer in the first " + std::to_string(answers.blank_limit()) +
+                                   " bytes of white space");
+  }
   if (!word) throw answer_failure(what, "no answer (standard input ended)");
   if (word->size() > limit) {
     throw answer_failure(what, quoted(word->substr(0, 16)) + "... is longer than " +

@@ -32,15 +32,21 @@ constexpr std::size_t max_name_bytes = 4096;
 #endif
 // Longest number answer accepted, in characters.
 constexpr std::size_t max_number_chars = 32;
+// Most white space skipped before answers, in bytes over the whole dialogue:
+// generous for any layout, and an end for an endless stream of blank lines.
+constexpr std::size_t max_blank_bytes = std::size_t{1} << 20;
 
 // The bytes of the answers. A stream that is not a Windows console is read
 // a byte at a time with no read-ahead, so that whatever follows the last
 // answer (an image on the same pipe) is left unread, and a regular file is
 // left positioned right after it. A UTF-8 byte order mark at the very start
-// (as Notepad saves) is skipped.
+// (as Notepad saves) is skipped. Once the stream has ended (Ctrl-D at a
+// terminal) it is not read again: the answers have ended.
 class answer_reader {
  public:
-  explicit answer_reader(std::FILE* answers) : answers_(answers) {}
+  // At most `blank_limit` bytes of white space are skipped before answers.
+  explicit answer_reader(std::FILE* answers, std::size_t blank_limit = max_blank_bytes)
+      : answers_(answers), blank_limit_(blank_limit) {}
 
   // The next byte, or EOF at the end of the answers. Throws failure on a read
   // error, and interrupted where a stop signal has been noted (Windows).
@@ -48,10 +54,19 @@ class answer_reader {
 
   std::FILE* stream() const { return answers_; }
 
+  // Counts a white-space byte skipped before an answer; false once more than
+  // blank_limit() have been skipped in all.
+  bool skip_blank() { return ++blanks_ <= blank_limit_; }
+  bool too_much_blank() const { return blanks_ > blank_limit_; }
+  std::size_t blank_limit() const { return blank_limit_; }
+
  private:
   int read_byte();
 
   std::FILE* answers_;
+  std::size_t blank_limit_;
+  bool ended_ = false;
+  std::size_t blanks_ = 0;
   bool started_ = false;
   unsigned char held_[3] = {};  // bytes read while looking for a byte order mark
   std::size_t held_count_ = 0;
@@ -65,13 +80,15 @@ void write_prompt(std::FILE* console, const char* prompt);
 // Skips white space, then returns every byte up to the next white space (or
 // the end of the answers), which is consumed; but stops reading once the
 // word is longer than `limit` bytes, returning its first limit + 1 bytes.
-// Returns nothing when the answers end before a word starts. Throws failure
-// on a read error.
+// Returns nothing when the answers end before a word starts, and when the
+// white space skipped passes the reader's limit. Throws failure on a read
+// error.
 std::optional<std::string> read_word(answer_reader& answers, std::size_t limit);
 
 // Reads the answer called `what` (used in messages) as a word of at most
-// `limit` bytes. Throws failure (exit_bad_answer) if the answers have ended,
-// or the word is longer or holds a NUL byte.
+// `limit` bytes. Throws failure (exit_bad_answer) if the answers have ended
+// or hold nothing but white space past the reader's limit, or the word is
+// longer or holds a NUL byte.
 std::string read_word_answer(answer_reader& answers, const std::string& what, std::size_t limit);
 
 // Reads the answer called `what` as a 32-bit decimal integer, no smaller than

@@ -73,6 +73,38 @@ TEST(ReadWord, StopsOneBytePastTheLimit) {
   EXPECT_EQ(in.rest(), std::string(10000 - 4097, 'n') + " next");
 }
 
+// White space before answers is bounded over the whole dialogue, so that an
+// endless stream of blank lines (yes '' | rawstretch) ends the run. The
+// blank that ends an answer is part of it, not of the white space.
+TEST(ReadWordAnswer, BoundsTheWhiteSpaceBeforeAnswers) {
+  const std::string half(50, '\n');
+  const struct {
+    std::string text;
+    const char* second;  // the second answer, or nullptr where it is refused
+  } rows[] = {
+      {half + "a\n" + half + "b", "b"},
+      {half + "a\n" + half + " b", nullptr},
+      {half + "a\n" + half + " ", nullptr},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(quoted(row.text));
+    answer_file in(row.text);
+    answer_reader answers(in.get(), 100);
+    EXPECT_EQ(read_word_answer(answers, "input file name", 100), "a");
+    if (row.second != nullptr) {
+      EXPECT_EQ(read_word_answer(answers, "line length", 100), row.second);
+      continue;
+    }
+    try {
+      read_word_answer(answers, "line length", 100);
+      ADD_FAILURE() << "accepted";
+    } catch (const failure& f) {
+      EXPECT_EQ(f.status(), exit_bad_answer);
+      EXPECT_EQ(f.message(), "line length: no answer in the first 100 bytes of white space");
+    }
+  }
+}
+
 // A byte order mark is dropped only whole and only at the very start.
 TEST(ReadWord, SkipsAByteOrderMarkAtTheStartOnly) {
   const struct {

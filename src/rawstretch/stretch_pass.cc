@@ -26,21 +26,31 @@ void progress_writer::lines_before(std::uint64_t end_line) {
 
 namespace {
 
+std::string whole_lines(std::uint64_t lines) {
+  return std::to_string(lines) + (lines == 1 ? " whole line" : " whole lines");
+}
+
 // Leaves only whole lines in the output after the pass stopped early, and
-// says what became of it: "" when nothing needed cutting.
+// says what the output then holds: always the number of whole lines, and
+// whether any bytes had to be cut ("" for a line length of 0, where no byte
+// is ever written).
 std::string keep_whole_lines(output_file& out, std::int32_t line_length) {
   if (line_length <= 0) return "";
   const auto length = static_cast<std::uint64_t>(line_length);
-  const std::uint64_t whole = out.written() / length * length;
-  if (whole == out.written()) return "";
-  if (!out.is_regular()) return "output file " + quoted(out.name()) + " ends in a partial line";
+  const std::uint64_t lines = out.written() / length;
+  const std::uint64_t whole = lines * length;
+  const std::string name = "output file " + quoted(out.name());
+  if (whole == out.written()) {
+    return out.is_regular() ? name + " holds " + whole_lines(lines) + " (no cut was needed)"
+                            : name + " got " + whole_lines(lines);
+  }
+  if (!out.is_regular()) return name + " ends in a partial line after " + whole_lines(lines);
   try {
     out.truncate(whole);
   } catch (const failure& f) {
-    return f.message() + "; it ends in a partial line";
+    return f.message() + "; it ends in a partial line after " + whole_lines(lines);
   }
-  return "output file " + quoted(out.name()) + " cut back to " + std::to_string(whole / length) +
-         (whole / length == 1 ? " whole line" : " whole lines");
+  return name + " cut back to " + whole_lines(lines);
 }
 
 std::string joined(const std::string& why, const std::string& consequence) {
@@ -69,12 +79,12 @@ void stretch_pass(input_source& in, output_file& out, std::int32_t line_length,
   }
   // The empty lines of a line length of 0 are all complete at once.
   progress.lines_before(reader.full_lines());
-  const std::string consequence = keep_whole_lines(out, line_length);
-  if (reader.changed()) throw reader.change_failure(consequence);
-  // Only a file that reported more than it holds gets here.
-  if (!consequence.empty()) {
+  if (reader.changed()) throw reader.change_failure(keep_whole_lines(out, line_length));
+  // Only a file that reported more than it holds, and changed meanwhile,
+  // can leave part of a line in the output here.
+  if (reader.delivered() != reader.whole_line_bytes()) {
     throw failure(exit_io_error, "input file " + quoted(in.name()),
-                  "ended before the size it reported; " + consequence);
+                  "ended before the size it reported; " + keep_whole_lines(out, line_length));
   }
 }
 

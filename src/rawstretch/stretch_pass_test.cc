@@ -50,12 +50,15 @@ TEST_F(StretchPassTest, InputThatShrinksFailsAndLeavesOnlyWholeLines) {
   };
   // Cuts inside the first block, beyond it, on a line end and to nothing;
   // then lines longer than a block cut inside a line and on a line end.
+  // The message always says how many whole lines the output holds.
   for (const shrink_case c :
-       {shrink_case{1000, 300000, 270500, ""}, shrink_case{1000, 600000, 123456, ""},
-        shrink_case{1000, 600000, 400000, ""}, shrink_case{1000, 5000, 0, ""},
+       {shrink_case{1000, 300000, 270500, " holds 270 whole lines (no cut was needed)"},
+        shrink_case{1000, 600000, 123456, " holds 123 whole lines (no cut was needed)"},
+        shrink_case{1000, 600000, 400000, " holds 400 whole lines (no cut was needed)"},
+        shrink_case{1000, 5000, 0, " holds 0 whole lines (no cut was needed)"},
         // Parts of the third line went out before the cut was found.
         shrink_case{300000, 1200000, 450000, " cut back to 1 whole line"},
-        shrink_case{300000, 1200000, 600000, ""}}) {
+        shrink_case{300000, 1200000, 600000, " holds 2 whole lines (no cut was needed)"}}) {
     SCOPED_TRACE(std::to_string(c.line_length) + ": " + std::to_string(c.original) + " cut to " +
                  std::to_string(c.cut_to));
     const fs::path in_path = dir_ / "in.raw";
@@ -80,12 +83,9 @@ TEST_F(StretchPassTest, InputThatShrinksFailsAndLeavesOnlyWholeLines) {
         ADD_FAILURE() << "no failure";
       } catch (const failure& f) {
         EXPECT_EQ(f.status(), exit_io_error);
-        std::string expected =
-            "input file " + quoted(in_path.string()) + ": changed size while it was read";
-        if (*c.consequence != '\0') {
-          expected += "; output file " + quoted(out_path.string()) + c.consequence;
-        }
-        EXPECT_EQ(f.message(), expected);
+        EXPECT_EQ(f.message(), "input file " + quoted(in_path.string()) +
+                                   ": changed size while it was read; output file " +
+                                   quoted(out_path.string()) + c.consequence);
       }
       out.close();
       (void)std::fclose(console);

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <optional>
+#include <string>
 
 #include "dialogue.h"
 #include "failure.h"
@@ -33,18 +34,23 @@ void start_after_answers(input_file& input, std::FILE* answers) {
   input.start_at(*end_of_answers);
 }
 
-// An output that is the file the answers come from or the prompts go to
-// would destroy the answers, or have the prompts written into the image.
-void check_output_is_not_a_console_stream(const output_file& output, std::FILE* answers,
+// An output that is the standard input or output, whatever it is (a file, a
+// pipe, a named pipe, a socket, a terminal), would overwrite the answers or
+// take them from the dialogue, or have the prompts written into the image.
+// Only a device that holds nothing (/dev/null) may be both. Checked by name,
+// before the output is opened, since opening may wait (a named pipe) or
+// fail (a socket).
+void check_output_is_not_a_console_stream(const std::string& name, std::FILE* answers,
                                           std::FILE* console) {
-  if (!output.is_regular() || !output.identity()) return;
-  if (identity_of_stream(answers) == output.identity()) {
+  const std::optional<file_identity> output = identity_of_name(name);
+  if (!output) return;
+  if (identity_of_stream(answers) == output && !is_null_device(answers)) {
     throw answer_failure(
-        "output file " + quoted(output.name()),
+        "output file " + quoted(name),
         "is the standard input, which holds the answers; refusing to overwrite it");
   }
-  if (identity_of_stream(console) == output.identity()) {
-    throw answer_failure("output file " + quoted(output.name()),
+  if (identity_of_stream(console) == output && !is_null_device(console)) {
+    throw answer_failure("output file " + quoted(name),
                          "is the standard output, where the prompts go; refusing to write the "
                          "image into it");
   }
@@ -59,12 +65,13 @@ void run_stretch(std::FILE* answers_stream, std::FILE* console) {
   answer_reader answers(answers_stream);
   const run_settings settings = ask_files(answers, console);
   input_file input(settings.input_name);
+  check_output_is_not_a_console_stream(settings.output_name, answers_stream, console);
   output_file output(settings.output_name, input);
-  check_output_is_not_a_console_stream(output, answers_stream, console);
   const stretch_bounds bounds = ask_bounds(answers, console);
-  // Only now, with every answer valid, is an existing output emptied.
-  output.start();
   start_after_answers(input, answers_stream);
+  // Only now, with every answer valid and the input in place, is an
+  // existing output emptied.
+  output.start();
 
   const stretch_table table = make_stretch_table(levels, bounds);
   progress_writer progress(console);
