@@ -156,8 +156,8 @@ std::vector<std::size_t> group_starts(std::size_t fine_count, std::size_t count,
 
 }  // namespace
 
-cell_histograms cell_histograms::regrouped(const cell_histograms& fine,
-                                           const preview_layout& picture, std::size_t rows) {
+cell_histograms cell_histograms::regrouped(cell_histograms&& fine, const preview_layout& picture,
+                                           std::size_t rows) {
   const std::size_t fine_columns = fine.layout_.columns;
   const std::size_t fine_rows = fine.pixel_rows_;
   const std::size_t columns = std::clamp<std::size_t>(picture.columns, 1, fine_columns);
@@ -196,31 +196,44 @@ cell_histograms cell_histograms::regrouped(const cell_histograms& fine,
           ? 0
           : std::max<std::uint64_t>(widest * deepest, 1);
   cell_histograms out(fine.line_length_, std::move(layout), 0);
-  out.choose_counters(most, rows);
+  out.choose_counters(most, 0);
   if (fine_rows == 0) return out;
-  std::visit(
-      [&](const auto& from, auto& to) {
-        using Counter = typename std::decay_t<decltype(to)>::value_type;
-        to.assign(rows * columns * levels, 0);
-        std::uint64_t sum[levels];
-        for (std::size_t r = 0; r < rows; ++r) {
-          for (std::size_t c = 0; c < columns; ++c) {
-            std::fill(sum, sum + levels, 0);
-            for (std::size_t fr = row_group[r]; fr < row_group[r + 1]; ++fr) {
-              for (std::size_t fc = column_group[c]; fc < column_group[c + 1]; ++fc) {
-                const auto* counts = from.data() + (fr * fine_columns + fc) * levels;
-                for (std::size_t v = 0; v < levels; ++v) sum[v] += counts[v];
-              }
-            }
-            Counter* counts = to.data() + (r * columns + c) * levels;
-            for (std::size_t v = 0; v < levels; ++v) counts[v] = static_cast<Counter>(sum[v]);
-          }
-        }
-      },
-      fine.cells_, out.cells_);
   out.pixel_rows_ = rows;
   out.row_lines_ = std::move(row_lines);
   out.lines_ = fine.lines_;
+  // Each picture pixel sums its fine ones, and is written where no fine one
+  // still to be read lies (a group holds at least one fine column and row,
+  // so picture pixel (r, c) comes no later than fine pixel (r, c)): with
+  // counters of the same width, the fine ones' room serves.
+  const auto regroup = [&](const auto& from, auto& to) {
+    using Counter = typename std::decay_t<decltype(to)>::value_type;
+    std::uint64_t sum[levels];
+    for (std::size_t r = 0; r < rows; ++r) {
+      for (std::size_t c = 0; c < columns; ++c) {
+        std::fill(sum, sum + levels, 0);
+        for (std::size_t fr = row_group[r]; fr < row_group[r + 1]; ++fr) {
+          for (std::size_t fc = column_group[c]; fc < column_group[c + 1]; ++fc) {
+            const auto* counts = from.data() + (fr * fine_columns + fc) * levels;
+            for (std::size_t v = 0; v < levels; ++v) sum[v] += counts[v];
+          }
+        }
+        Counter* counts = to.data() + (r * columns + c) * levels;
+        for (std::size_t v = 0; v < levels; ++v) counts[v] = static_cast<Counter>(sum[v]);
+      }
+    }
+    to.resize(rows * columns * levels);
+  };
+  if (out.cells_.index() == fine.cells_.index()) {
+    out.cells_ = std::move(fine.cells_);
+    std::visit([&](auto& cells) { regroup(cells, cells); }, out.cells_);
+  } else {
+    std::visit(
+        [&](const auto& from, auto& to) {
+          to.assign(rows * columns * levels, 0);
+          regroup(from, to);
+        },
+        fine.cells_, out.cells_);
+  }
   return out;
 }
 
@@ -399,7 +412,8 @@ cell_histograms cell_histograms_builder::finish() {
   if (!fine_ || cells_->lines() == 0) return std::move(*cells_);
   const preview_layout picture =
       make_preview_layout(line_length_, cells_->lines(), width_, height_);
-  return cell_histograms::regrouped(*cells_, picture, rows_for(cells_->lines(), picture));
+  return cell_histograms::regrouped(std::move(*cells_), picture,
+                                    rows_for(cells_->lines(), picture));
 }
 
 std::size_t cell_histograms_builder::memory() const {

@@ -64,8 +64,8 @@ class cell_histograms {
 
   // `fine` with its columns and rows shared out to the `rows` rows of
   // `picture` and its columns (no more than it has of either), each to the
-  // picture pixel that holds its middle.
-  static cell_histograms regrouped(const cell_histograms& fine, const preview_layout& picture,
+  // picture pixel that holds its middle; `fine` may give up its counters.
+  static cell_histograms regrouped(cell_histograms&& fine, const preview_layout& picture,
                                    std::size_t rows);
 
   template <typename Counter>
