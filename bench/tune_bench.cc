@@ -67,13 +67,6 @@ int main(int argc, char** argv) {
                                        rawstretch::colour_mode::truecolor)
                    .size();
     }));
-    written.push_back(milliseconds([&] {
-      drawn +=
-          rawstretch::screen_update(rawstretch::render_view(cells, counts, bounds, {columns, rows},
-                                                            rawstretch::colour_mode::truecolor),
-                                    {columns, rows})
-              .size();
-    }));
     again.push_back(milliseconds([&] {
       rawstretch::map_line(image.data(), mapped.data(), mapped.size(),
                            rawstretch::make_stretch_table(levels, bounds));
@@ -81,6 +74,13 @@ int main(int argc, char** argv) {
                             rawstretch::colour_mode::truecolor);
       p.add(mapped.data(), mapped.size());
       drawn += p.finish().size();
+    }));
+    written.push_back(milliseconds([&] {
+      drawn +=
+          rawstretch::screen_update(rawstretch::render_view(cells, counts, bounds, {columns, rows},
+                                                            rawstretch::colour_mode::truecolor),
+                                    {columns, rows})
+              .size();
     }));
   }
   const double r = median(redraw);
