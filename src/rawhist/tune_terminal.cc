@@ -208,7 +208,7 @@ int signal_pipe[2] = {-1, -1};
 // A change of size, a stop and a return from one; then the signals that
 // end a process by default and that a person or a supervisor sends, after
 // which the view puts the terminal back and ends by the same signal.
-const int handled_signals[] = {SIGWINCH, SIGTSTP, SIGCONT,   SIGTERM, SIGHUP,  SIGINT,  SIGQUIT,
+const int handled_signals[] = {SIGWINCH, SIGTSTP, SIGCONT,   SIGTERM, SIGHUP,  SIGINT, SIGQUIT,
                                SIGALRM,  SIGXCPU, SIGVTALRM, SIGPROF, SIGUSR1, SIGUSR2};
 constexpr std::size_t handled_count = sizeof handled_signals / sizeof handled_signals[0];
 
