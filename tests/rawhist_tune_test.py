@@ -113,7 +113,8 @@ class Session:
             [sys.executable, "-c", JOB_SHELL, str(status_write), "1" if ignore_tstp else "0",
              str(image_read), *EMULATOR, RAWHIST, "--tune", *args],
             stdin=self.slave, stdout=stdout, stderr=subprocess.PIPE, env=env,
-            preexec_fn=controlling_terminal, pass_fds=[f for f in (status_write, image_read) if f >= 0])
+            preexec_fn=controlling_terminal,
+            pass_fds=[f for f in (status_write, image_read) if f >= 0])
         os.close(status_write)
         if image_read >= 0:
             os.close(image_read)
