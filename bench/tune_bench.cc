@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The time of one rawhist --tune redraw (a 200 x 60 screen, in 24-bit grey,
-// from a 4096 x 2300 image, which fills its width), against the reference of
-// making the same picture again from the image held in memory, as a
-// --preview pass does.
+// from a 4096 x 2300 image, which fills its width): the screen alone, and
+// the screen with the bytes that write it over the terminal's, against the
+// reference of making the same picture again from the image held in memory,
+// as a --preview pass does.
 // Usage: tune_bench [ROUNDS]
 #include <algorithm>
 #include <chrono>
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
   const rawstretch::level_table levels = rawstretch::build_level_table();
 
   std::vector<double> redraw;
+  std::vector<double> written;
   std::vector<double> again;
   std::size_t drawn = 0;
   std::vector<std::uint8_t> mapped(image.size());
@@ -73,8 +75,16 @@ int main(int argc, char** argv) {
       p.add(mapped.data(), mapped.size());
       drawn += p.finish().size();
     }));
+    written.push_back(milliseconds([&] {
+      drawn +=
+          rawstretch::screen_update(rawstretch::render_view(cells, counts, bounds, {columns, rows},
+                                                            rawstretch::colour_mode::truecolor),
+                                    {columns, rows})
+              .size();
+    }));
   }
   const double r = median(redraw);
+  const double w = median(written);
   const double a = median(again);
   std::printf("image %zu x %zu, screen %d x %d (%zu x %zu picture pixels, %zu KiB of counters)\n",
               line_length, lines, columns, rows, cells.columns(), cells.pixel_rows(),
@@ -83,5 +93,7 @@ int main(int argc, char** argv) {
       "median of %d: redraw from the histograms %.2f ms; the picture made again from the "
       "image in memory %.2f ms; ratio %.3f\n",
       rounds, r, a, r / a);
+  std::printf("with the bytes that write it over the terminal's screen: %.2f ms; ratio %.3f\n", w,
+              w / a);
   return drawn == 0 ? 1 : 0;
 }

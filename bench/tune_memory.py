@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
 """Peak resident memory of rawhist --tune on 4,096-pixel-wide images, in a
-200 x 60 pseudo-terminal, against rawhist's plain report on the same image
-in the same run.
+200 x 60 pseudo-terminal, from the file and through a pipe, against
+rawhist's plain report on the same image in the same run.
 
 Usage: tune_memory.py PATH_TO_RAWHIST [--dir DIR] (needs GNU time, /usr/bin/time)
 Images go to /dev/shm when it exists.
@@ -40,17 +40,23 @@ def peak_of_report(rawhist, image, folder):
     return peak(folder)
 
 
-def peak_of_tune(rawhist, image, folder):
-    """Starts --tune, waits for its first screen, presses Enter."""
+def peak_of_tune(rawhist, image, folder, piped=False):
+    """Starts --tune, on the file or on a pipe from cat, waits for its first
+    screen, presses Enter."""
     master, slave = pty.openpty()
     fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", *SCREEN, 0, 0))
 
     def controlling_terminal():
         os.setsid()
-        fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+        fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
 
-    proc = subprocess.Popen(timed([rawhist, "--tune", image, str(WIDTH)], folder), stdin=slave,
-                            stdout=subprocess.DEVNULL, preexec_fn=controlling_terminal)
+    feeder = subprocess.Popen(["cat", image], stdout=subprocess.PIPE) if piped else None
+    name = "/dev/stdin" if piped else image
+    proc = subprocess.Popen(timed([rawhist, "--tune", name, str(WIDTH)], folder),
+                            stdin=feeder.stdout if piped else slave, stdout=subprocess.DEVNULL,
+                            pass_fds=[slave], preexec_fn=controlling_terminal)
+    if feeder:
+        feeder.stdout.close()
     seen = b""
     deadline = time.monotonic() + 120
     while b"low " not in seen:
@@ -67,6 +73,8 @@ def peak_of_tune(rawhist, image, folder):
             os.read(master, 1 << 16)
     os.close(master)
     os.close(slave)
+    if feeder:
+        feeder.wait()
     return peak(folder)
 
 
@@ -76,8 +84,9 @@ def main():
     parser.add_argument("--dir", default="/dev/shm" if os.path.isdir("/dev/shm") else None)
     args = parser.parse_args()
     with tempfile.TemporaryDirectory(dir=args.dir) as folder:
-        print(f"| image | rawhist (report) | rawhist --tune, {SCREEN[1]} x {SCREEN[0]} | ratio |")
-        print("|---|---|---|---|")
+        print(f"| image | rawhist (report) | rawhist --tune, {SCREEN[1]} x {SCREEN[0]} | ratio "
+              "| --tune from a pipe | ratio |")
+        print("|---|---|---|---|---|---|")
         for lines in (100, 2300, 10000):
             image = os.path.join(folder, "img.raw")
             with open(image, "wb") as f:
@@ -86,8 +95,9 @@ def main():
                     f.write(row)
             report = peak_of_report(args.rawhist, image, folder)
             tune = peak_of_tune(args.rawhist, image, folder)
+            piped = peak_of_tune(args.rawhist, image, folder, piped=True)
             print(f"| {WIDTH} x {lines} | {report / 1024:.1f} MiB | {tune / 1024:.1f} MiB "
-                  f"| {tune / report:.1f} |")
+                  f"| {tune / report:.1f} | {piped / 1024:.1f} MiB | {piped / report:.1f} |")
 
 
 if __name__ == "__main__":

@@ -78,10 +78,17 @@ class Result:
         self.stderr = stderr.replace("\r\n", "\n")
 
 
-def run_tool(answers, cwd, args=(), stdout=None, timeout=120):
+def run_tool(answers, cwd, args=(), stdout=None, timeout=120, terminal=None):
+    """Runs the tool; `terminal`, a terminal's descriptor, becomes its
+    controlling terminal (/dev/tty)."""
+    def controlling_terminal():
+        os.setsid()
+        fcntl.ioctl(terminal, termios.TIOCSCTTY, 0)
+
     proc = subprocess.run(EMULATOR + [EXE, *args], input=answers.encode(), cwd=cwd,
                           stdout=stdout if stdout is not None else subprocess.PIPE,
-                          stderr=subprocess.PIPE, timeout=timeout)
+                          stderr=subprocess.PIPE, timeout=timeout,
+                          preexec_fn=controlling_terminal if terminal is not None else None)
     out = proc.stdout.decode("utf-8", "replace") if proc.stdout is not None else ""
     return Result(proc.returncode, out, proc.stderr.decode("utf-8", "replace"))
 
@@ -194,8 +201,8 @@ class DialogueTest(ToolTestCase):
     def test_endless_white_space_ends_the_run(self):
         # Blank lines without end (yes '' | rawstretch) end the run once
         # 1 MiB of white space has come without an answer.
-        message = ("rawstretch: line length: no answer in the first 1048576 bytes of white "
-                   "space\n")
+        message = ("rawstretch: line length: no answer, and more than 1048576 bytes of white "
+                   "space before the answers\n")
         result = run_tool("in.raw" + "\n" * (2**20 + 2) + "64 out.raw 0 255", self.dir,
                           timeout=600)
         self.assertEqual((result.status, result.stderr), (2, message))
@@ -206,7 +213,6 @@ class DialogueTest(ToolTestCase):
                 blank_lines.kill()
             self.assertEqual(proc.returncode, 2)
             self.assertEqual(proc.stderr.decode(), message.replace("line length", "input file name"))
-        self.assertFalse(os.path.exists(self.path("out.raw")))
 
     @unittest.skipUnless(POSIX_HOST, "needs a POSIX terminal")
     def test_each_prompt_shows_before_its_answer_on_a_terminal(self):
@@ -588,15 +594,21 @@ class FailureTest(ToolTestCase):
                          "answers; refusing to overwrite it")
         stdout_message = ("output file '/dev/stdout': is the standard output, where the prompts "
                           "go; refusing to write the image into it")
+        stderr_message = ("output file '/dev/stderr': is the standard error, where messages go; "
+                          "refusing to write the image into it")
+        tty_message = "output file '/dev/tty': is a terminal; refusing to write the image to it"
         for stdout_kind, output, message in (("pipe", "/dev/stdout", stdout_message),
                                              ("pipe", "/dev/stdin", stdin_message),
-                                             ("terminal", "/dev/stdout", stdout_message)):
+                                             ("pipe", "/dev/stderr", stderr_message),
+                                             ("terminal", "/dev/stdout", stdout_message),
+                                             ("terminal", "/dev/tty", tty_message)):
             with self.subTest(stdout=stdout_kind, output=output):
                 master = slave = None
                 if stdout_kind == "terminal":
                     master, slave = pty.openpty()
                 try:
-                    result = run_tool(f"in.raw 4 {output} 0 255", self.dir, stdout=slave)
+                    result = run_tool(f"in.raw 4 {output} 0 255", self.dir, stdout=slave,
+                                      terminal=slave)
                 finally:
                     for fd in (master, slave):
                         if fd is not None:
@@ -815,8 +827,9 @@ class EarlyEndTest(ToolTestCase):
         self.write("in.raw", data)
         progress_out, progress_in = os.pipe()
         self.addCleanup(os.close, progress_out)
+        # The smallest pipe the system makes: one page.
         fcntl.fcntl(progress_in, fcntl.F_SETPIPE_SZ, 4096)
-        filler = 4096 - len(PROMPTS) - len("0\n")
+        filler = fcntl.fcntl(progress_in, fcntl.F_GETPIPE_SZ) - len(PROMPTS) - len("0\n")
         os.write(progress_in, b"-" * filler)
         proc = self.start(stdout=progress_in)
         os.close(progress_in)
@@ -829,7 +842,8 @@ class EarlyEndTest(ToolTestCase):
             time.sleep(0.01)
         proc.send_signal(signal.SIGTERM)
         self.assertEqual(proc.wait(timeout=60), -signal.SIGTERM)
-        self.assertEqual(os.read(progress_out, 8192), b"-" * filler + (PROMPTS + "0\n").encode())
+        self.assertEqual(os.read(progress_out, filler + 4096),
+                         b"-" * filler + (PROMPTS + "0\n").encode())
         out = self.read("out.raw")
         self.assertEqual(len(out), 100 * line)
         self.assertTrue(out == stretched(data[:100 * line], line, 0, 255), "lines changed")

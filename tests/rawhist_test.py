@@ -251,7 +251,6 @@ class RawhistTest(ScratchFolderTestCase):
                     self.assertIn(image, field(out, "Image"))
                     self.assertIn("the rest of the input was not read", field(out, "Image"))
 
-    @unittest.skipUnless(POSIX_HOST, "needs pipes")
     @unittest.skipUnless(POSIX_HOST, "needs a named pipe")
     def test_standard_input_from_a_named_pipe_whose_writer_has_gone(self):
         # Opening the named pipe again would wait for a writer for ever.
@@ -277,6 +276,7 @@ class RawhistTest(ScratchFolderTestCase):
                 self.assertEqual((proc.returncode, proc.stdout, proc.stderr),
                                  (0, b"108 130\n", b""))
 
+    @unittest.skipUnless(POSIX_HOST, "needs pipes")
     def test_a_paused_pipe_does_not_hold_the_report(self):
         # Exactly the lines used have come, and the writer keeps the pipe
         # open: whether more will come is unknown, and the report must not

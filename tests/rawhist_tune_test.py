@@ -1,9 +1,13 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
 """End-to-end tests of rawhist --tune in a pseudo-terminal: keys typed at
-the view, the bounds it prints, the terminal put back as it was on every
-way out, a change of size, and the refusal without a terminal. Every read
-from the terminal has a deadline.
+the view (split across reads, pasted, an endless escape sequence), the
+bounds it prints, the terminal put back as it was on every way out (keys,
+signals, an error) and while the view is stopped, a change of size, the
+picture from a pipe, and the refusal without a terminal; and the size of
+--preview's picture on a small terminal. The view runs under a small
+job-control shell, as from a shell prompt, so that a stop signal stops it.
+Every read from the terminal has a deadline.
 
 Usage: rawhist_tune_test.py PATH_TO_RAWHIST SAMPLE_RAW [unittest options]
 RAWSTRETCH_EMULATOR: as for end_to_end_test.py. Under wine the view is drawn
@@ -20,6 +24,7 @@ import struct
 import subprocess
 import sys
 import termios
+import threading
 import time
 import unittest
 
@@ -29,65 +34,168 @@ UNDER_WINE = any("wine" in w for w in EMULATOR)
 POSIX_HOST = os.name == "posix" and not UNDER_WINE
 # Generous, for slow emulators; a run that keeps to the deadline takes far less.
 DEADLINE = 60
+# Longer than the view waits for the rest of a key after a lone Esc.
+PAUSE = 0.3
 
 ENTER_SCREEN = b"\x1b[?1049h\x1b[?25l"
-LEAVE_SCREEN = b"\x1b[0m\x1b[?25h\x1b[?1049l"
+PASTE_ON = b"\x1b[?2004h"
+LEAVE_SCREEN = b"\x1b[?2004l\x1b[0m\x1b[?25h\x1b[?1049l"
+LEAVE_SCREEN_WINDOWS = b"\x1b[0m\x1b[?25h\x1b[?1049l"  # no bracketed paste on a console
+
+# The session leader of the pseudo-terminal (its standard input), as a shell
+# with job control: it starts the command in a process group of its own in
+# the foreground, and writes to the status pipe "pid N", then "stopped",
+# "continued", and at the end "exit N" or "signal N".
+# Arguments: STATUS_FD IGNORE_SIGTSTP(0/1) STDIN_FD(-1: the terminal) COMMAND...
+JOB_SHELL = r"""
+import os, signal, sys
+status, ignore_tstp, stdin_fd = int(sys.argv[1]), sys.argv[2] == "1", int(sys.argv[3])
+def report(text):
+    os.write(status, (text + "\n").encode())
+pid = os.fork()
+if pid == 0:
+    os.setpgid(0, 0)
+    signal.signal(signal.SIGTTOU, signal.SIG_IGN)
+    os.tcsetpgrp(0, os.getpid())
+    for number in (signal.SIGTTOU, signal.SIGPIPE, signal.SIGXFSZ):
+        signal.signal(number, signal.SIG_DFL)
+    if ignore_tstp:
+        signal.signal(signal.SIGTSTP, signal.SIG_IGN)
+    if stdin_fd >= 0:
+        os.dup2(stdin_fd, 0)
+        os.close(stdin_fd)
+    os.close(status)
+    os.execvp(sys.argv[4], sys.argv[4:])
+try:
+    os.setpgid(pid, pid)
+except OSError:
+    pass  # the child has done it, and gone on to run the command
+report(f"pid {pid}")
+while True:
+    _, how = os.waitpid(pid, os.WUNTRACED | os.WCONTINUED)
+    if os.WIFSTOPPED(how):
+        report(f"stopped {os.WSTOPSIG(how)}")
+    elif os.WIFCONTINUED(how):
+        report("continued")
+    elif os.WIFSIGNALED(how):
+        report(f"signal {os.WTERMSIG(how)}")
+        break
+    else:
+        report(f"exit {os.WEXITSTATUS(how)}")
+        break
+"""
 
 
 def set_size(fd, rows, columns):
     fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
 
 
-class Session:
-    """rawhist --tune with a pseudo-terminal as its controlling terminal,
-    standard output and error to pipes."""
+def controlling_terminal():
+    os.setsid()
+    fcntl.ioctl(0, termios.TIOCSCTTY, 0)
 
-    def __init__(self, args, rows=24, columns=80, env=None, stdout=subprocess.PIPE):
+
+class Session:
+    """rawhist --tune under the job-control shell on a pseudo-terminal,
+    standard output and error to pipes; standard input the terminal, or
+    `image` through a pipe."""
+
+    def __init__(self, args, rows=24, columns=80, env=None, stdout=subprocess.PIPE,
+                 ignore_tstp=False, image=None):
         self.master, self.slave = pty.openpty()
         set_size(self.slave, rows, columns)
         self.before = termios.tcgetattr(self.slave)
         self.screen = b""
-
-        def controlling_terminal():
-            os.setsid()
-            fcntl.ioctl(0, termios.TIOCSCTTY, 0)
-
+        self.reports = []  # lines from the shell not yet waited for
+        status_read, status_write = os.pipe()
+        image_read = -1
+        if image is not None:
+            image_read, image_write = os.pipe()
+            threading.Thread(target=self._feed, args=(image_write, image), daemon=True).start()
         # wine draws its console on the terminal only if standard output or
         # error is one; standard output is for the bounds.
-        self.proc = subprocess.Popen(EMULATOR + [RAWHIST, "--tune", *args], stdin=self.slave,
-                                     stdout=stdout,
-                                     stderr=self.slave if UNDER_WINE else subprocess.PIPE,
-                                     env=env, preexec_fn=controlling_terminal)
+        self.proc = subprocess.Popen(
+            [sys.executable, "-c", JOB_SHELL, str(status_write), "1" if ignore_tstp else "0",
+             str(image_read), *EMULATOR, RAWHIST, "--tune", *args],
+            stdin=self.slave, stdout=stdout,
+            stderr=self.slave if UNDER_WINE else subprocess.PIPE, env=env,
+            preexec_fn=controlling_terminal,
+            pass_fds=[f for f in (status_write, image_read) if f >= 0])
+        os.close(status_write)
+        if image_read >= 0:
+            os.close(image_read)
+        self.status = status_read
+        self.pid = int(self.wait_report("pid").split()[1])
+
+    @staticmethod
+    def _feed(fd, data):
+        try:
+            os.write(fd, data)
+        finally:
+            os.close(fd)
+
+    def _read(self, timeout):
+        """Reads what the terminal or the shell has, waiting up to `timeout`;
+        False if neither had anything."""
+        ready, _, _ = select.select([self.master, self.status], [], [], timeout)
+        got = False
+        if self.master in ready:
+            try:
+                data = os.read(self.master, 65536)
+            except OSError:  # EIO: no process has the terminal open any more
+                data = b""
+            self.screen += data
+            got = bool(data)
+        if self.status in ready:
+            data = os.read(self.status, 4096)
+            self.reports += data.decode().splitlines()
+            got = got or bool(data)
+        return got
+
+    def _deadline_passed(self, deadline, what):
+        if time.monotonic() > deadline:
+            raise AssertionError(f"{what} not in {DEADLINE} s; the shell reported {self.reports}, "
+                                 f"the terminal got, last:\n{self.screen[-2000:]!r}")
 
     def read_until(self, wanted, after=0):
         """Reads the terminal until `wanted` shows after offset `after`."""
         deadline = time.monotonic() + DEADLINE
         while wanted not in self.screen[after:]:
-            left = deadline - time.monotonic()
-            if left <= 0 or self.proc.poll() is not None and not self._read(0):
-                raise AssertionError(f"{wanted!r} never shown; the terminal got:\n{self.screen!r}")
-            self._read(min(left, 0.5))
+            self._deadline_passed(deadline, repr(wanted))
+            if not self._read(0.5) and any(r.split()[0] in ("stopped", "exit", "signal")
+                                           for r in self.reports):
+                raise AssertionError(f"{wanted!r} never shown: {self.reports}; the terminal got, "
+                                     f"last:\n{self.screen[-2000:]!r}")
 
-    def _read(self, timeout):
-        ready, _, _ = select.select([self.master], [], [], timeout)
-        if not ready:
-            return False
-        self.screen += os.read(self.master, 65536)
-        return True
+    def wait_report(self, word):
+        """Waits for the shell's next report, which must start with `word`,
+        reading the terminal meanwhile; returns it."""
+        deadline = time.monotonic() + DEADLINE
+        while not self.reports:
+            self._deadline_passed(deadline, f"report {word!r}")
+            self._read(0.5)
+        report = self.reports.pop(0)
+        if report.split()[0] != word:
+            raise AssertionError(f"the shell reported {report!r}, not {word!r}")
+        return report
 
     def send(self, keys):
         os.write(self.master, keys)
 
     def finish(self):
-        """Waits for the end, reading the terminal; returns the status and
-        the standard output and error."""
+        """Waits for the end, reading the terminal; returns the status (less
+        the signal's number for a signal) and the standard output and error."""
         deadline = time.monotonic() + DEADLINE
-        while self.proc.poll() is None:
+        while not self.reports:
             if time.monotonic() > deadline:
                 self.proc.kill()
+                os.kill(self.pid, signal.SIGKILL)
                 self.proc.wait()
-                raise AssertionError(f"no end in {DEADLINE} s; the terminal got:\n{self.screen!r}")
+                raise AssertionError(f"no end in {DEADLINE} s; the terminal got, last:\n"
+                                     f"{self.screen[-2000:]!r}")
             self._read(0.1)
+        end = self.reports.pop(0).split()
+        self.proc.wait(timeout=DEADLINE)
         while self._read(0):
             pass
         out, err = self.proc.communicate(timeout=DEADLINE)
@@ -96,9 +204,10 @@ class Session:
         if UNDER_WINE:
             out = out.replace(b"\r\n", b"\n")  # Windows text mode
         self.after = termios.tcgetattr(self.slave)
-        os.close(self.master)
-        os.close(self.slave)
-        return self.proc.returncode, out.decode(), err.decode()
+        for fd in (self.master, self.slave, self.status):
+            os.close(fd)
+        status = int(end[1]) if end[0] == "exit" else -int(end[1])
+        return status, out.decode(), err.decode()
 
     def last_frame(self):
         """The last screen drawn, as plain lines."""
@@ -110,17 +219,20 @@ class Session:
 
 @unittest.skipUnless(os.name == "posix", "needs pseudo-terminals")
 class TuneTest(unittest.TestCase):
-    def assert_restored(self, session):
+    def assert_restored(self, session, shown=1):
+        """The terminal as it was, after the view was shown `shown` times."""
         self.assertEqual(session.after, session.before, "terminal modes not put back")
         if UNDER_WINE:
             # wine's console passes the escapes on, breaking lines at its
             # width even inside them, and adds its own cursor escapes.
-            shown = session.screen.replace(b"\r\r\n", b"")
-            self.assertIn(ENTER_SCREEN, shown)
-            self.assertGreater(shown.rfind(LEAVE_SCREEN), shown.rfind(b"\x1b[H"), shown[-80:])
+            screen = session.screen.replace(b"\r\r\n", b"")
+            self.assertIn(ENTER_SCREEN, screen)
+            self.assertGreater(screen.rfind(LEAVE_SCREEN_WINDOWS), screen.rfind(b"\x1b[H"),
+                               screen[-200:])
             return
-        self.assertEqual(session.screen.count(ENTER_SCREEN), 1)
-        self.assertTrue(session.screen.endswith(LEAVE_SCREEN), session.screen[-80:])
+        self.assertEqual(session.screen.count(ENTER_SCREEN), shown)
+        self.assertEqual(session.screen.count(PASTE_ON), shown)
+        self.assertTrue(session.screen.endswith(LEAVE_SCREEN), session.screen[-200:])
 
     def test_keys_move_the_bounds_and_enter_prints_them(self):
         rows = [
@@ -149,14 +261,84 @@ class TuneTest(unittest.TestCase):
                 self.assertEqual(session.finish(), (1, "", ""))
                 self.assert_restored(session)
 
-    @unittest.skipIf(UNDER_WINE, "Windows has no SIGTERM")
-    def test_sigterm_restores_the_terminal_and_ends_by_the_signal(self):
-        session = Session([SAMPLE, "256"])
+    @unittest.skipIf(UNDER_WINE, "Windows has no POSIX signals")
+    def test_signals_restore_the_terminal_and_end_by_the_signal(self):
+        for number in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT, signal.SIGALRM,
+                       signal.SIGUSR1):
+            with self.subTest(signal=number):
+                session = Session([SAMPLE, "256"])
+                session.read_until(b"low 108  high 130")
+                os.kill(session.pid, number)
+                status, out, _ = session.finish()
+                self.assertEqual((status, out), (-number, ""))
+                self.assert_restored(session)
+
+    @unittest.skipIf(UNDER_WINE, "Windows has no job control")
+    def test_a_stop_puts_the_terminal_back_and_continuing_shows_the_view_again(self):
+        stops = [
+            ("Ctrl-Z", lambda session: session.send(b"\x1a")),
+            ("SIGTSTP", lambda session: os.kill(session.pid, signal.SIGTSTP)),
+        ]
+        for name, stop in stops:
+            with self.subTest(stop=name):
+                session = Session([SAMPLE, "256"], env=dict(os.environ, NO_COLOR="1"))
+                session.read_until(b"low 108  high 130")
+                mark = len(session.screen)
+                stop(session)
+                self.assertEqual(session.wait_report("stopped"), f"stopped {signal.SIGTSTP}")
+                # Stopped: the main screen, the cursor and the modes as before.
+                session.read_until(LEAVE_SCREEN, after=mark)
+                self.assertEqual(termios.tcgetattr(session.slave), session.before)
+                # Resized while stopped, then continued: drawn again at the new
+                # size, and keys act as they are typed.
+                set_size(session.slave, 12, 60)
+                mark = len(session.screen)
+                os.kill(session.pid, signal.SIGCONT)
+                session.wait_report("continued")
+                session.read_until(ENTER_SCREEN + b"\x1b[H", after=mark)
+                session.read_until(b"low 108  high 130", after=mark)
+                mark = len(session.screen)
+                session.send(b"\x1b[C")
+                session.read_until(b"low 109  high 130", after=mark)
+                session.send(b"\r")
+                self.assertEqual(session.finish(), (0, "109 130\n", ""))
+                self.assert_restored(session, shown=2)
+                lines = session.last_frame().split("\n")
+                self.assertEqual([len(line) for line in lines[:8]], [15] * 8)
+                self.assertEqual(len(lines), 12)
+
+    @unittest.skipIf(UNDER_WINE, "Windows has no job control")
+    def test_ctrl_z_does_nothing_where_sigtstp_is_ignored(self):
+        session = Session([SAMPLE, "256"], ignore_tstp=True)
         session.read_until(b"low 108  high 130")
-        session.proc.send_signal(signal.SIGTERM)
-        status, out, _ = session.finish()
-        self.assertEqual((status, out), (-signal.SIGTERM, ""))
+        os.kill(session.pid, signal.SIGTSTP)
+        session.send(b"\x1a\x1b[C")
+        session.read_until(b"low 109  high 130")
+        session.send(b"\r")
+        self.assertEqual(session.finish(), (0, "109 130\n", ""))
+        self.assertEqual(session.reports, [])
         self.assert_restored(session)
+
+    @unittest.skipIf(UNDER_WINE, "wine's console reads the terminal's escapes itself")
+    def test_keys_split_across_reads_pastes_and_endless_sequences(self):
+        rows = [
+            # pieces typed a pause apart, expected standard output
+            ("a key sequence split across reads", [b"\x1b[1;", b"2C\r"], "118 130\n"),
+            ("a paste: no key, however split",
+             [b"\x1b[200~q\r\x03a\x1b[2", b"01~\x1b[C\r"], "109 130\n"),
+            ("an endless escape sequence, dropped up to its final byte",
+             [b"\x1b[" + b"1;" * 20000, b"q", b"\x1b[C\r"], "109 130\n"),
+        ]
+        for name, pieces, printed in rows:
+            with self.subTest(name):
+                session = Session([SAMPLE, "256"])
+                session.read_until(b"low 108  high 130")
+                for i, piece in enumerate(pieces):
+                    if i > 0:
+                        time.sleep(PAUSE)
+                    session.send(piece)
+                self.assertEqual(session.finish(), (0, printed, ""))
+                self.assert_restored(session)
 
     @unittest.skipIf(UNDER_WINE, "wine's console keeps its size when the terminal's changes")
     def test_starts_at_the_given_bounds_and_redraws_at_a_new_size(self):
@@ -175,6 +357,37 @@ class TuneTest(unittest.TestCase):
         self.assertEqual(len(lines), 12)
         session.send(b"\r")
         self.assertEqual(session.finish(), (0, "100 140\n", ""))
+
+    @unittest.skipIf(UNDER_WINE, "wine's console reads keys from standard input")
+    def test_a_pipe_shows_the_picture_a_file_does(self):
+        env = dict(os.environ, NO_COLOR="1")
+        frames = []
+        for args, image in (([SAMPLE, "256"], None), (["/dev/stdin", "256"], SAMPLE)):
+            data = None
+            if image:
+                with open(image, "rb") as f:
+                    data = f.read()
+            session = Session(args, env=env, image=data)
+            session.read_until(b"low 108  high 130")
+            session.send(b"\r")
+            self.assertEqual(session.finish(), (0, "108 130\n", ""))
+            frames.append(session.last_frame())
+        # 256 x 256 pixels in 22 rows: 44 x 44 picture pixels, 44 characters wide.
+        self.assertEqual(len(frames[1].split("\n")[0]), 44)
+        self.assertEqual(frames[1], frames[0])
+
+    @unittest.skipIf(UNDER_WINE, "wine's console keeps its size when the terminal's changes")
+    def test_an_absurd_size_neither_ends_the_view_nor_takes_memory(self):
+        session = Session([SAMPLE, "256"], rows=30000, columns=30000)
+        session.read_until(b"low 108  high 130")
+        for rows, columns in ((24, 80), (30000, 30000), (2, 10), (24, 80)):
+            mark = len(session.screen)
+            set_size(session.slave, rows, columns)
+            session.read_until(b"\x1b[H", after=mark)
+            session.read_until(b"low 1", after=mark)
+        session.send(b"\r")
+        self.assertEqual(session.finish(), (0, "108 130\n", ""))
+        self.assert_restored(session)
 
     @unittest.skipIf(UNDER_WINE, "under wine standard error is the console")
     def test_an_error_after_the_view_leaves_the_terminal_restored(self):
@@ -202,6 +415,49 @@ class TuneTest(unittest.TestCase):
                   if UNDER_WINE else
                   b"rawhist: --tune: needs a terminal to draw on and read keys from (/dev/tty: ")
         self.assertTrue(proc.stderr.startswith(wanted), proc.stderr)
+
+
+@unittest.skipUnless(POSIX_HOST, "needs a POSIX terminal")
+class PreviewSizeTest(unittest.TestCase):
+    def test_the_preview_fits_a_terminal_however_small(self):
+        rows = [
+            # terminal rows and columns, the picture's rows and columns (the
+            # 256 x 256 sample, two pixel rows to a character)
+            (1, 80, 1, 2),
+            (2, 80, 1, 2),
+            (6, 80, 4, 8),
+            (24, 5, 3, 5),
+        ]
+        for terminal_rows, terminal_columns, picture_rows, picture_columns in rows:
+            with self.subTest(rows=terminal_rows, columns=terminal_columns):
+                master, slave = pty.openpty()
+                set_size(slave, terminal_rows, terminal_columns)
+                proc = subprocess.Popen(EMULATOR + [RAWHIST, "--preview=ascii", "--no-report",
+                                                    SAMPLE, "256"],
+                                        stdin=subprocess.DEVNULL, stdout=slave,
+                                        stderr=subprocess.PIPE)
+                os.close(slave)
+                text = b""
+                deadline = time.monotonic() + DEADLINE
+                while True:
+                    self.assertLess(time.monotonic(), deadline, text)
+                    if select.select([master], [], [], 0.5)[0]:
+                        try:
+                            data = os.read(master, 65536)
+                        except OSError:  # EIO: the tool has ended
+                            data = b""
+                        if not data:
+                            break
+                        text += data
+                    elif proc.poll() is not None:
+                        break
+                os.close(master)
+                self.assertEqual(proc.wait(timeout=DEADLINE), 0)
+                self.assertEqual(proc.stderr.read(), b"")
+                lines = text.decode().split("\r\n")
+                self.assertEqual(lines[-1], "")
+                self.assertEqual([len(line) for line in lines[:-1]],
+                                 [picture_columns] * picture_rows)
 
 
 if __name__ == "__main__":

@@ -398,18 +398,8 @@ std::optional<file_identity> identity_of_stream(std::FILE* stream) {
 
 std::optional<file_identity> identity_of_name(const std::string& name) {
 #ifdef _WIN32
-  // Only a regular file is opened, for reading and only to be identified:
-  // opening a named pipe or a device could connect to it or wait.
-  stat_buffer st;
-  if (_wstati64(wide_from_utf8(name).c_str(), &st) != 0 || !is_regular_file(st)) {
-    return std::nullopt;
-  }
-  const int fd = open_file(name, O_RDONLY | binary_flag);
-  if (fd < 0) return std::nullopt;
-  std::optional<file_identity> identity;
-  if (stat_fd(fd, &st) == 0) identity = identity_of(fd, st);
-  close_fd(fd);
-  return identity;
+  (void)name;
+  return std::nullopt;
 #else
   stat_buffer st;
   if (stat(name.c_str(), &st) != 0) return std::nullopt;
@@ -472,6 +462,7 @@ output_file::output_file(const std::string& name, const input_file& input)
     throw io_failure(what, error);
   }
   regular_ = is_regular_file(st);
+  terminal_ = is_tty(fd_);
   identity_ = identity_of(fd_, st);
   if (regular_) {
     try {

@@ -94,7 +94,8 @@ class input_file final : public input_source {
 std::optional<file_identity> identity_of_stream(std::FILE* stream);
 
 // The identity of the file `name` denotes (links followed), if it exists and
-// the system tells it. Opens nothing that could wait or change.
+// the system tells it without opening it (POSIX); opening could wait or
+// connect (a named pipe). Always empty on Windows.
 std::optional<file_identity> identity_of_name(const std::string& name);
 
 // True if `stream` is a device that takes any bytes and holds none, such as
@@ -121,6 +122,8 @@ class output_file {
   const std::string& name() const { return name_; }
   // False for a pipe or device, which truncate() cannot cut.
   bool is_regular() const { return regular_; }
+  // True for a terminal (a console on Windows).
+  bool is_terminal() const { return terminal_; }
   // Empty if the system could not tell it.
   const std::optional<file_identity>& identity() const { return identity_; }
 
@@ -157,6 +160,7 @@ class output_file {
   std::string created_name_;
   int fd_ = -1;
   bool regular_ = false;
+  bool terminal_ = false;
   std::optional<file_identity> identity_;
   bool created_ = false;  // this run made the file
   bool started_ = false;

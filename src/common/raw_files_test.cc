@@ -13,7 +13,9 @@
 #include "failure.h"
 #include "line_reader.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <process.h>
+#else
 #include <unistd.h>
 #endif
 
@@ -66,12 +68,21 @@ TEST(SameFileCheckTest, RefusesTheInputAndFailsClosed) {
 
 namespace fs = std::filesystem;
 
-// A file of `size` bytes in a folder of the test's own.
+int process_id() {
+#ifdef _WIN32
+  return _getpid();
+#else
+  return static_cast<int>(getpid());
+#endif
+}
+
+// A file of `size` bytes of the test's own, named for the process, so that
+// runs side by side (two build folders) never share it.
 class ScratchFile {
  public:
   explicit ScratchFile(std::uint64_t size)
       : path_(fs::temp_directory_path() /
-              ("rawstretch-files-" +
+              ("rawstretch-files-" + std::to_string(process_id()) + "-" +
                std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
                std::to_string(size))) {
     std::ofstream(path_, std::ios::binary).write("", 0);

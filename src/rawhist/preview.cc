@@ -70,6 +70,11 @@ preview_layout make_preview_layout(std::uint64_t line_length, std::uint64_t expe
   return layout;
 }
 
+preview_size preview_size_for(int width, int height, int terminal_columns, int terminal_rows) {
+  return {width != 0 ? width : (terminal_columns > 0 ? terminal_columns : 80),
+          height != 0 ? height : (terminal_rows > 0 ? std::max(terminal_rows - 2, 1) : 40)};
+}
+
 namespace {
 
 // The colour parameters of each grey, made once: "g;g;g" for 24-bit grey,

@@ -32,6 +32,17 @@ struct preview_layout {
 preview_layout make_preview_layout(std::uint64_t line_length, std::uint64_t expected_lines,
                                    int width, int height);
 
+struct preview_size {
+  int width;
+  int height;
+};
+
+// The most characters and lines the picture takes: `width` and `height`
+// where given (not 0), else the terminal's columns and its rows less two
+// (one line at least), else, where the size of the terminal is not known
+// (0), 80 and 40.
+preview_size preview_size_for(int width, int height, int terminal_columns, int terminal_rows);
+
 // Appends one character cell whose upper pixel is grey `up` and lower pixel
 // grey `down` (0..255); without `lower` the cell has only its upper pixel.
 void append_cell(std::string& text, colour_mode mode, int up, int down, bool lower);

@@ -127,6 +127,26 @@ TEST(PreviewTest, PiecesSplitAnywhereGiveTheSamePictureAndAnUnfinishedLineIsLeft
   EXPECT_EQ(p.finish(), whole);
 }
 
+TEST(PreviewTest, SizeFromTheOptionsElseFromTheTerminalHoweverSmall) {
+  const struct {
+    int width, height, terminal_columns, terminal_rows;
+    int picture_width, picture_height;
+  } rows[] = {
+      {0, 0, 120, 50, 120, 48},  // the terminal less the two lines after the picture
+      {0, 0, 80, 2, 80, 1},      // one line, however small the terminal
+      {0, 0, 80, 1, 80, 1},     {0, 0, 5, 24, 5, 22},  // narrower than the narrowest --width
+      {0, 0, 0, 0, 80, 40},                            // no terminal
+      {30, 7, 120, 50, 30, 7},  {30, 7, 0, 0, 30, 7},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::to_string(r.terminal_columns) + " x " + std::to_string(r.terminal_rows));
+    const preview_size size =
+        preview_size_for(r.width, r.height, r.terminal_columns, r.terminal_rows);
+    EXPECT_EQ(size.width, r.picture_width);
+    EXPECT_EQ(size.height, r.picture_height);
+  }
+}
+
 TEST(PreviewTest, AutomaticModeFollowsTheTerminalAndTheEnvironment) {
   const struct {
     const char *no_color, *colorterm, *term;

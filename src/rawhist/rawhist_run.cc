@@ -55,10 +55,8 @@ std::optional<preview> make_preview(const rawhist_options& options, const input_
                                     std::FILE* out) {
   if (!options.preview || options.line_length == 0) return std::nullopt;
   const terminal_size terminal = size_of_terminal(out);
-  const int width =
-      options.width != 0 ? options.width : (terminal.columns >= 8 ? terminal.columns : 80);
-  const int height =
-      options.height != 0 ? options.height : (terminal.rows > 2 ? terminal.rows - 2 : 40);
+  const preview_size size =
+      preview_size_for(options.width, options.height, terminal.columns, terminal.rows);
   colour_mode mode = options.preview_mode.value_or(automatic_mode(
       is_terminal(out), std::getenv("NO_COLOR"), std::getenv("COLORTERM"), std::getenv("TERM")));
   if (mode != colour_mode::ascii && !enable_escapes(out)) mode = colour_mode::ascii;
@@ -67,22 +65,20 @@ std::optional<preview> make_preview(const rawhist_options& options, const input_
   // regular file's size tells it; for anything else it is not known (0).
   const std::uint64_t expected =
       in.is_regular() ? std::min<std::uint64_t>(in.size() / length, max_lines) : 0;
-  return preview(length, expected, width, height, mode);
+  return preview(length, expected, size.width, size.height, mode);
 }
 
 // The histograms --tune draws from, sized for the terminal's screen less
-// the histogram and status lines. Where the number of lines is not known
-// beforehand, the most that are read is assumed, which bounds the memory.
-std::optional<cell_histograms> make_cells(const rawhist_options& options, const input_file& in,
-                                          const tune_terminal& terminal) {
+// the histogram and status lines, and for the lines that come.
+cell_histograms_builder make_cells(const rawhist_options& options, const input_file& in,
+                                   const tune_terminal& terminal) {
   const terminal_size screen = terminal.size();
   const auto length = static_cast<std::uint64_t>(options.line_length);
   // A regular file that reports no full line (as /proc files do) may hold
-  // any number: it is taken as unknown.
+  // any number: it is taken as unknown (0), as a pipe is.
   const std::uint64_t reported = in.is_regular() ? in.size() / length : 0;
-  const std::uint64_t expected =
-      reported > 0 ? std::min<std::uint64_t>(reported, max_lines) : max_lines;
-  return cell_histograms(length, expected, screen.columns, std::max(screen.rows - 2, 1));
+  return cell_histograms_builder(length, std::min<std::uint64_t>(reported, max_lines),
+                                 screen.columns, std::max(screen.rows - 2, 1));
 }
 
 void write_bounds(std::FILE* out, stretch_bounds bounds) {
@@ -110,7 +106,7 @@ void run_rawhist(const std::vector<std::string>& args, std::FILE* out) {
   }
   input_file in(options.file);
   std::optional<preview> picture = make_preview(options, in, out);
-  std::optional<cell_histograms> cells;
+  std::optional<cell_histograms_builder> cells;
   if (terminal) cells = make_cells(options, in, *terminal);
   std::optional<stretch_table> table;
   if (options.stretch) table = make_stretch_table(build_level_table(), *options.stretch);
@@ -157,7 +153,7 @@ void run_rawhist(const std::vector<std::string>& args, std::FILE* out) {
         suggested.value_or(stretch_bounds{level_from_bottom(counts, options.clip_percent),
                                           level_from_top(counts, options.clip_percent)});
     const stretch_bounds chosen =
-        run_tune(*terminal, *cells, counts, options.stretch.value_or(start_at), start_at,
+        run_tune(*terminal, cells->finish(), counts, options.stretch.value_or(start_at), start_at,
                  options.preview_mode);
     return write_bounds(out, chosen);
   }

@@ -80,6 +80,7 @@ tune_key sequence_key(std::string_view parameters, char final) {
 
 decoded_key decode_key(std::string_view bytes, bool more_may_come) {
   if (bytes.empty()) return {};
+  if (bytes[0] == '\x1a') return {key_of(tune_action::suspend), 1};  // Ctrl-Z
   if (bytes[0] != escape) return {character_key(static_cast<unsigned char>(bytes[0])), 1};
   if (bytes.size() == 1) {
     if (more_may_come) return {};
@@ -96,6 +97,85 @@ decoded_key decode_key(std::string_view bytes, bool more_may_come) {
   const char final = bytes[end];
   if (final < 0x40 || final > 0x7E) return {{}, end};  // malformed: skipped up to the odd byte
   return {sequence_key(bytes.substr(2, end - 2), final), end + 1};
+}
+
+namespace {
+
+constexpr std::string_view paste_start = "\x1b[200~";
+constexpr std::string_view paste_end = "\x1b[201~";
+
+// A parameter or intermediate byte of a control sequence.
+bool inside_sequence(char c) { return c >= 0x20 && c <= 0x3F; }
+
+}  // namespace
+
+void key_stream::add(std::string_view bytes) {
+  // What was used goes first, so that the bytes held stay few.
+  pending_.erase(0, start_);
+  start_ = 0;
+  pending_.append(bytes);
+}
+
+void key_stream::consume(std::size_t n) { start_ += n; }
+
+bool key_stream::waiting() const {
+  return mode_ == mode::keys && held() == 1 && pending_[start_] == escape;
+}
+
+std::optional<tune_key> key_stream::next(bool more_may_come) {
+  for (;;) {
+    const std::string_view bytes = std::string_view(pending_).substr(start_);
+    if (bytes.empty()) return std::nullopt;
+    switch (mode_) {
+      case mode::paste: {
+        const std::size_t end = bytes.find(paste_end);
+        if (end != std::string_view::npos) {
+          consume(end + paste_end.size());
+          mode_ = mode::keys;
+          continue;
+        }
+        // Only the start of an end marker that the next read may finish is
+        // kept.
+        std::size_t keep = std::min(bytes.size(), paste_end.size() - 1);
+        while (keep > 0 && bytes.substr(bytes.size() - keep) != paste_end.substr(0, keep)) --keep;
+        consume(bytes.size() - keep);
+        return std::nullopt;
+      }
+      case mode::dropped: {
+        std::size_t i = 0;
+        while (i < bytes.size() && inside_sequence(bytes[i])) ++i;
+        if (i == bytes.size()) {
+          consume(i);
+          return std::nullopt;
+        }
+        // The final byte ends the sequence dropped; any other byte starts
+        // what follows it.
+        if (bytes[i] >= 0x40 && bytes[i] <= 0x7E) ++i;
+        consume(i);
+        mode_ = mode::keys;
+        continue;
+      }
+      case mode::keys:
+        break;
+    }
+    if (bytes.substr(0, paste_start.size()) == paste_start) {
+      consume(paste_start.size());
+      mode_ = mode::paste;
+      continue;
+    }
+    // A sequence begun (ESC [ or ESC O) waits for its end however long it
+    // takes; only a lone Esc stands as it is once nothing more comes.
+    const bool begun = bytes.size() >= 2 && bytes[0] == escape;
+    const decoded_key d = decode_key(bytes, more_may_come || begun);
+    if (d.length == 0) {
+      if (bytes.size() < max_sequence) return std::nullopt;
+      consume(bytes.size());
+      mode_ = mode::dropped;
+      continue;
+    }
+    consume(d.length);
+    if (d.key.action != tune_action::none) return d.key;
+  }
 }
 
 tune_key decode_console_key(unsigned key_code, char32_t character, bool shift) {
@@ -139,6 +219,7 @@ stretch_bounds apply_key(const tune_key& key, stretch_bounds bounds, stretch_bou
     case tune_action::none:
     case tune_action::accept:
     case tune_action::leave:
+    case tune_action::suspend:
       break;
   }
   return bounds;

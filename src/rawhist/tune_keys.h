@@ -5,6 +5,8 @@
 #define RAWSTRETCH_TUNE_KEYS_H
 
 #include <cstddef>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "level_mapping.h"
@@ -19,6 +21,7 @@ enum class tune_action {
   swap,       // the bounds swapped (an inverted stretch)
   accept,
   leave,
+  suspend,  // Ctrl-Z: stop the process, as a shell's job control does
 };
 
 struct tune_key {
@@ -33,11 +36,47 @@ struct decoded_key {
 
 // Decodes the first key in `bytes` read from a terminal: arrows (CSI and
 // SS3 forms), Shift+arrows (xterm modifiers, rxvt's lower-case finals),
-// PgUp/PgDn, Enter, a, s, q, Ctrl-C and Esc. A lone Esc, or a sequence cut
-// short, is taken as it stands only when `more_may_come` is false (no more
-// bytes came in time); before that its length is 0. Unknown sequences are
-// skipped whole.
+// PgUp/PgDn, Enter, a, s, q, Ctrl-C, Ctrl-Z and Esc. A lone Esc, or a
+// sequence cut short, is taken as it stands only when `more_may_come` is
+// false (no more bytes came in time); before that its length is 0. Unknown
+// sequences are skipped whole.
 decoded_key decode_key(std::string_view bytes, bool more_may_come);
+
+// The longest control sequence kept whole: one that runs on past it is
+// dropped, up to its final byte, however long it goes on.
+constexpr std::size_t max_sequence = 32;
+
+// The keys in the bytes read from a terminal, which may come in pieces of
+// any size. Text pasted with bracketed paste on (between ESC [ 200 ~ and
+// ESC [ 201 ~) is no key and is skipped. Every byte is looked at a bounded
+// number of times, and no more than max_sequence bytes, or one read's, are
+// held.
+class key_stream {
+ public:
+  // Adds the next bytes read.
+  void add(std::string_view bytes);
+
+  // The next key the bytes added so far hold. With `more_may_come` false
+  // (nothing more came in time), a lone Esc is the Esc key.
+  std::optional<tune_key> next(bool more_may_come);
+
+  // True while a lone Esc is held: more bytes, if they follow at once, make
+  // it part of a key's sequence. Any other unfinished sequence waits for its
+  // rest however long it takes, so that a key split by a slow link is not
+  // read as its tail's characters.
+  bool waiting() const;
+
+  // Bytes held (for tests).
+  std::size_t held() const { return pending_.size() - start_; }
+
+ private:
+  enum class mode { keys, paste, dropped };
+  void consume(std::size_t n);
+
+  std::string pending_;
+  std::size_t start_ = 0;  // bytes of pending_ already used
+  mode mode_ = mode::keys;
+};
 
 // Virtual-key codes of the Windows console's key records used by --tune.
 namespace virtual_key {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace rawstretch {
 namespace {
@@ -45,9 +46,10 @@ TEST(DecodeKey, SequencesGiveTheirActionsAndLengths) {
       {"s", true, tune_action::swap, 0, 1},
       {"q", true, leave, 0, 1},
       {"Q", true, leave, 0, 1},
-      {"\x03", true, leave, 0, 1},   // Ctrl-C
-      {"\x1b", false, leave, 0, 1},  // Esc, nothing after it in time
-      {"\x1b", true, none, 0, 0},    // Esc, perhaps the start of a sequence
+      {"\x03", true, leave, 0, 1},                 // Ctrl-C
+      {"\x1a", true, tune_action::suspend, 0, 1},  // Ctrl-Z
+      {"\x1b", false, leave, 0, 1},                // Esc, nothing after it in time
+      {"\x1b", true, none, 0, 0},                  // Esc, perhaps the start of a sequence
       {"\x1b[1;2", true, none, 0, 0},
       {"\x1b[1;2", false, none, 0, 5},  // cut short: skipped
       {"\x1b[3~", true, none, 0, 4},    // Delete: nothing
@@ -63,6 +65,88 @@ TEST(DecodeKey, SequencesGiveTheirActionsAndLengths) {
     EXPECT_EQ(d.key.action, r.action);
     EXPECT_EQ(d.key.step, r.step);
     EXPECT_EQ(d.length, r.length);
+  }
+}
+
+// The keys a key_stream gives for `pieces` added one after another, with
+// every key taken after each piece; an empty piece stands for a wait in
+// which nothing more came.
+std::vector<tune_key> keys_of(const std::vector<std::string>& pieces) {
+  key_stream stream;
+  std::vector<tune_key> keys;
+  for (const std::string& piece : pieces) {
+    stream.add(piece);
+    while (const std::optional<tune_key> key = stream.next(!piece.empty())) keys.push_back(*key);
+  }
+  return keys;
+}
+
+std::string shown(const std::vector<tune_key>& keys) {
+  std::string text;
+  for (const tune_key& k : keys) {
+    text += std::to_string(static_cast<int>(k.action)) + ":" + std::to_string(k.step) + " ";
+  }
+  return text;
+}
+
+TEST(KeyStream, KeysSplitAcrossReadsPastesAndOverlongSequences) {
+  const std::string long_sequence = "\x1b[" + std::string(40, '1');
+  const struct {
+    const char* name;
+    std::vector<std::string> pieces;  // "": a wait in which nothing came
+    std::vector<tune_key> keys;
+  } rows[] = {
+      {"a sequence in two reads", {"\x1b[1;", "2C"}, {{low, 10}}},
+      {"Esc, then the rest of its sequence", {"\x1b", "[D"}, {{low, -1}}},
+      {"a lone Esc once nothing more comes", {"\x1b", "", "[D"}, {{leave, 0}}},
+      {"a begun sequence waits for its end, not a time", {"\x1b[", "", "A"}, {{high, 1}}},
+      {"pasted keys are no keys", {"\x1b[200~q\r\x03as\x1b[A\x1b[201~\x1b[C"}, {{low, 1}}},
+      {"a paste in pieces, its markers split",
+       {"\x1b[2", "00~q", "\r\x1b", "", "[201", "x\x1b[20", "", "1~\x1b[D"},
+       {{low, -1}}},
+      {"an end marker alone is nothing", {"\x1b[201~s"}, {{tune_action::swap, 0}}},
+      {"past the longest sequence: dropped up to its final byte, which is no key",
+       {long_sequence, "", "q", "q"},
+       {{leave, 0}}},
+      {"a dropped sequence ends at the next Esc", {long_sequence + "\x1b[C"}, {{low, 1}}},
+      {"Ctrl-Z", {"\x1az"}, {{tune_action::suspend, 0}}},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(shown(keys_of(r.pieces)), shown(r.keys));
+  }
+}
+
+TEST(KeyStream, TheSameKeysWhereverTheBytesAreSplit) {
+  const std::string bytes =
+      "\x1b[1;2Ca\x1b[200~q\x1b[1~\r\x1b[201~\x1b[" + std::string(50, ';') + "A\x1bOB\x1b[5~s\r";
+  const std::string whole = shown(keys_of({bytes}));
+  EXPECT_EQ(whole, shown({{low, 10},
+                          {tune_action::suggested, 0},
+                          {high, -1},
+                          {high, 10},
+                          {tune_action::swap, 0},
+                          {accept, 0}}));
+  for (std::size_t cut = 1; cut < bytes.size(); ++cut) {
+    SCOPED_TRACE(cut);
+    EXPECT_EQ(shown(keys_of({bytes.substr(0, cut), bytes.substr(cut)})), whole);
+  }
+  std::vector<std::string> one_by_one;
+  for (char c : bytes) one_by_one.emplace_back(1, c);
+  EXPECT_EQ(shown(keys_of(one_by_one)), whole);
+}
+
+TEST(KeyStream, HoldsFewBytesOfAnEndlessSequenceOrPaste) {
+  for (const std::string start : {"\x1b[", "\x1b[200~"}) {
+    SCOPED_TRACE(testing::PrintToString(start));
+    key_stream stream;
+    stream.add(start);
+    EXPECT_FALSE(stream.next(true).has_value());
+    for (int i = 0; i < 100000; ++i) {
+      stream.add(std::string(64, ';'));
+      ASSERT_FALSE(stream.next(true).has_value());
+      ASSERT_LE(stream.held(), max_sequence);
+    }
   }
 }
 

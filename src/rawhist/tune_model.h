@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -15,14 +16,23 @@
 
 namespace rawstretch {
 
+// The most pixels a picture has, whatever size the terminal reports: as
+// many as a screen of 256 x 128 character cells shows. Their histograms take
+// at most 32 MiB with 16-bit counters.
+constexpr std::size_t max_picture_pixels = std::size_t{1} << 16;
+
 class cell_histograms {
  public:
   // line_length > 0; the picture's size as for make_preview_layout (the
-  // same pixels as --preview with that width and height).
+  // same pixels as --preview with that width and height), once the width
+  // and height are scaled down together, where need be, to keep within
+  // max_picture_pixels.
   cell_histograms(std::uint64_t line_length, std::uint64_t expected_lines, int width, int height);
 
   // Adds the next bytes of the image, split anywhere. A line is counted only
   // once all its bytes have come, so an unfinished last line is left out.
+  // Histograms that cell_histograms_builder made from finer rows take no
+  // more lines.
   void add(const std::uint8_t* data, std::size_t size);
 
   std::size_t columns() const { return layout_.columns; }
@@ -30,6 +40,8 @@ class cell_histograms {
   std::size_t pixel_rows() const { return pixel_rows_; }
   // Pixels in picture pixel (column, row).
   std::uint64_t pixels(std::size_t column, std::size_t row) const;
+  // Full lines added.
+  std::uint64_t lines() const { return lines_; }
 
   // For every picture pixel, the sum of its levels mapped through `table`,
   // row by row (pixel_rows() x columns() entries).
@@ -39,11 +51,29 @@ class cell_histograms {
   std::size_t memory() const;
 
  private:
+  friend class cell_histograms_builder;
+
+  // Empty histograms laid out as `layout`, without counters yet. With a
+  // `row_budget` (0: none; layout.row_num 1), whenever a line would pass it,
+  // neighbouring rows are merged in pairs.
+  cell_histograms(std::uint64_t line_length, preview_layout layout, std::size_t row_budget);
+
+  // Picks counters that `most` pixels in one picture pixel cannot overflow
+  // (0: more than 64 bits count), with room for `rows` pixel rows.
+  void choose_counters(std::uint64_t most, std::size_t rows);
+
+  // `fine` with its columns and rows shared out to the `rows` rows of
+  // `picture` and its columns (no more than it has of either), each to the
+  // picture pixel that holds its middle; `fine` may give up its counters.
+  static cell_histograms regrouped(cell_histograms&& fine, const preview_layout& picture,
+                                   std::size_t rows);
+
   template <typename Counter>
   void add_line(std::vector<Counter>& cells, const std::uint8_t* data);
   template <typename Counter>
   void flush_line(std::vector<Counter>& cells);
   void start_row_for(std::uint64_t line);
+  void merge_row_pairs();
 
   std::uint64_t line_length_;
   preview_layout layout_;
@@ -51,6 +81,7 @@ class cell_histograms {
   std::variant<std::vector<std::uint16_t>, std::vector<std::uint32_t>, std::vector<std::uint64_t>>
       cells_;
   std::size_t pixel_rows_ = 0;
+  std::size_t row_budget_ = 0;
   std::vector<std::uint64_t> row_lines_;  // lines in each pixel row
   std::uint64_t lines_ = 0;               // full lines added
   // A line that arrives in several pieces is counted apart until it is
@@ -58,6 +89,47 @@ class cell_histograms {
   std::uint64_t position_ = 0;
   std::vector<std::uint32_t> line_counts_;  // columns x 256
   std::vector<std::uint32_t> touched_;      // indexes into line_counts_
+};
+
+// Makes the cell histograms in the one pass over an input of any kind, for
+// the picture a file of the lines that come would have. Where their number
+// is known beforehand (a regular file), they are counted straight into the
+// picture's histograms. Otherwise the bytes are held as they come, up to a
+// limit, and once the input ends made into histograms just as for a file of
+// those lines. Past the limit they go to histograms of finer rows than the
+// picture can need (and, where the lines held already make the picture
+// narrower than the screen, of the columns it can have at most), pairs of
+// neighbouring rows merged whenever there are more than a budget; once the
+// input ends, these are shared out evenly to the picture's pixels. The
+// memory follows the screen, not the image.
+class cell_histograms_builder {
+ public:
+  // line_length > 0; expected_lines 0 where the number of lines is not
+  // known; width and height as for cell_histograms. `held_limit`: the most
+  // bytes held as they come (by default 256 for each pixel the picture may
+  // have, and at least 1 MiB).
+  cell_histograms_builder(std::uint64_t line_length, std::uint64_t expected_lines, int width,
+                          int height, std::optional<std::size_t> held_limit = std::nullopt);
+
+  // Adds the next bytes of the image, split anywhere.
+  void add(const std::uint8_t* data, std::size_t size);
+
+  // The histograms of the full lines added. Called once, at the end.
+  cell_histograms finish();
+
+  // Bytes held and counters.
+  std::size_t memory() const;
+
+ private:
+  void start_fine_rows();
+
+  std::uint64_t line_length_;
+  int width_;
+  int height_;
+  std::size_t held_limit_;
+  std::vector<std::uint8_t> held_;
+  std::optional<cell_histograms> cells_;
+  bool fine_ = false;  // cells_ holds the finer rows
 };
 
 }  // namespace rawstretch

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -114,6 +117,139 @@ TEST(CellHistograms, HoldEveryPixelInMemoryThatFollowsTheScreenNotTheImage) {
   EXPECT_LE(cells.pixel_rows(), 44u);
   // 256 counters of at most 4 bytes for each of the 80 x 44 picture pixels.
   EXPECT_LE(cells.memory(), std::size_t{80} * 44 * 256 * 4);
+}
+
+// The mean level of every picture pixel through `table`, row by row.
+std::vector<double> means(const cell_histograms& cells, const stretch_table& table) {
+  std::vector<std::uint64_t> sums;
+  cells.mapped_sums(table, sums);
+  std::vector<double> out;
+  for (std::size_t r = 0; r < cells.pixel_rows(); ++r) {
+    for (std::size_t c = 0; c < cells.columns(); ++c) {
+      out.push_back(static_cast<double>(sums[r * cells.columns() + c]) /
+                    static_cast<double>(cells.pixels(c, r)));
+    }
+  }
+  return out;
+}
+
+// Histograms made by a builder from `image`, added in pieces of `piece`.
+cell_histograms built(const std::vector<std::uint8_t>& image, std::uint64_t line_length,
+                      std::uint64_t expected_lines, int width, int height,
+                      std::optional<std::size_t> held_limit, std::size_t piece) {
+  cell_histograms_builder builder(line_length, expected_lines, width, height, held_limit);
+  for (std::size_t i = 0; i < image.size(); i += piece) {
+    builder.add(image.data() + i, std::min(piece, image.size() - i));
+  }
+  return builder.finish();
+}
+
+TEST(CellHistogramsBuilder, LinesNotKnownBeforehandGiveThePictureOfAFileOfThem) {
+  const struct {
+    std::size_t line_length, lines;
+    int width, height;
+  } images[] = {
+      {256, 256, 80, 22},  // the sample on an 80 x 24 terminal
+      {37, 23, 10, 40},    // narrower than the screen
+      {64, 2000, 80, 10},  // too tall: the height decides
+      {3000, 5, 80, 22},   // too wide: the width decides
+      {2, 9000, 80, 3},    // too tall even at one column
+      {100, 101, 80, 40},  // 79 columns of 1 or 2 pixels from 80 finer ones
+  };
+  const stretch_table table = make_stretch_table(build_level_table(), {60, 90});
+  for (const auto& im : images) {
+    SCOPED_TRACE(std::to_string(im.line_length) + " x " + std::to_string(im.lines));
+    std::vector<std::uint8_t> image = textured(im.line_length, im.lines);
+    level_counts counts;
+    count_levels(image.data(), image.size(), counts);
+    cell_histograms file(im.line_length, im.lines, im.width, im.height);
+    file.add(image.data(), image.size());
+    const std::string expected =
+        render_view(file, counts, {60, 90}, {im.width, im.height + 2}, colour_mode::truecolor);
+    image.insert(image.end(), im.line_length - 1, 7);  // an unfinished last line
+    for (const std::size_t piece : {std::size_t{1} << 16, im.line_length + 3}) {
+      SCOPED_TRACE(piece);
+      const cell_histograms pipe =
+          built(image, im.line_length, 0, im.width, im.height, std::nullopt, piece);
+      EXPECT_EQ(
+          render_view(pipe, counts, {60, 90}, {im.width, im.height + 2}, colour_mode::truecolor),
+          expected);
+      // Past the bytes held as they come: finer rows, shared out to the
+      // same picture pixels at the end.
+      const cell_histograms fine =
+          built(image, im.line_length, 0, im.width, im.height, image.size() / 3, piece);
+      ASSERT_EQ(fine.columns(), file.columns());
+      ASSERT_EQ(fine.pixel_rows(), file.pixel_rows());
+      std::uint64_t pixels = 0;
+      for (std::size_t r = 0; r < fine.pixel_rows(); ++r) {
+        for (std::size_t c = 0; c < fine.columns(); ++c) pixels += fine.pixels(c, r);
+      }
+      EXPECT_EQ(pixels, im.line_length * im.lines);
+      EXPECT_EQ(fine.lines(), im.lines);
+      EXPECT_EQ(means(fine, table).size(), means(file, table).size());
+    }
+  }
+}
+
+TEST(CellHistogramsBuilder, PastTheBytesHeldAPictureCloseToTheFilesInMemoryThatFollowsTheScreen) {
+  // A smooth image: levels rising along and across the lines.
+  const struct {
+    std::size_t line_length, lines;
+    int width, height;
+  } images[] = {
+      {1000, 10000, 80, 22},  // tall: the height decides, rows merged many times
+      {4096, 1500, 200, 58},  // wider than tall
+      {20000, 40, 80, 22},    // wide and short: one pixel row
+  };
+  const stretch_table table = make_stretch_table(build_level_table(), {0, 255});
+  for (const auto& im : images) {
+    SCOPED_TRACE(std::to_string(im.line_length) + " x " + std::to_string(im.lines));
+    std::vector<std::uint8_t> image(im.line_length * im.lines);
+    for (std::size_t y = 0; y < im.lines; ++y) {
+      for (std::size_t x = 0; x < im.line_length; ++x) {
+        image[y * im.line_length + x] =
+            static_cast<std::uint8_t>(20 + x * 100 / im.line_length + y * 100 / im.lines);
+      }
+    }
+    cell_histograms file(im.line_length, im.lines, im.width, im.height);
+    file.add(image.data(), image.size());
+    cell_histograms_builder builder(im.line_length, 0, im.width, im.height, std::size_t{1} << 16);
+    std::size_t most = 0;
+    for (std::size_t i = 0; i < image.size(); i += 65536) {
+      builder.add(image.data() + i, std::min<std::size_t>(65536, image.size() - i));
+      most = std::max(most, builder.memory());
+    }
+    const cell_histograms pipe = builder.finish();
+    ASSERT_EQ(pipe.columns(), file.columns());
+    ASSERT_EQ(pipe.pixel_rows(), file.pixel_rows());
+    const std::vector<double> expected = means(file, table);
+    const std::vector<double> got = means(pipe, table);
+    double worst = 0;
+    for (std::size_t i = 0; i < got.size(); ++i)
+      worst = std::max(worst, std::abs(got[i] - expected[i]));
+    EXPECT_LE(worst, 1.0);
+    // Twice the screen's picture pixels in 16-bit counters, the counts of a
+    // line split between reads (32-bit, and which of them it touched), and
+    // the bytes held before.
+    const auto picture =
+        static_cast<std::size_t>(im.width) * 2 * static_cast<std::size_t>(im.height);
+    EXPECT_LE(most, 2 * picture * 256 * 2 + 2 * static_cast<std::size_t>(im.width) * 256 * 4 +
+                        (std::size_t{1} << 16));
+  }
+}
+
+TEST(CellHistograms, AnAbsurdScreenTakesNoMoreThanTheBoundedPicture) {
+  // 400 x 400 pixels would be a picture of 160,000 pixels at full size.
+  const std::vector<std::uint8_t> image = textured(400, 400);
+  for (const bool known : {true, false}) {
+    SCOPED_TRACE(known ? "a file" : "a pipe");
+    const cell_histograms cells =
+        built(image, 400, known ? 400 : 0, 30000, 30000, std::nullopt, 4096);
+    // The largest square within a square screen's bound: 181 x 362 pixels.
+    EXPECT_EQ(cells.columns(), 181u);
+    EXPECT_EQ(cells.pixel_rows(), 181u);
+    EXPECT_LE(cells.memory(), max_picture_pixels * 256 * 2);
+  }
 }
 
 }  // namespace

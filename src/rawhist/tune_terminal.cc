@@ -7,6 +7,7 @@
 
 #include "failure.h"
 #include "interruption.h"
+#include "tune_view.h"
 
 #ifdef _WIN32
 #include "console.h"
@@ -26,22 +27,6 @@ namespace {
 const char enter_screen[] = "\x1b[?1049h\x1b[?25l\x1b[H\x1b[2J";
 const char leave_screen[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
 
-// The screen's lines drawn from the top left, each line's rest and the rows
-// below cleared; no line end after the last line, which would scroll.
-std::string escaped_update(const std::string& screen) {
-  std::string out = "\x1b[H";
-  std::size_t start = 0;
-  while (start < screen.size()) {
-    std::size_t end = screen.find('\n', start);
-    if (end == std::string::npos) end = screen.size();
-    if (start > 0) out += "\r\n";
-    out.append(screen, start, end - start);
-    out += "\x1b[K";
-    start = end + 1;
-  }
-  return out + "\x1b[J";
-}
-
 }  // namespace
 
 #ifdef _WIN32
@@ -55,7 +40,7 @@ struct tune_terminal::state {
   HANDLE ctrl_c = nullptr;  // set when Ctrl+C comes as a control event
   bool started = false;
   bool escapes = true;
-  terminal_size shown;  // the window's size when the view last asked it
+  terminal_size shown;  // the window's size when the view last asked it (size())
   tune_key repeated;    // a key record standing for more than one press
   unsigned repeats_left = 0;
 
@@ -136,6 +121,14 @@ bool operator!=(const terminal_size& a, const terminal_size& b) {
   return a.columns != b.columns || a.rows != b.rows;
 }
 
+// The size of the console's window on the buffer the view draws on.
+terminal_size window_size(const tune_terminal::state& s) {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!GetConsoleScreenBufferInfo(s.screen != nullptr ? s.screen : s.out, &info)) return {80, 25};
+  return {info.srWindow.Right - info.srWindow.Left + 1,
+          info.srWindow.Bottom - info.srWindow.Top + 1};
+}
+
 }  // namespace
 
 tune_terminal::tune_terminal() : state_(std::make_unique<state>()) {
@@ -172,15 +165,8 @@ tune_terminal::~tune_terminal() {
 }
 
 terminal_size tune_terminal::size() const {
-  CONSOLE_SCREEN_BUFFER_INFO info;
-  const HANDLE shown = state_->screen != nullptr ? state_->screen : state_->out;
-  terminal_size now{80, 25};
-  if (GetConsoleScreenBufferInfo(shown, &info)) {
-    now = {info.srWindow.Right - info.srWindow.Left + 1,
-           info.srWindow.Bottom - info.srWindow.Top + 1};
-  }
-  state_->shown = now;
-  return now;
+  state_->shown = window_size(*state_);
+  return state_->shown;
 }
 
 void tune_terminal::start() {
@@ -218,7 +204,9 @@ void tune_terminal::draw(const std::string& screen) {
   state& s = *state_;
   const console_locked locked;
   if (s.screen == nullptr) {
-    if (!write_console(s.out, escaped_update(screen))) throw io_failure("console", EIO);
+    if (!write_console(s.out, screen_update(screen, window_size(s)))) {
+      throw io_failure("console", EIO);
+    }
     return;
   }
   // Plain characters, one to a column: each row of the window written in
@@ -259,8 +247,7 @@ tune_event tune_terminal::next() {
     const HANDLE watched[] = {s.in, s.ctrl_c};
     const DWORD waited = WaitForMultipleObjects(2, watched, FALSE, 100);
     if (waited == WAIT_TIMEOUT) {
-      const terminal_size before = s.shown;
-      if (size() != before) return {tune_event::kind::resized, {}};
+      if (window_size(s) != s.shown) return {tune_event::kind::resized, {}};
       continue;
     }
     if (waited == WAIT_OBJECT_0 + 1) return {tune_event::kind::key, {tune_action::leave, 0}};
@@ -293,10 +280,18 @@ void tune_terminal::finish() {
 
 namespace {
 
+// Bracketed paste: pasted text comes between markers, and is no key.
+const char paste_on[] = "\x1b[?2004h";
+const char paste_off[] = "\x1b[?2004l";
+
 // Signals reach the loop through a pipe, which poll() watches with the
 // terminal: nothing but a write() happens in the handler.
 int signal_pipe[2] = {-1, -1};
-const int handled_signals[] = {SIGWINCH, SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+// A change of size, a stop and a return from one; then the signals that
+// end a process by default and that a person or a supervisor sends, after
+// which the view puts the terminal back and ends by the same signal.
+const int handled_signals[] = {SIGWINCH, SIGTSTP, SIGCONT,   SIGTERM, SIGHUP,  SIGINT, SIGQUIT,
+                               SIGALRM,  SIGXCPU, SIGVTALRM, SIGPROF, SIGUSR1, SIGUSR2};
 constexpr std::size_t handled_count = sizeof handled_signals / sizeof handled_signals[0];
 
 extern "C" void on_signal(int number) {
@@ -325,18 +320,95 @@ bool write_all(int fd, const std::string& text) {
 
 struct tune_terminal::state {
   int fd = -1;
-  termios saved{};
+  termios saved{};  // the modes before start(), put back on every way out
+  termios raw{};    // the modes of the view
   struct sigaction old_actions[handled_count] = {};
-  bool started = false;
-  std::string pending;  // bytes of a key sequence not yet complete
+  bool started = false;      // signals caught, until restore()
+  bool shown = false;        // raw modes and the view's screen on
+  bool can_suspend = false;  // SIGTSTP not ignored by the caller
+  bool redraw = false;       // back from a stop: the screen is to be drawn again
+  key_stream keys;
+
+  // Raw modes, then the alternate screen with the cursor hidden and
+  // bracketed paste on. Throws failure if the terminal refuses.
+  void show() {
+    shown = true;  // from here on, put back whatever happens
+    if (tcsetattr(fd, TCSANOW, &raw) != 0) throw io_failure("terminal", errno);
+    errno = 0;
+    if (!write_all(fd, std::string(enter_screen) + paste_on)) {
+      throw io_failure("terminal", errno != 0 ? errno : EIO);
+    }
+  }
+
+  // The main screen, the cursor and the modes as they were. Returns false,
+  // with errno set, if the terminal could not be put back.
+  bool unshow() {
+    if (!shown) return true;
+    shown = false;
+    errno = 0;
+    bool ok = write_all(fd, std::string(paste_off) + leave_screen);
+    int error = errno;
+    if (tcsetattr(fd, TCSADRAIN, &saved) != 0) {
+      ok = false;
+      if (error == 0) error = errno;
+    }
+    errno = error;
+    return ok;
+  }
+
+  // Puts the terminal back and stops the process, as SIGTSTP's default
+  // action does (a shell then takes the terminal); once continued, shows
+  // the view again.
+  void suspend() {
+    (void)unshow();  // a terminal that cannot be written to is stopped all the same
+    struct sigaction stop {};
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    struct sigaction caught {};
+    (void)sigaction(SIGTSTP, &stop, &caught);
+    // In an orphaned process group (no shell to go back to) this does
+    // nothing, and the view goes on.
+    (void)raise(SIGTSTP);
+    (void)sigaction(SIGTSTP, &caught, nullptr);
+    show();
+    redraw = true;
+  }
+
+  // Acts on the signals noted: throws interrupted for one that ends the
+  // process (the terminal is put back as the object goes, then the entry
+  // point ends the process by the signal), stops for SIGTSTP. Returns true
+  // where the screen is to be drawn again: a change of size, or the process
+  // continued (the modes, which a shell may have changed while it was
+  // stopped, are then set again).
+  bool take_signals() {
+    for (;;) {
+      bool stop = false;
+      unsigned char number = 0;
+      while (read(signal_pipe[0], &number, 1) == 1) {
+        if (number == SIGWINCH) {
+          redraw = true;
+        } else if (number == SIGCONT) {
+          if (tcsetattr(fd, TCSANOW, &raw) != 0) throw io_failure("terminal", errno);
+          redraw = true;
+        } else if (number == SIGTSTP) {
+          stop = true;
+        } else {
+          throw interrupted{number};
+        }
+      }
+      if (!stop) break;
+      suspend();  // then the signals that came meanwhile, SIGCONT among them
+    }
+    const bool draw = redraw;
+    redraw = false;
+    return draw;
+  }
 
   // Returns false, with errno set, if the terminal could not be put back.
   bool restore() {
     if (!started) return true;
     started = false;
-    errno = 0;
-    bool ok = write_all(fd, leave_screen);
-    ok = tcsetattr(fd, TCSADRAIN, &saved) == 0 && ok;
+    const bool ok = unshow();
     const int error = errno;
     for (std::size_t i = 0; i < handled_count; ++i) {
       (void)sigaction(handled_signals[i], &old_actions[i], nullptr);
@@ -384,31 +456,32 @@ void tune_terminal::start() {
   action.sa_handler = on_signal;
   sigemptyset(&action.sa_mask);
   for (std::size_t i = 0; i < handled_count; ++i) {
-    // A signal the caller chose to ignore (nohup, a background job) stays
-    // ignored.
+    // A signal the caller chose to ignore (nohup, a background job, a
+    // SIGTSTP ignored where there is no job control) stays ignored.
     if (sigaction(handled_signals[i], nullptr, &s.old_actions[i]) != 0 ||
         s.old_actions[i].sa_handler == SIG_IGN) {
       continue;
     }
-    (void)sigaction(handled_signals[i], &action, nullptr);
+    if (sigaction(handled_signals[i], &action, nullptr) == 0 && handled_signals[i] == SIGTSTP) {
+      s.can_suspend = true;
+    }
   }
   s.started = true;
-  // Keys as they are typed: no echo, no line editing, Ctrl-C and Ctrl-\ as
-  // keys, Enter as '\r'; output as before.
-  termios raw = s.saved;
-  raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON);
-  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
-  if (tcsetattr(s.fd, TCSANOW, &raw) != 0) throw io_failure("terminal", errno);
-  if (!write_all(s.fd, enter_screen)) throw io_failure("terminal", errno != 0 ? errno : EIO);
+  // Keys as they are typed: no echo, no line editing, Ctrl-C, Ctrl-\ and
+  // Ctrl-Z as keys, Enter as '\r'; output as before.
+  s.raw = s.saved;
+  s.raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON);
+  s.raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
+  s.raw.c_cc[VMIN] = 1;
+  s.raw.c_cc[VTIME] = 0;
+  s.show();
 }
 
 bool tune_terminal::escapes() const { return true; }
 
 void tune_terminal::draw(const std::string& screen) {
   errno = 0;
-  if (!write_all(state_->fd, escaped_update(screen))) {
+  if (!write_all(state_->fd, screen_update(screen, size()))) {
     throw io_failure("terminal", errno != 0 ? errno : EIO);
   }
 }
@@ -416,41 +489,32 @@ void tune_terminal::draw(const std::string& screen) {
 tune_event tune_terminal::next() {
   state& s = *state_;
   for (;;) {
-    if (!s.pending.empty()) {
-      const decoded_key d = decode_key(s.pending, true);
-      if (d.length > 0) {
-        s.pending.erase(0, d.length);
-        return {tune_event::kind::key, d.key};
-      }
+    if (s.take_signals()) return {tune_event::kind::resumed, {}};
+    while (const std::optional<tune_key> key = s.keys.next(true)) {
+      if (key->action != tune_action::suspend) return {tune_event::kind::key, *key};
+      if (s.can_suspend) s.suspend();  // else Ctrl-Z means nothing, as SIGTSTP does
+      if (s.take_signals()) return {tune_event::kind::resumed, {}};
     }
+    // A lone Esc is the Esc key once nothing more follows it within a tenth
+    // of a second.
     pollfd watched[2] = {{s.fd, POLLIN, 0}, {signal_pipe[0], POLLIN, 0}};
-    const int ready = poll(watched, 2, s.pending.empty() ? -1 : 100);
+    const int ready = poll(watched, 2, s.keys.waiting() ? 100 : -1);
     if (ready < 0) {
       if (errno == EINTR) continue;
       throw io_failure("terminal", errno);
     }
     if (ready == 0) {
-      // Nothing more came: the sequence stands as it is (a lone Esc).
-      const decoded_key d = decode_key(s.pending, false);
-      s.pending.erase(0, d.length);
-      return {tune_event::kind::key, d.key};
-    }
-    if ((watched[1].revents & POLLIN) != 0) {
-      unsigned char number = 0;
-      while (read(signal_pipe[0], &number, 1) == 1) {
-        if (number == SIGWINCH) return {tune_event::kind::resized, {}};
-        // The terminal is put back as this object goes; the entry point
-        // then ends the process by the signal.
-        throw interrupted{number};
-      }
+      const std::optional<tune_key> key = s.keys.next(false);
+      if (key) return {tune_event::kind::key, *key};
+      continue;
     }
     if ((watched[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
-      char bytes[64];
+      char bytes[4096];
       const ssize_t n = read(s.fd, bytes, sizeof bytes);
       if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
       if (n < 0 && errno != EIO) throw io_failure("terminal", errno);
       if (n <= 0) return {tune_event::kind::key, {tune_action::leave, 0}};  // hung up
-      s.pending.append(bytes, static_cast<std::size_t>(n));
+      s.keys.add(std::string_view(bytes, static_cast<std::size_t>(n)));
     }
   }
 }

@@ -14,7 +14,9 @@
 namespace rawstretch {
 
 struct tune_event {
-  enum class kind { key, resized } what = kind::key;
+  // resized: the size changed; resumed: the process continued after a stop.
+  // Either way the screen is to be drawn again at the current size.
+  enum class kind { key, resized, resumed } what = kind::key;
   tune_key key;
 };
 
@@ -31,7 +33,8 @@ class tune_terminal {
   terminal_size size() const;
 
   // Takes the keys as they are typed (no echo, Ctrl-C a key), and shows an
-  // empty alternate screen with the cursor hidden. On a Windows console
+  // empty alternate screen with the cursor hidden (and, on POSIX systems,
+  // bracketed paste on, so that pasted text is no key). On a Windows console
   // where virtual-terminal output cannot be turned on, a screen buffer of
   // its own stands for the alternate screen, and escapes() is then false.
   void start();
@@ -41,11 +44,15 @@ class tune_terminal {
   // where escapes() is true.
   void draw(const std::string& screen);
 
-  // Waits for the next key or change of size. A lone Esc counts once no
-  // more bytes follow within a tenth of a second. On SIGTERM, SIGHUP, SIGINT
-  // or SIGQUIT (unless ignored when the view started) throws interrupted,
-  // and the terminal is put back as the object is destroyed. The end of the
-  // terminal's input reads as a leave key.
+  // Waits for the next key, change of size or return from a stop. A lone
+  // Esc counts once no more bytes follow within a tenth of a second. On a
+  // signal that ends the process (SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGALRM,
+  // SIGUSR1, ...; unless ignored when the view started) throws interrupted,
+  // and the terminal is put back as the object is destroyed. On POSIX
+  // systems Ctrl-Z and SIGTSTP put the terminal back and stop the process
+  // (unless SIGTSTP was ignored when the view started: then Ctrl-Z does
+  // nothing); once it continues, the view is shown again and next() returns
+  // resumed. The end of the terminal's input reads as a leave key.
   tune_event next();
 
   // Puts the terminal back exactly as it was before start(). Throws failure

@@ -133,12 +133,15 @@ std::string status_line(const level_counts& counts, stretch_bounds bounds, std::
 
 std::string render_view(const cell_histograms& cells, const level_counts& counts,
                         stretch_bounds bounds, terminal_size size, colour_mode mode) {
-  const auto columns = static_cast<std::size_t>(std::max(size.columns, 1));
-  const auto rows = static_cast<std::size_t>(std::max(size.rows, 1));
+  const auto columns = static_cast<std::size_t>(std::clamp(size.columns, 1, max_screen_side));
+  const auto rows = static_cast<std::size_t>(std::clamp(size.rows, 1, max_screen_side));
   std::string text;
-  // Room for the longest cells (two 24-bit greys and a block), so that the
-  // text is never moved while it grows.
-  text.reserve(columns * rows * 40 + 2 * columns);
+  // Room for the picture's cells at their longest (two 24-bit greys and a
+  // block), a line end for each row, the histogram and the status line, so
+  // that the text is never moved while it grows.
+  const std::size_t cells_shown =
+      std::min(columns, cells.columns()) * std::min(rows, ceil_div(cells.pixel_rows(), 2) + 1);
+  text.reserve(cells_shown * 40 + rows * 5 + 512);
   if (rows >= 3) {
     render_picture(text, cells, make_stretch_table(build_level_table(), bounds), columns, rows - 2,
                    mode);
@@ -146,6 +149,54 @@ std::string render_view(const cell_histograms& cells, const level_counts& counts
   if (rows >= 2) text += histogram_line(counts, bounds, columns) + "\n";
   text += status_line(counts, bounds, columns) + "\n";
   return text;
+}
+
+namespace {
+
+// The columns `line` takes: its characters, less the bytes that continue
+// one (UTF-8) and the control sequences (ESC [ ... final byte).
+std::size_t columns_taken(const char* line, std::size_t size) {
+  std::size_t taken = 0;
+  for (std::size_t i = 0; i < size; ++i) {
+    const auto c = static_cast<unsigned char>(line[i]);
+    if (c == 0x1b && i + 1 < size && line[i + 1] == '[') {
+      i += 2;
+      while (i < size && (static_cast<unsigned char>(line[i]) < 0x40 ||
+                          static_cast<unsigned char>(line[i]) > 0x7E)) {
+        ++i;
+      }
+      continue;
+    }
+    if ((c & 0xC0) != 0x80) ++taken;
+  }
+  return taken;
+}
+
+}  // namespace
+
+std::string screen_update(const std::string& screen, terminal_size size) {
+  const auto columns = static_cast<std::size_t>(std::max(size.columns, 1));
+  const auto rows = static_cast<std::size_t>(std::max(size.rows, 1));
+  std::string out = "\x1b[H";
+  const auto lines = static_cast<std::size_t>(std::count(screen.begin(), screen.end(), '\n'));
+  out.reserve(screen.size() + 5 * lines + 16);
+  std::size_t start = 0;
+  std::size_t drawn = 0;
+  while (start < screen.size()) {
+    std::size_t end = screen.find('\n', start);
+    if (end == std::string::npos) end = screen.size();
+    // No line end after the last line, which would scroll.
+    if (drawn > 0) out += "\r\n";
+    out.append(screen, start, end - start);
+    if (columns_taken(screen.data() + start, end - start) < columns) out += "\x1b[K";
+    ++drawn;
+    start = end + 1;
+  }
+  if (drawn == 0) return out + "\x1b[J";
+  // The rows below, if any: from the start of the next row, since the
+  // cursor may wait on the last column of a full line.
+  if (drawn < rows) out += "\r\n\x1b[J";
+  return out;
 }
 
 }  // namespace rawstretch

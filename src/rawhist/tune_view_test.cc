@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -95,6 +96,47 @@ TEST(RenderView, ScreensForBoundsSizesAndModes) {
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
     EXPECT_EQ(render_view(h.cells, h.counts, r.bounds, r.size, r.mode), r.screen);
+  }
+}
+
+TEST(RenderView, AnAbsurdSizeGivesABoundedScreen) {
+  const halves h;
+  const std::string screen =
+      render_view(h.cells, h.counts, {90, 130}, {30000, 30000}, colour_mode::truecolor);
+  EXPECT_EQ(std::count(screen.begin(), screen.end(), '\n'), max_screen_side);
+  EXPECT_LT(screen.size(), std::size_t{20000});
+}
+
+TEST(ScreenUpdate, ErasesAfterALineOnlyWhereItIsNarrowerThanTheScreen) {
+  const std::string cells = palette_cell(237) + palette_cell(250) + "\x1b[0m";
+  const struct {
+    const char* name;
+    std::string screen;
+    terminal_size size;
+    std::string update;
+  } rows[] = {
+      {"a narrower line, then a full one: no erase after it, which would blank its last column",
+       "ab\nabcd\n",
+       {4, 2},
+       "\x1b[H"
+       "ab\x1b[K\r\n"
+       "abcd"},
+      {"rows below the last line: erased from the start of the next row",
+       "ab\nabcd\n",
+       {4, 3},
+       "\x1b[H"
+       "ab\x1b[K\r\n"
+       "abcd\r\n\x1b[J"},
+      {"cells of colour escapes and a three-byte block, one column each",
+       cells + "\n" + cells + "\n",
+       {2, 2},
+       "\x1b[H" + cells + "\r\n" + cells},
+      {"the same cells on a wider screen", cells + "\n", {3, 1}, "\x1b[H" + cells + "\x1b[K"},
+      {"no line", "", {4, 2}, "\x1b[H\x1b[J"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(screen_update(r.screen, r.size), r.update);
   }
 }
 

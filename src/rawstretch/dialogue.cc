@@ -111,8 +111,8 @@ std::optional<std::string> read_word(answer_reader& answers, std::size_t limit) 
 std::string read_word_answer(answer_reader& answers, const std::string& what, std::size_t limit) {
   std::optional<std::string> word = read_word(answers, limit);
   if (!word && answers.too_much_blank()) {
-    throw answer_failure(what, "no answer in the first " + std::to_string(answers.blank_limit()) +
-                                   " bytes of white space");
+    throw answer_failure(what, "no answer, and more than " + std::to_string(answers.blank_limit()) +
+                                   " bytes of white space before the answers");
   }
   if (!word) throw answer_failure(what, "no answer (standard input ended)");
   if (word->size() > limit) {

@@ -100,7 +100,8 @@ TEST(ReadWordAnswer, BoundsTheWhiteSpaceBeforeAnswers) {
       ADD_FAILURE() << "accepted";
     } catch (const failure& f) {
       EXPECT_EQ(f.status(), exit_bad_answer);
-      EXPECT_EQ(f.message(), "line length: no answer in the first 100 bytes of white space");
+      EXPECT_EQ(f.message(), "line length: no answer, and more than 100 bytes of white space "
+                                 "before the answers");
     }
   }
 }

@@ -34,25 +34,28 @@ void start_after_answers(input_file& input, std::FILE* answers) {
   input.start_at(*end_of_answers);
 }
 
-// An output that is the standard input or output, whatever it is (a file, a
-// pipe, a named pipe, a socket, a terminal), would overwrite the answers or
-// take them from the dialogue, or have the prompts written into the image.
-// Only a device that holds nothing (/dev/null) may be both. Checked by name,
-// before the output is opened, since opening may wait (a named pipe) or
-// fail (a socket).
-void check_output_is_not_a_console_stream(const std::string& name, std::FILE* answers,
-                                          std::FILE* console) {
-  const std::optional<file_identity> output = identity_of_name(name);
+// An output that is a standard stream, whatever it is (a file, a pipe, a
+// named pipe, a socket, a terminal), would overwrite the answers or take
+// them from the dialogue, have the prompts written into the image, or lose
+// the messages (a log on standard error). Only a device that holds nothing
+// (/dev/null) may be both.
+void check_output_is_not_a_console_stream(const std::string& name,
+                                          const std::optional<file_identity>& output,
+                                          std::FILE* answers, std::FILE* console) {
   if (!output) return;
-  if (identity_of_stream(answers) == output && !is_null_device(answers)) {
-    throw answer_failure(
-        "output file " + quoted(name),
-        "is the standard input, which holds the answers; refusing to overwrite it");
-  }
-  if (identity_of_stream(console) == output && !is_null_device(console)) {
-    throw answer_failure("output file " + quoted(name),
-                         "is the standard output, where the prompts go; refusing to write the "
-                         "image into it");
+  const struct {
+    std::FILE* stream;
+    const char* why;
+  } streams[] = {
+      {answers, "is the standard input, which holds the answers; refusing to overwrite it"},
+      {console,
+       "is the standard output, where the prompts go; refusing to write the image into it"},
+      {stderr, "is the standard error, where messages go; refusing to write the image into it"},
+  };
+  for (const auto& s : streams) {
+    if (identity_of_stream(s.stream) == output && !is_null_device(s.stream)) {
+      throw answer_failure("output file " + quoted(name), s.why);
+    }
   }
 }
 
@@ -65,8 +68,22 @@ void run_stretch(std::FILE* answers_stream, std::FILE* console) {
   answer_reader answers(answers_stream);
   const run_settings settings = ask_files(answers, console);
   input_file input(settings.input_name);
-  check_output_is_not_a_console_stream(settings.output_name, answers_stream, console);
+  // Checked by name before the output is opened, since opening may wait (a
+  // named pipe) or fail (a socket); and by what was opened, where the
+  // system identifies only an open file (Windows).
+  check_output_is_not_a_console_stream(settings.output_name, identity_of_name(settings.output_name),
+                                       answers_stream, console);
   output_file output(settings.output_name, input);
+  check_output_is_not_a_console_stream(settings.output_name, output.identity(), answers_stream,
+                                       console);
+#ifndef _WIN32
+  // The image's bytes would act on a terminal as escapes (/dev/tty, which
+  // is no standard stream by its identity).
+  if (output.is_terminal()) {
+    throw answer_failure("output file " + quoted(settings.output_name),
+                         "is a terminal; refusing to write the image to it");
+  }
+#endif
   const stretch_bounds bounds = ask_bounds(answers, console);
   start_after_answers(input, answers_stream);
   // Only now, with every answer valid and the input in place, is an
