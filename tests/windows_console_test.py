@@ -4,7 +4,7 @@
 a prompt and during the pass, the key records of rawhist --tune, and paths
 longer than the old 260-character limit.
 
-Usage: windows_console_test.py RAWSTRETCH_EXE RAWHIST_EXE CONSOLE_KEYS_EXE
+Usage: windows_console_test.py RAWSTRETCH_EXE RAWHIST_EXE CONSOLE_CONTROL_EXE
        [unittest options]
 RAWSTRETCH_EMULATOR is the command put before the executables (the wine
 launcher). Under wine a pseudo-terminal gives the program a real console,
@@ -27,7 +27,7 @@ import unittest
 
 from scratch_folder import ScratchFolderTestCase
 
-RAWSTRETCH = RAWHIST = CONSOLE_KEYS = None
+RAWSTRETCH = RAWHIST = CONSOLE_CONTROL = None
 EMULATOR = shlex.split(os.environ.get("RAWSTRETCH_EMULATOR", ""))
 UNDER_WINE = any("wine" in word for word in EMULATOR)
 try:
@@ -310,10 +310,24 @@ class CtrlCTest(ConsoleTestCase):
         self.assertEqual(status, CTRL_C_HOST_STATUS, screen)
 
 
-class TuneKeyRecordTest(ConsoleTestCase):
-    """rawhist --tune reads the console's key records as a keyboard makes
-    them, which a terminal cannot type: one record may stand for several
-    presses of a held key."""
+class TuneConsoleTest(ConsoleTestCase):
+    """rawhist --tune at a console, given what a terminal cannot give it
+    (console_control): key records as a keyboard makes them, one of which
+    may stand for several presses of a held key; a window resized on a
+    buffer that keeps its size."""
+
+    def run_tune(self, before, beside=()):
+        """rawhist --tune on a 64 x 64 image from 100 140, in one console
+        with console_control, whose steps `before` run first and `beside`
+        meanwhile."""
+        self.write("in.raw", pattern(64 * 64))
+        control = windows_path(CONSOLE_CONTROL)
+        line = f"{control} {' '.join(before)} & " if before else ""
+        if beside:
+            line += f"start /b {control} {' '.join(beside)} & "
+        line += f"{windows_path(RAWHIST)} --tune --stretch 100 140 in.raw 64"
+        self.start(["cmd", "/c", line], stdout=subprocess.PIPE)
+        self.addCleanup(self.proc.stdout.close)
 
     def test_a_held_key_moves_the_bound_once_for_each_repeat(self):
         rows = [
@@ -322,18 +336,30 @@ class TuneKeyRecordTest(ConsoleTestCase):
             (["27*3", "0D"], "103 140"),  # Right held for 3
             (["25*2", "26*12", "0D"], "98 152"),  # Left held for 2, Up for 12
         ]
-        self.write("in.raw", pattern(64 * 64))
         for records, printed in rows:
             with self.subTest(records=records):
-                # cmd runs both in one console: the records wait in its input
-                # until the view reads them.
-                line = (f"{windows_path(CONSOLE_KEYS)} {' '.join(records)} & "
-                        f"{windows_path(RAWHIST)} --tune --stretch 100 140 in.raw 64")
-                self.start(["cmd", "/c", line], stdout=subprocess.PIPE)
+                # The records wait in the console's input until the view
+                # reads them.
+                self.run_tune(records)
                 status, screen = self.finish()
                 self.assertEqual(status, 0, screen)
                 self.assertEqual(self.proc.stdout.read().decode(), printed + "\r\n")
-                self.proc.stdout.close()
+
+    def test_a_window_resized_on_the_same_buffer_redraws_the_view(self):
+        # The console reports no change of its buffer's size: the view must
+        # see the window's own.
+        status_line = b"low 100  high 140"
+        self.run_tune([], beside=["wait:shown", "window:30x10"])
+        self.wait_for(status_line.decode())
+        self.write("shown", b"")
+        deadline = time.monotonic() + 60
+        while self.seen.count(status_line) < 2:
+            self.assertLess(time.monotonic(), deadline, "the view was not drawn again")
+            self.read_some(deadline)
+        self.type("")
+        status, screen = self.finish()
+        self.assertEqual(status, 0, screen)
+        self.assertEqual(self.proc.stdout.read().decode(), "100 140\r\n")
 
 
 class LongPathTest(ScratchFolderTestCase):
@@ -382,5 +408,5 @@ class LongPathTest(ScratchFolderTestCase):
 
 
 if __name__ == "__main__":
-    RAWSTRETCH, RAWHIST, CONSOLE_KEYS = sys.argv[1:4]
+    RAWSTRETCH, RAWHIST, CONSOLE_CONTROL = sys.argv[1:4]
     unittest.main(argv=[sys.argv[0]] + sys.argv[4:])
