@@ -112,8 +112,9 @@ void on_stop_remove(int fd, const std::string&) {
   const stop_signals_held held;
   stop_state& s = state();
   s.output = handle_of(fd);
-  s.action =
-      s.output == INVALID_HANDLE_VALUE ? stop_action::leave_alone : stop_action::remove_output;
+  // Only a file is removed, never a device such as NUL or CON.
+  s.action = GetFileType(s.output) == FILE_TYPE_DISK ? stop_action::remove_output
+                                                     : stop_action::leave_alone;
 }
 
 void on_stop_keep_whole_lines(int fd, std::uint64_t line_length) {

@@ -73,8 +73,10 @@ int errno_from(DWORD error) {
 }
 
 // Marks an open file to be removed as its last handle is closed, if the
-// handle was opened with the right to (create_new_file).
+// handle was opened with the right to (create_new_file). A device or pipe is
+// never marked.
 void remove_on_close(HANDLE handle) {
+  if (GetFileType(handle) != FILE_TYPE_DISK) return;
   FILE_DISPOSITION_INFO gone{};
   gone.DeleteFile = TRUE;
   (void)SetFileInformationByHandle(handle, FileDispositionInfo, &gone, sizeof gone);
@@ -83,14 +85,15 @@ void remove_on_close(HANDLE handle) {
 // Creates `name`, which must not exist yet, for writing, with the right to
 // remove it through its handle (remove_on_close), so that a run that stops
 // removes its own file and no other. Where that right is refused (a folder
-// that lets one create files but not remove them), the file is made
-// without it, and a run that stops leaves it, empty.
+// that lets one create files but not remove them, a device), the file is
+// opened as the C runtime opens it, without that right, and a run that
+// stops leaves it, empty.
 int create_new_file(const std::wstring& name) {
   HANDLE handle = INVALID_HANDLE_VALUE;
   for (const DWORD access : {DWORD{GENERIC_WRITE | DELETE}, DWORD{GENERIC_WRITE}}) {
     handle = CreateFileW(name.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                          CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle != INVALID_HANDLE_VALUE || GetLastError() != ERROR_ACCESS_DENIED) break;
+    if (handle != INVALID_HANDLE_VALUE) break;
   }
   if (handle == INVALID_HANDLE_VALUE) {
     errno = errno_from(GetLastError());
