@@ -4,7 +4,8 @@
 // Windows hands to the handler on a thread it makes for the purpose, while
 // the run's own thread goes on: it may be waiting in a console read, or
 // writing the output file. The handler cleans up itself, inside the guard
-// that the run's thread holds around each change to the output file, and
+// (a critical section) that the run's thread holds around each change to
+// the output file and to what a stop does to it (stop_signals_held), and
 // ends the process there without leaving the guard: the run's thread can
 // never write again, and the clean-up never meets a write half done. A
 // further event's handler waits on the guard until the process has ended.
