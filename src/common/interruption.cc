@@ -117,8 +117,12 @@ void catch_stop_signals() {
   sigemptyset(&stop.sa_mask);
   for (const int signal_number : stop_signals) sigaddset(&stop.sa_mask, signal_number);
   for (const int signal_number : stop_signals) {
+    // Only where the signal has its default action: one the caller set to
+    // be ignored (nohup) stays ignored, and one a host program handles
+    // itself (a fuzzer's SIGALRM timer) stays its own.
     struct sigaction previous {};
-    if (sigaction(signal_number, nullptr, &previous) == 0 && previous.sa_handler != SIG_IGN) {
+    if (sigaction(signal_number, nullptr, &previous) == 0 &&
+        (previous.sa_flags & SA_SIGINFO) == 0 && previous.sa_handler == SIG_DFL) {
       (void)sigaction(signal_number, &stop, nullptr);
     }
   }

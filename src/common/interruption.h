@@ -41,8 +41,9 @@ constexpr std::size_t stop_signal_count = 10;
 extern const int stop_signals[stop_signal_count];
 #endif
 
-// Installs the handlers (a stop signal the caller set to be ignored, as
-// nohup does, stays ignored). Also ignores SIGPIPE and SIGXFSZ, so that a
+// Installs the handlers for the stop signals that have their default
+// action (one the caller set to be ignored, as nohup does, stays ignored,
+// and one a host program handles stays its own). Also ignores SIGPIPE and SIGXFSZ, so that a
 // closed pipe or a file size limit comes back as a write error (EPIPE,
 // EFBIG) that the run reports and cleans up after, instead of killing it
 // half way.

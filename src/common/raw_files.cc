@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <utility>
 
 #include "console.h"
 #include "failure.h"
@@ -237,8 +238,8 @@ std::string missing_link_target(const std::string& name) {
     target.resize(static_cast<std::size_t>(n));
     // A relative target is taken from the folder that holds the link.
     const std::size_t slash = path.rfind('/');
-    path = target[0] == '/' || slash == std::string::npos ? target
-                                                          : path.substr(0, slash + 1) + target;
+    if (target[0] != '/' && slash != std::string::npos) target.insert(0, path, 0, slash + 1);
+    path = std::move(target);
   }
   return "";
 #endif
