@@ -126,7 +126,7 @@ TEST(SkipRestTest, CountsWhatARegularFileHoldsPastTheCap) {
       {1, 5010000, 5000000},
       {3, 29999, 2},
       {3, 30001, 1},
-      {3, 30000 + 65536 * 4, 65536 * 4},
+      {3, 30000 + 262144, 262144},
       // A line length of 0 reads no line: every byte is past the cap.
       {0, 5000, 5000},
   };
