@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The keys of rawhist --tune: terminal byte sequences and Windows console
-// key records decoded to actions, and what each action does to the bounds.
+// The keys and the mouse of rawhist --tune: terminal byte sequences and
+// Windows console key records decoded to actions, and what each key that
+// moves the bounds does to them.
 #ifndef RAWSTRETCH_TUNE_KEYS_H
 #define RAWSTRETCH_TUNE_KEYS_H
 
@@ -21,12 +22,24 @@ enum class tune_action {
   swap,       // the bounds swapped (an inverted stretch)
   accept,
   leave,
-  suspend,  // Ctrl-Z: stop the process, as a shell's job control does
+  suspend,       // Ctrl-Z: stop the process, as a shell's job control does
+  preset,        // the next clip preset
+  clipping,      // the clipped pixels shown or not
+  before_after,  // the picture as the file holds it, or stretched
+  log_counts,    // the histogram's counts on a linear or a logarithmic scale
+  help,          // the keys and mouse actions shown
+  press,         // the left mouse button pressed at (column, row)
+  drag,          // the pointer moved to (column, row) with the left button down
+  release,       // the left mouse button released at (column, row)
 };
 
 struct tune_key {
   tune_action action = tune_action::none;
   int step = 0;  // for move_low and move_high: -10, -1, 1 or 10
+  // For press, drag and release: the character cell under the pointer,
+  // from 0 at the top left.
+  int column = 0;
+  int row = 0;
 };
 
 struct decoded_key {
@@ -36,10 +49,12 @@ struct decoded_key {
 
 // Decodes the first key in `bytes` read from a terminal: arrows (CSI and
 // SS3 forms), Shift+arrows (xterm modifiers, rxvt's lower-case finals),
-// PgUp/PgDn, Enter, a, s, q, Ctrl-C, Ctrl-Z and Esc. A lone Esc, or a
-// sequence cut short, is taken as it stands only when `more_may_come` is
-// false (no more bytes came in time); before that its length is 0. Unknown
-// sequences are skipped whole.
+// PgUp/PgDn, Enter, a, b, c, l, p, s, q, ?, Ctrl-C, Ctrl-Z and Esc; and the
+// left button's mouse reports, in the SGR form (CSI < button ; x ; y M or m)
+// and the older one (CSI M and three bytes), other buttons and the wheel
+// being no key. A lone Esc, or a sequence cut short, is taken as it stands
+// only when `more_may_come` is false (no more bytes came in time); before
+// that its length is 0. Unknown sequences are skipped whole.
 decoded_key decode_key(std::string_view bytes, bool more_may_come);
 
 // The longest control sequence kept whole: one that runs on past it is
@@ -99,7 +114,7 @@ constexpr int tune_min_bound = -255;
 constexpr int tune_max_bound = 510;
 
 // The bounds after `key` (moves held within tune_min_bound..tune_max_bound);
-// accept, leave and none leave them as they are.
+// the keys that neither move, swap nor reset them leave them as they are.
 stretch_bounds apply_key(const tune_key& key, stretch_bounds bounds, stretch_bounds suggested);
 
 }  // namespace rawstretch
