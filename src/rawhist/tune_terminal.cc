@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <optional>
+#include <string_view>
 
 #include "failure.h"
 #include "interruption.h"
@@ -190,6 +192,8 @@ tune_event tune_terminal::next() {
   }
 }
 
+bool tune_terminal::pending() { return false; }
+
 void tune_terminal::finish() {
   if (!state_->restore()) throw io_failure("console", EIO);
 }
@@ -201,6 +205,10 @@ namespace {
 // Bracketed paste: pasted text comes between markers, and is no key.
 const char paste_on[] = "\x1b[?2004h";
 const char paste_off[] = "\x1b[?2004l";
+// The mouse: presses, releases and moves with a button down (1002),
+// reported in the SGR form (1006), which has no limit on the coordinates.
+const char mouse_on[] = "\x1b[?1002h\x1b[?1006h";
+const char mouse_off[] = "\x1b[?1006l\x1b[?1002l";
 
 // Signals reach the loop through a pipe, which poll() watches with the
 // terminal: nothing but a write() happens in the handler.
@@ -245,17 +253,45 @@ struct tune_terminal::state {
   bool shown = false;        // raw modes and the view's screen on
   bool can_suspend = false;  // SIGTSTP not ignored by the caller
   bool redraw = false;       // back from a stop: the screen is to be drawn again
+  bool hung_up = false;      // the terminal's input has ended
   key_stream keys;
+  std::optional<tune_key> ahead;  // a key pending() took from the keys
 
-  // Raw modes, then the alternate screen with the cursor hidden and
-  // bracketed paste on. Throws failure if the terminal refuses.
+  // Raw modes, then the alternate screen with the cursor hidden, bracketed
+  // paste on and the mouse reported. Throws failure if the terminal
+  // refuses.
   void show() {
     shown = true;  // from here on, put back whatever happens
     if (tcsetattr(fd, TCSANOW, &raw) != 0) throw io_failure("terminal", errno);
     errno = 0;
-    if (!write_all(fd, std::string(enter_screen) + paste_on)) {
+    if (!write_all(fd, std::string(enter_screen) + paste_on + mouse_on)) {
       throw io_failure("terminal", errno != 0 ? errno : EIO);
     }
+  }
+
+  // Reads what the terminal has for the keys; false where nothing came
+  // (EINTR, EAGAIN). Its end, or a hang-up, sets hung_up.
+  bool read_some() {
+    char bytes[4096];
+    const ssize_t n = read(fd, bytes, sizeof bytes);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return false;
+    if (n < 0 && errno != EIO) throw io_failure("terminal", errno);
+    if (n <= 0) {
+      hung_up = true;
+      return false;
+    }
+    keys.add(std::string_view(bytes, static_cast<std::size_t>(n)));
+    return true;
+  }
+
+  // The next key complete in what was read, if any.
+  std::optional<tune_key> next_key() {
+    if (ahead) {
+      const std::optional<tune_key> key = ahead;
+      ahead.reset();
+      return key;
+    }
+    return keys.next(true);
   }
 
   // The main screen, the cursor and the modes as they were. Returns false,
@@ -264,7 +300,7 @@ struct tune_terminal::state {
     if (!shown) return true;
     shown = false;
     errno = 0;
-    bool ok = write_all(fd, std::string(paste_off) + leave_screen);
+    bool ok = write_all(fd, std::string(mouse_off) + paste_off + leave_screen);
     int error = errno;
     if (tcsetattr(fd, TCSADRAIN, &saved) != 0) {
       ok = false;
@@ -408,11 +444,12 @@ tune_event tune_terminal::next() {
   state& s = *state_;
   for (;;) {
     if (s.take_signals()) return {tune_event::kind::resumed, {}};
-    while (const std::optional<tune_key> key = s.keys.next(true)) {
+    while (const std::optional<tune_key> key = s.next_key()) {
       if (key->action != tune_action::suspend) return {tune_event::kind::key, *key};
       if (s.can_suspend) s.suspend();  // else Ctrl-Z means nothing, as SIGTSTP does
       if (s.take_signals()) return {tune_event::kind::resumed, {}};
     }
+    if (s.hung_up) return {tune_event::kind::key, {tune_action::leave, 0}};
     // A lone Esc is the Esc key once nothing more follows it within a tenth
     // of a second.
     pollfd watched[2] = {{s.fd, POLLIN, 0}, {signal_pipe[0], POLLIN, 0}};
@@ -426,15 +463,20 @@ tune_event tune_terminal::next() {
       if (key) return {tune_event::kind::key, *key};
       continue;
     }
-    if ((watched[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
-      char bytes[4096];
-      const ssize_t n = read(s.fd, bytes, sizeof bytes);
-      if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-      if (n < 0 && errno != EIO) throw io_failure("terminal", errno);
-      if (n <= 0) return {tune_event::kind::key, {tune_action::leave, 0}};  // hung up
-      s.keys.add(std::string_view(bytes, static_cast<std::size_t>(n)));
-    }
+    if ((watched[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) (void)s.read_some();
   }
+}
+
+bool tune_terminal::pending() {
+  state& s = *state_;
+  if (s.ahead || s.hung_up) return true;
+  pollfd watched[2] = {{s.fd, POLLIN, 0}, {signal_pipe[0], POLLIN, 0}};
+  if (poll(watched, 2, 0) > 0) {
+    if ((watched[1].revents & POLLIN) != 0) return true;
+    if ((watched[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) (void)s.read_some();
+  }
+  s.ahead = s.keys.next(true);
+  return s.ahead.has_value() || s.hung_up;
 }
 
 void tune_terminal::finish() {
