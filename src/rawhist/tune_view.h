@@ -127,10 +127,12 @@ std::optional<level_range> levels_under_pointer(const cell_histograms& cells, le
 //   largest or, with options.log_counts, of log(1 + count): in the bar chart
 //   in eighths of a row (block characters, or '.', ':' and '#' in ascii),
 //   the stretch's line over it where it rises (or falls, inverted) between
-//   the bounds ('/' or '\', bright yellow in the colour modes), '[' under
-//   the low bound's column and ']' under the high one's ('|' for both), and
-//   under that each level a multiple of 1, 2, 5, 10, ... written from its
-//   column; in one line, the ascii ramp with the marks over it.
+//   the bounds ('/' or '\'; in the colour modes bright yellow, and over a
+//   bar the bar's block in that colour), '[' under the low bound's column
+//   and ']' under the high one's ('|' for both), and under that the levels
+//   that are multiples of the least of 1, 2, 5, 10, 20, 25, 50 and 100 that
+//   leaves room, each written from its column; in one line, the ascii ramp
+//   with the marks over it.
 // - the status line: the bounds, the shares of pixels clipped, which
 //   picture is shown, then "? help" and as much of the keys as fits.
 // With options.help the keys and mouse actions are written over the rows
