@@ -11,8 +11,9 @@ job-control shell, as from a shell prompt, so that a stop signal stops it.
 Every read from the terminal has a deadline.
 
 Usage: rawhist_tune_test.py PATH_TO_RAWHIST SAMPLE_RAW [unittest options]
-RAWSTRETCH_EMULATOR: as for end_to_end_test.py (wine has no POSIX terminal:
-the tests are skipped under it).
+RAWSTRETCH_EMULATOR: as for end_to_end_test.py. Under wine the view is drawn
+on the console that wine makes of the pseudo-terminal, and the tests that
+need what only a POSIX terminal has are skipped.
 """
 import fcntl
 import os
@@ -30,7 +31,8 @@ import unittest
 
 RAWHIST = SAMPLE = None
 EMULATOR = shlex.split(os.environ.get("RAWSTRETCH_EMULATOR", ""))
-POSIX_HOST = os.name == "posix" and not any("wine" in w for w in EMULATOR)
+UNDER_WINE = any("wine" in w for w in EMULATOR)
+POSIX_HOST = os.name == "posix" and not UNDER_WINE
 # Generous, for slow emulators; a run that keeps to the deadline takes far less.
 DEADLINE = 60
 # Longer than the view waits for the rest of a key after a lone Esc.
@@ -40,6 +42,7 @@ ENTER_SCREEN = b"\x1b[?1049h\x1b[?25l"
 PASTE_ON = b"\x1b[?2004h"
 MOUSE_ON = b"\x1b[?1002h\x1b[?1006h"
 LEAVE_SCREEN = b"\x1b[?1006l\x1b[?1002l\x1b[?2004l\x1b[0m\x1b[?25h\x1b[?1049l"
+LEAVE_SCREEN_WINDOWS = b"\x1b[0m\x1b[?25h\x1b[?1049l"  # no bracketed paste on a console
 
 # The session leader of the pseudo-terminal (its standard input), as a shell
 # with job control: it starts the command in a process group of its own in
@@ -111,10 +114,13 @@ class Session:
         if image is not None:
             image_read, image_write = os.pipe()
             threading.Thread(target=self._feed, args=(image_write, image), daemon=True).start()
+        # wine draws its console on the terminal only if standard output or
+        # error is one; standard output is for the bounds.
         self.proc = subprocess.Popen(
             [sys.executable, "-c", JOB_SHELL, str(status_write), "1" if ignore_tstp else "0",
              str(image_read), *EMULATOR, RAWHIST, "--tune", *args],
-            stdin=self.slave, stdout=stdout, stderr=subprocess.PIPE, env=env,
+            stdin=self.slave, stdout=stdout,
+            stderr=self.slave if UNDER_WINE else subprocess.PIPE, env=env,
             preexec_fn=controlling_terminal,
             pass_fds=[f for f in (status_write, image_read) if f >= 0])
         os.close(status_write)
@@ -196,6 +202,9 @@ class Session:
             pass
         out, err = self.proc.communicate(timeout=DEADLINE)
         out = out or b""
+        err = err or b""
+        if UNDER_WINE:
+            out = out.replace(b"\r\n", b"\n")  # Windows text mode
         self.after = termios.tcgetattr(self.slave)
         for fd in (self.master, self.slave, self.status):
             os.close(fd)
@@ -228,11 +237,19 @@ def mouse(action, column, row):
     return f"\x1b[<{button};{column + 1};{row + 1}{final}".encode()
 
 
-@unittest.skipUnless(POSIX_HOST, "needs a POSIX terminal")
+@unittest.skipUnless(os.name == "posix", "needs pseudo-terminals")
 class TuneTest(unittest.TestCase):
     def assert_restored(self, session, shown=1):
         """The terminal as it was, after the view was shown `shown` times."""
         self.assertEqual(session.after, session.before, "terminal modes not put back")
+        if UNDER_WINE:
+            # wine's console passes the escapes on, breaking lines at its
+            # width even inside them, and adds its own cursor escapes.
+            screen = session.screen.replace(b"\r\r\n", b"")
+            self.assertIn(ENTER_SCREEN, screen)
+            self.assertGreater(screen.rfind(LEAVE_SCREEN_WINDOWS), screen.rfind(b"\x1b[H"),
+                               screen[-200:])
+            return
         self.assertEqual(session.screen.count(ENTER_SCREEN), shown)
         self.assertEqual(session.screen.count(PASTE_ON), shown)
         self.assertEqual(session.screen.count(MOUSE_ON), shown)
@@ -266,6 +283,7 @@ class TuneTest(unittest.TestCase):
                 self.assertEqual(session.finish(), (1, "", ""))
                 self.assert_restored(session)
 
+    @unittest.skipIf(UNDER_WINE, "Windows has no POSIX signals")
     def test_signals_restore_the_terminal_and_end_by_the_signal(self):
         for number in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT, signal.SIGALRM,
                        signal.SIGUSR1):
@@ -277,6 +295,7 @@ class TuneTest(unittest.TestCase):
                 self.assertEqual((status, out), (-number, ""))
                 self.assert_restored(session)
 
+    @unittest.skipIf(UNDER_WINE, "Windows has no job control")
     def test_a_stop_puts_the_terminal_back_and_continuing_shows_the_view_again(self):
         stops = [
             ("Ctrl-Z", lambda session: session.send(b"\x1a")),
@@ -314,6 +333,7 @@ class TuneTest(unittest.TestCase):
                 self.assertEqual([len(line) for line in lines[:8]], [17] * 8)
                 self.assertEqual(len(lines), 12)
 
+    @unittest.skipIf(UNDER_WINE, "Windows has no job control")
     def test_ctrl_z_does_nothing_where_sigtstp_is_ignored(self):
         session = Session([SAMPLE, "256"], ignore_tstp=True)
         session.read_until(b"low 108  high 130")
@@ -325,6 +345,7 @@ class TuneTest(unittest.TestCase):
         self.assertEqual(session.reports, [])
         self.assert_restored(session)
 
+    @unittest.skipIf(UNDER_WINE, "wine's console reads the terminal's escapes itself")
     def test_keys_split_across_reads_pastes_and_endless_sequences(self):
         rows = [
             # pieces typed a pause apart, expected standard output
@@ -359,6 +380,7 @@ class TuneTest(unittest.TestCase):
                 self.assertEqual(session.finish(), (0, "110 130\n", ""))
                 self.assert_restored(session)
 
+    @unittest.skipIf(UNDER_WINE, "wine's console keeps its size when the terminal's changes")
     def test_starts_at_the_given_bounds_and_redraws_at_a_new_size(self):
         env = dict(os.environ, NO_COLOR="1")
         session = Session(["--stretch", "100", "140", SAMPLE, "256"], rows=24, columns=80, env=env)
@@ -378,6 +400,7 @@ class TuneTest(unittest.TestCase):
         session.send(b"\r")
         self.assertEqual(session.finish(), (0, "100 140\n", ""))
 
+    @unittest.skipIf(UNDER_WINE, "wine's console reads keys from standard input")
     def test_a_pipe_shows_the_picture_a_file_does(self):
         env = dict(os.environ, NO_COLOR="1")
         frames = []
@@ -395,6 +418,7 @@ class TuneTest(unittest.TestCase):
         self.assertEqual(len(frames[1].split("\n")[0]), 34)
         self.assertEqual(frames[1], frames[0])
 
+    @unittest.skipIf(UNDER_WINE, "wine's console keeps its size when the terminal's changes")
     def test_an_absurd_size_neither_ends_the_view_nor_takes_memory(self):
         session = Session([SAMPLE, "256"], rows=30000, columns=30000)
         session.read_until(b"low 108  high 130")
@@ -512,6 +536,7 @@ class TuneTest(unittest.TestCase):
         self.assertEqual(session.finish(), (0, "108 130\n", ""))
         self.assert_restored(session)
 
+    @unittest.skipIf(UNDER_WINE, "under wine standard error is the console")
     def test_an_error_after_the_view_leaves_the_terminal_restored(self):
         with open("/dev/full", "wb") as full:
             session = Session([SAMPLE, "256"], stdout=full)
@@ -521,6 +546,7 @@ class TuneTest(unittest.TestCase):
         self.assertEqual((status, err), (1, "rawhist: standard output: No space left on device\n"))
         self.assert_restored(session)
 
+    @unittest.skipIf(UNDER_WINE, "under wine standard error is the console")
     def test_refuses_on_a_dumb_terminal(self):
         session = Session([SAMPLE, "256"], env=dict(os.environ, TERM="dumb"))
         self.assertEqual(session.finish(), (2, "", "rawhist: --tune: a dumb terminal (TERM=dumb) "
@@ -532,8 +558,10 @@ class TuneTest(unittest.TestCase):
                               capture_output=True, timeout=DEADLINE, start_new_session=True)
         self.assertEqual(proc.returncode, 2)
         self.assertEqual(proc.stdout, b"")
-        self.assertTrue(proc.stderr.startswith(
-            b"rawhist: --tune: needs a terminal to draw on and read keys from (/dev/tty: "), proc.stderr)
+        wanted = (b"rawhist: --tune: needs a console to draw on and read keys from\r\n"
+                  if UNDER_WINE else
+                  b"rawhist: --tune: needs a terminal to draw on and read keys from (/dev/tty: ")
+        self.assertTrue(proc.stderr.startswith(wanted), proc.stderr)
 
 
 @unittest.skipUnless(POSIX_HOST, "needs a POSIX terminal")

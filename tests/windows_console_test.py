@@ -1,16 +1,20 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
-"""Windows builds, end to end: answers typed at a real console, and paths
+"""Windows builds, end to end: answers typed at a real console, Ctrl+C at
+a prompt and during the pass, the key records of rawhist --tune, and paths
 longer than the old 260-character limit.
 
-Usage: windows_console_test.py RAWSTRETCH_EXE RAWHIST_EXE [unittest options]
+Usage: windows_console_test.py RAWSTRETCH_EXE RAWHIST_EXE CONSOLE_CONTROL_EXE
+       [unittest options]
 RAWSTRETCH_EMULATOR is the command put before the executables (the wine
 launcher). Under wine a pseudo-terminal gives the program a real console,
 whose typed text it reads with ReadConsoleW, as a person at Windows' console
-would type it; where Python has no pseudo-terminals (Windows itself) those
-tests are skipped.
+would type it, and the terminal's Ctrl+C (SIGINT) reaches the program as
+the console's Ctrl+C event; where Python has no pseudo-terminals (Windows
+itself) those tests are skipped.
 """
 
+import array
 import os
 import re
 import select
@@ -23,7 +27,7 @@ import unittest
 
 from scratch_folder import ScratchFolderTestCase
 
-RAWSTRETCH = RAWHIST = None
+RAWSTRETCH = RAWHIST = CONSOLE_CONTROL = None
 EMULATOR = shlex.split(os.environ.get("RAWSTRETCH_EMULATOR", ""))
 UNDER_WINE = any("wine" in word for word in EMULATOR)
 try:
@@ -36,6 +40,9 @@ try:
 except ImportError:
     HAVE_PTY = False
 
+# A console program that Ctrl+C ended exits with STATUS_CONTROL_C_EXIT,
+# 0xC000013A, of which wine gives the host process the low byte.
+CTRL_C_HOST_STATUS = 0xC000013A & 0xFF
 PROMPTS = [" Input file name: ", " Input file line length, pixels: ", " Output file name: ",
            " Enter the low and high histogram values: "]
 # wine's console draws its screen on the terminal with these escapes: the
@@ -66,29 +73,52 @@ def pattern(size):
     return bytes((i * 131 + (i >> 8)) & 0xFF for i in range(size))
 
 
-@unittest.skipUnless(HAVE_PTY, "needs pseudo-terminals")
-class TypedConsoleTest(ScratchFolderTestCase):
-    """rawstretch at a console: each answer typed after its prompt shows."""
+def windows_path(path):
+    """The absolute `path` as a Windows program takes it: under wine the
+    whole file system is drive Z: in every prefix."""
+    return "Z:" + path.replace("/", "\\") if UNDER_WINE else path
 
-    def start(self):
+
+@unittest.skipUnless(HAVE_PTY, "needs pseudo-terminals")
+class ConsoleTestCase(ScratchFolderTestCase):
+    """A program run at a console: a pseudo-terminal under wine."""
+
+    def start(self, command=None, signals=False, stdout=None):
+        """Starts `command` (rawstretch by default) at a console of its own,
+        with its standard output there too unless `stdout` is given.
+        The terminal is raw, as a console sets it: what is typed goes to the
+        program as typed, whenever it arrives (Ctrl+Z too). With `signals` it
+        is also the program's controlling terminal and keeps its signal keys
+        (as wine's console leaves them), so that Ctrl+C raises SIGINT."""
         master, slave = pty.openpty()
-        # Raw, as a console sets its terminal: what is typed goes to the
-        # program as typed, whenever it arrives. A wide screen, so that wine's
-        # console wraps none of the lines.
         tty.setraw(slave)
+        if signals:
+            modes = termios.tcgetattr(slave)
+            modes[3] |= termios.ISIG
+            termios.tcsetattr(slave, termios.TCSANOW, modes)
+        # A wide screen, so that wine's console wraps none of the lines.
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 50, 250, 0, 0))
-        self.proc = subprocess.Popen(EMULATOR + [RAWSTRETCH], stdin=slave, stdout=slave,
-                                     stderr=slave, cwd=self.dir, start_new_session=True)
+
+        def controlling_terminal():
+            os.setsid()
+            fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+
+        self.proc = subprocess.Popen(EMULATOR + (command or [RAWSTRETCH]), stdin=slave,
+                                     stdout=slave if stdout is None else stdout,
+                                     stderr=slave, cwd=self.dir,
+                                     start_new_session=not signals,
+                                     preexec_fn=controlling_terminal if signals else None)
         os.close(slave)
         self.master = master
         self.seen = b""
-        self.addCleanup(self.stop)
+        self.addCleanup(self.stop, self.proc, master)
 
-    def stop(self):
-        if self.proc.poll() is None:
-            os.killpg(self.proc.pid, signal.SIGKILL)
-            self.proc.wait()
-        os.close(self.master)
+    @staticmethod
+    def stop(proc, master):
+        if proc.poll() is None:
+            os.killpg(proc.pid, signal.SIGKILL)
+            proc.wait()
+        os.close(master)
 
     def read_some(self, deadline):
         """Adds what the terminal has received to self.seen; False once the
@@ -121,6 +151,10 @@ class TypedConsoleTest(ScratchFolderTestCase):
         while self.read_some(deadline):
             self.assertLess(time.monotonic(), deadline, "the program did not end")
         return self.proc.wait(timeout=max(1.0, deadline - time.monotonic())), screen_text(self.seen)
+
+
+class TypedConsoleTest(ConsoleTestCase):
+    """rawstretch at a console: each answer typed after its prompt shows."""
 
     def test_typed_answers_with_names_in_any_language(self):
         data = pattern(256 * 3 + 5)
@@ -176,6 +210,158 @@ class TypedConsoleTest(ScratchFolderTestCase):
         self.assertIn("rawstretch: line length: no answer (standard input ended)\n", screen)
 
 
+class CtrlCTest(ConsoleTestCase):
+    """Ctrl+C stops rawstretch at once, wherever it waits, and leaves the
+    output as a stop signal leaves it on Linux."""
+
+    def answer_all_but_the_bounds(self, output):
+        for prompt, answer in zip(PROMPTS, ["in.raw", "4", output]):
+            self.wait_for(prompt)
+            self.type(answer)
+        self.wait_for(PROMPTS[3])
+
+    def test_ctrl_c_at_the_bounds_prompt_leaves_the_output_as_it_was(self):
+        rows = [
+            # output, its contents before (None: no such file), keys at the prompt
+            ("new.raw", None, b"\x03"),
+            ("old.raw", b"precious contents", b"\x03"),
+            # Presses after the first change nothing.
+            ("new.raw", None, b"\x03\x03\x03"),
+            ("old.raw", b"precious contents", b"1 2\x03\x03\x03"),
+        ]
+        self.write("in.raw", pattern(40))
+        for output, before, keys in rows:
+            with self.subTest(output=output, keys=keys):
+                for name in ("new.raw", "old.raw"):
+                    if os.path.exists(self.path(name)):
+                        os.remove(self.path(name))
+                if before is not None:
+                    self.write(output, before)
+                self.start(signals=True)
+                self.answer_all_but_the_bounds(output)
+                os.write(self.master, keys)
+                status, screen = self.finish()
+                self.assertEqual(status, CTRL_C_HOST_STATUS, screen)
+                self.assertNotIn("rawstretch:", screen)
+                if before is None:
+                    self.assertFalse(os.path.exists(self.path(output)), "the new output was left")
+                else:
+                    self.assertEqual(self.read(output), before)
+
+    def test_ctrl_c_during_the_pass_keeps_the_lines_written(self):
+        # The pass is held at a progress line: the prompts and the progress
+        # go to a pipe left with room for the first progress line ("0") and
+        # no more. Lines of 4,096 bytes come 64 to a piece (the reader's
+        # 256 KiB block), and a piece's progress is written before the
+        # piece: the first 64 lines are written, then the run waits.
+        line_length, lines_written = 4096, 64
+        data = pattern(line_length * 200)
+        self.write("in.raw", data)
+        self.write("out.raw", b"old contents")
+        pipe_out, pipe_in = os.pipe()
+        self.addCleanup(os.close, pipe_out)
+        self.addCleanup(os.close, pipe_in)
+        self.start(signals=True, stdout=pipe_in)
+        self.type(f"in.raw {line_length} out.raw")
+        prompts = b""
+        deadline = time.monotonic() + 60
+        while "".join(PROMPTS).encode() not in prompts:
+            self.assertLess(time.monotonic(), deadline, f"the prompts never came: {prompts!r}")
+            self.read_some(time.monotonic() + 0.01)
+            if select.select([pipe_out], [], [], 0)[0]:
+                prompts += os.read(pipe_out, 4096)
+        capacity = fcntl.fcntl(pipe_in, fcntl.F_GETPIPE_SZ)
+        first_progress = b"0\r\n"  # the C runtime's text mode ends lines with CR LF
+        os.set_blocking(pipe_in, False)
+        self.assertEqual(os.write(pipe_in, b"." * (capacity - len(first_progress))),
+                         capacity - len(first_progress))
+        self.type("0 255")
+        waiting = array.array("i", [0])
+        while waiting[0] < capacity or os.path.getsize(self.path("out.raw")) < \
+                lines_written * line_length:
+            self.assertLess(time.monotonic(), deadline, "the first lines were never written")
+            self.read_some(time.monotonic() + 0.01)
+            fcntl.ioctl(pipe_out, termios.FIONREAD, waiting)
+        os.write(self.master, b"\x03")
+        status, screen = self.finish()
+        self.assertEqual(status, CTRL_C_HOST_STATUS, screen)
+        self.assertEqual(self.read("out.raw"),
+                         stretched(data[:lines_written * line_length], line_length, 0, 255))
+
+    def test_ctrl_c_ends_a_write_that_waits(self):
+        # A pipe nobody reads: the write waits, with the pipe full, until
+        # Ctrl+C ends the run.
+        self.write("in.raw", pattern(1000 * 1000))
+        os.mkfifo(self.path("pipe"))
+        stalled = os.open(self.path("pipe"), os.O_RDWR)
+        self.addCleanup(os.close, stalled)
+        capacity = fcntl.fcntl(stalled, fcntl.F_GETPIPE_SZ)
+        self.start(signals=True)
+        self.wait_for(PROMPTS[0])
+        self.type("in.raw 1000 pipe 0 255")
+        deadline = time.monotonic() + 60
+        waiting = array.array("i", [0])
+        while waiting[0] < capacity:
+            self.assertLess(time.monotonic(), deadline, "the pipe never filled")
+            self.read_some(time.monotonic() + 0.01)
+            fcntl.ioctl(stalled, termios.FIONREAD, waiting)
+        os.write(self.master, b"\x03")
+        status, screen = self.finish()
+        self.assertEqual(status, CTRL_C_HOST_STATUS, screen)
+
+
+class TuneConsoleTest(ConsoleTestCase):
+    """rawhist --tune at a console, given what a terminal cannot give it
+    (console_control): key records as a keyboard makes them, one of which
+    may stand for several presses of a held key; a window resized on a
+    buffer that keeps its size."""
+
+    def run_tune(self, before, beside=()):
+        """rawhist --tune on a 64 x 64 image from 100 140, in one console
+        with console_control, whose steps `before` run first and `beside`
+        meanwhile."""
+        self.write("in.raw", pattern(64 * 64))
+        control = windows_path(CONSOLE_CONTROL)
+        line = f"{control} {' '.join(before)} & " if before else ""
+        if beside:
+            line += f"start /b {control} {' '.join(beside)} & "
+        line += f"{windows_path(RAWHIST)} --tune --stretch 100 140 in.raw 64"
+        self.start(["cmd", "/c", line], stdout=subprocess.PIPE)
+        self.addCleanup(self.proc.stdout.close)
+
+    def test_a_held_key_moves_the_bound_once_for_each_repeat(self):
+        rows = [
+            # key records (virtual-key code * repeat count), bounds printed
+            (["27", "0D"], "101 140"),  # Right once, Enter
+            (["27*3", "0D"], "103 140"),  # Right held for 3
+            (["25*2", "26*12", "0D"], "98 152"),  # Left held for 2, Up for 12
+        ]
+        for records, printed in rows:
+            with self.subTest(records=records):
+                # The records wait in the console's input until the view
+                # reads them.
+                self.run_tune(records)
+                status, screen = self.finish()
+                self.assertEqual(status, 0, screen)
+                self.assertEqual(self.proc.stdout.read().decode(), printed + "\r\n")
+
+    def test_a_window_resized_on_the_same_buffer_redraws_the_view(self):
+        # The console reports no change of its buffer's size: the view must
+        # see the window's own.
+        status_line = b"low 100  high 140"
+        self.run_tune([], beside=["wait:shown", "window:30x10"])
+        self.wait_for(status_line.decode())
+        self.write("shown", b"")
+        deadline = time.monotonic() + 60
+        while self.seen.count(status_line) < 2:
+            self.assertLess(time.monotonic(), deadline, "the view was not drawn again")
+            self.read_some(deadline)
+        self.type("")
+        status, screen = self.finish()
+        self.assertEqual(status, 0, screen)
+        self.assertEqual(self.proc.stdout.read().decode(), "100 140\r\n")
+
+
 class LongPathTest(ScratchFolderTestCase):
     """Paths beyond 260 characters, as the manifest's longPathAware allows."""
 
@@ -188,10 +374,7 @@ class LongPathTest(ScratchFolderTestCase):
         self.data = pattern(32 * 4)
 
     def windows_path(self, relative):
-        if not UNDER_WINE:
-            return os.path.join(self.dir, relative)
-        # The whole file system is drive Z: in every wine prefix.
-        return "Z:" + os.path.join(self.dir, relative).replace("/", "\\")
+        return windows_path(os.path.join(self.dir, relative))
 
     def run_tool(self, command, answers=""):
         return subprocess.run(EMULATOR + command, input=answers.encode(), cwd=self.dir,
@@ -225,5 +408,5 @@ class LongPathTest(ScratchFolderTestCase):
 
 
 if __name__ == "__main__":
-    RAWSTRETCH, RAWHIST = sys.argv[1], sys.argv[2]
-    unittest.main(argv=[sys.argv[0]] + sys.argv[3:])
+    RAWSTRETCH, RAWHIST, CONSOLE_CONTROL = sys.argv[1:4]
+    unittest.main(argv=[sys.argv[0]] + sys.argv[4:])

@@ -25,7 +25,9 @@ case $action in
     # Check that the server for this prefix is the persistent one.
     persistent=no
     for pid in $(pgrep -f -x "$wineserver -p"); do
-      if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX"; then
+      # Another user's server (or one outside this user namespace) keeps its
+      # environment to itself: not ours, and nothing to say about it.
+      if { tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX"; then
         persistent=yes
       fi
     done

@@ -59,10 +59,7 @@ std::string name_from_bytes(const std::string& bytes) {
   return utf8_from_wide(wide_from(code_page, bytes));
 }
 
-bool write_text(std::FILE* out, const std::string& text) {
-  const HANDLE console = console_handle(out);
-  if (console == nullptr) return std::fwrite(text.data(), 1, text.size(), out) == text.size();
-  if (std::fflush(out) == EOF) return false;
+bool write_console(void* console, const std::string& text) {
   const std::wstring wide = wide_from_utf8(text);
   for (std::size_t done = 0; done < wide.size();) {
     // Pieces of at most 4,096 units that never split a surrogate pair: the
@@ -80,6 +77,13 @@ bool write_text(std::FILE* out, const std::string& text) {
   return true;
 }
 
+bool write_text(std::FILE* out, const std::string& text) {
+  const HANDLE console = console_handle(out);
+  if (console == nullptr) return std::fwrite(text.data(), 1, text.size(), out) == text.size();
+  if (std::fflush(out) == EOF) return false;
+  return write_console(console, text);
+}
+
 bool is_windows_console(std::FILE* answers) { return console_handle(answers) != nullptr; }
 
 int next_console_byte(std::FILE* answers) {
@@ -93,15 +97,21 @@ int next_console_byte(std::FILE* answers) {
     wchar_t buffer[1024];
     DWORD got = 0;
     if (!ReadConsoleW(console_handle(answers), buffer, 1024, &got, nullptr)) {
+      // Ctrl+C or Ctrl+Break cut the read short: the control handler is
+      // ending the run (or the caller turned Ctrl+C off), so read on.
+      if (GetLastError() == ERROR_OPERATION_ABORTED) continue;
       throw io_failure("standard input", EIO);
     }
+    // A read cut short may also come back with nothing. Ctrl+Z comes as a
+    // character, not as an empty read.
+    if (got == 0) continue;
     std::wstring text = high_surrogate + std::wstring(buffer, got);
     high_surrogate.clear();
     // Ctrl+Z ends the answers, as it ends a C program's console input.
     const std::size_t stop = text.find(L'\x1a');
-    if (got == 0 || stop != std::wstring::npos) {
+    if (stop != std::wstring::npos) {
       ended = true;
-      if (stop != std::wstring::npos) text.resize(stop);
+      text.resize(stop);
     } else if (text.back() >= 0xD800 && text.back() <= 0xDBFF) {
       high_surrogate = text.back();
       text.pop_back();

@@ -51,6 +51,11 @@ int next_console_byte(std::FILE* answers);
 
 std::wstring wide_from_utf8(const std::string& text);
 std::string utf8_from_wide(const std::wstring& text);
+
+// Writes the UTF-8 `text` to the console screen buffer `console` (a HANDLE)
+// as UTF-16, in pieces that never split a surrogate pair. Returns false,
+// with errno set, if it cannot be written.
+bool write_console(void* console, const std::string& text);
 #endif
 
 }  // namespace rawstretch

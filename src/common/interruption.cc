@@ -1,15 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "interruption.h"
 
-#include <atomic>
-#include <csignal>
-#include <cstring>
-
+// Windows has console control events instead: interruption_windows.cc.
 #ifndef _WIN32
+
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#endif
+
+#include <atomic>
+#include <csignal>
+#include <cstring>
 
 namespace rawstretch {
 
@@ -59,26 +60,6 @@ void end_by_signal(int signal_number) {
   (void)std::signal(signal_number, SIG_DFL);
   (void)std::raise(signal_number);
 }
-
-#ifdef _WIN32
-
-namespace {
-
-extern "C" void note_signal(int signal_number) { received = signal_number; }
-
-}  // namespace
-
-void catch_stop_signals() {
-  (void)std::signal(SIGINT, note_signal);
-  (void)std::signal(SIGTERM, note_signal);
-}
-
-// The handler only notes the signal, and the run acts on it between its own
-// steps: there is nothing to hold off.
-stop_signals_held::stop_signals_held() = default;
-stop_signals_held::~stop_signals_held() = default;
-
-#else
 
 const int stop_signals[stop_signal_count] = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGALRM,
                                              SIGXCPU, SIGVTALRM, SIGPROF, SIGUSR1, SIGUSR2};
@@ -136,8 +117,12 @@ void catch_stop_signals() {
   sigemptyset(&stop.sa_mask);
   for (const int signal_number : stop_signals) sigaddset(&stop.sa_mask, signal_number);
   for (const int signal_number : stop_signals) {
+    // Only where the signal has its default action: one the caller set to
+    // be ignored (nohup) stays ignored, and one a host program handles
+    // itself (a fuzzer's SIGALRM timer) stays its own.
     struct sigaction previous {};
-    if (sigaction(signal_number, nullptr, &previous) == 0 && previous.sa_handler != SIG_IGN) {
+    if (sigaction(signal_number, nullptr, &previous) == 0 &&
+        (previous.sa_flags & SA_SIGINFO) == 0 && previous.sa_handler == SIG_DFL) {
       (void)sigaction(signal_number, &stop, nullptr);
     }
   }
@@ -145,6 +130,6 @@ void catch_stop_signals() {
   (void)signal(SIGXFSZ, SIG_IGN);
 }
 
-#endif
-
 }  // namespace rawstretch
+
+#endif

@@ -10,9 +10,11 @@
 // a handler (stat, unlink, ftruncate), and then ends the process by the same
 // signal, so that callers see the status they expect (128 + the signal's
 // number in a shell) and a signal works wherever the run waits: at a prompt,
-// opening a named pipe, writing to a pipe nobody reads. On Windows the
-// handler runs on a thread of its own and only notes the signal, which the
-// run then takes at its next read or write (throw_if_stopped).
+// opening a named pipe, writing to a pipe nobody reads. On Windows a console
+// control handler (Ctrl+C, Ctrl+Break, the console closed, logoff,
+// shutdown) does the same on a thread of its own, once no stop_signals_held
+// is alive, and ends the process with STATUS_CONTROL_C_EXIT
+// (interruption_windows.cc).
 #ifndef RAWSTRETCH_INTERRUPTION_H
 #define RAWSTRETCH_INTERRUPTION_H
 
@@ -26,8 +28,8 @@
 
 namespace rawstretch {
 
-// Thrown where a run notices a stop signal itself: on Windows, and in
-// rawhist --tune, which puts the terminal back first.
+// Thrown where a run notices a stop signal itself: in rawhist --tune on
+// POSIX systems, which puts the terminal back first.
 struct interrupted {
   int signal_number;
 };
@@ -39,8 +41,9 @@ constexpr std::size_t stop_signal_count = 10;
 extern const int stop_signals[stop_signal_count];
 #endif
 
-// Installs the handlers (a stop signal the caller set to be ignored, as
-// nohup does, stays ignored). Also ignores SIGPIPE and SIGXFSZ, so that a
+// Installs the handlers for the stop signals that have their default
+// action (one the caller set to be ignored, as nohup does, stays ignored,
+// and one a host program handles stays its own). Also ignores SIGPIPE and SIGXFSZ, so that a
 // closed pipe or a file size limit comes back as a write error (EPIPE,
 // EFBIG) that the run reports and cleans up after, instead of killing it
 // half way.
@@ -59,7 +62,9 @@ void on_stop_leave_alone();
 // telling the handler to leave it and removing it) are never split by a
 // stop. A signal that comes meanwhile takes effect as the holder goes. Never
 // held around a call that can wait (reading a pipe, opening a named pipe),
-// which a stop must still end.
+// which a stop must still end. On Windows, where the handler runs beside the
+// run's thread, each write to and cut of a regular output file is held too,
+// so that the clean-up never meets one half done.
 class stop_signals_held {
  public:
   stop_signals_held();
@@ -73,8 +78,8 @@ class stop_signals_held {
 #endif
 };
 
-// Throws interrupted if a stop signal has been noted (Windows only; a POSIX
-// handler ends the process itself).
+// Throws interrupted if a stop signal has been noted rather than acted on
+// (no handler does that now: each ends the process itself).
 void throw_if_stopped();
 
 // Ends the process by `signal_number` with its default action; returns only

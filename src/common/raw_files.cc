@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <utility>
 
 #include "console.h"
 #include "failure.h"
@@ -16,7 +17,11 @@
 #ifdef _WIN32
 #include <io.h>
 
+#include <array>
+#include <cstring>
+
 #include "windows_api.h"
+#include "windows_file_id.h"
 #else
 #include <poll.h>
 #include <unistd.h>
@@ -31,33 +36,128 @@ using stat_buffer = struct _stati64;
 int stat_fd(int fd, stat_buffer* st) { return _fstati64(fd, st); }
 constexpr int binary_flag = O_BINARY | O_NOINHERIT;
 using io_count = unsigned int;  // the count type of _read and _write
-// Names are UTF-8 inside the program; the wide call opens a name in any
-// language, which the narrow one (in the ANSI code page) cannot.
+HANDLE handle_of(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
+
+// The errno value the C runtime gives for a Windows error of a file call.
+int errno_from(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return EEXIST;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_FILENAME_EXCED_RANGE:
+      return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_WRITE_PROTECT:
+    case ERROR_NETWORK_ACCESS_DENIED:
+    case ERROR_CANNOT_MAKE:
+    case ERROR_DRIVE_LOCKED:
+      return EACCES;
+    case ERROR_TOO_MANY_OPEN_FILES:
+      return EMFILE;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return ENOSPC;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+      return ENOMEM;
+    default:
+      return EINVAL;
+  }
+}
+
+// Marks an open file to be removed as its last handle is closed, if the
+// handle was opened with the right to (create_new_file). A device or pipe is
+// never marked.
+void remove_on_close(HANDLE handle) {
+  if (GetFileType(handle) != FILE_TYPE_DISK) return;
+  FILE_DISPOSITION_INFO gone{};
+  gone.DeleteFile = TRUE;
+  (void)SetFileInformationByHandle(handle, FileDispositionInfo, &gone, sizeof gone);
+}
+
+// Creates `name`, which must not exist yet, for writing, with the right to
+// remove it through its handle (remove_on_close), so that a run that stops
+// removes its own file and no other. Where that right is refused (a folder
+// that lets one create files but not remove them, a device), the file is
+// opened as the C runtime opens it, without that right, and a run that
+// stops leaves it, empty.
+int create_new_file(const std::wstring& name) {
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  for (const DWORD access : {DWORD{GENERIC_WRITE | DELETE}, DWORD{GENERIC_WRITE}}) {
+    handle = CreateFileW(name.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) break;
+  }
+  if (handle == INVALID_HANDLE_VALUE) {
+    errno = errno_from(GetLastError());
+    return -1;
+  }
+  const int fd =
+      _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY | _O_NOINHERIT);
+  if (fd < 0) {
+    const int error = errno;
+    remove_on_close(handle);
+    CloseHandle(handle);
+    errno = error;
+  }
+  return fd;
+}
+
+// Names are UTF-8 inside the program; the wide calls open a name in any
+// language, which the narrow ones (in the ANSI code page) cannot.
 int open_file(const std::string& name, int flags) {
+  if ((flags & (O_CREAT | O_EXCL)) == (O_CREAT | O_EXCL)) {
+    return create_new_file(wide_from_utf8(name));
+  }
   return _wopen(wide_from_utf8(name).c_str(), flags, _S_IREAD | _S_IWRITE);
 }
 long long read_fd(int fd, void* buffer, io_count count) { return _read(fd, buffer, count); }
-long long write_fd(int fd, const void* buffer, io_count count) { return _write(fd, buffer, count); }
+// A write to a regular file, or a cut, is held against a stop, whose
+// clean-up runs on a thread of its own and must not meet it half done; a
+// write to a pipe or device is not, since it may wait for ever and a stop
+// must still end it (and does nothing to such an output).
+long long write_fd(int fd, const void* buffer, io_count count) {
+  if (GetFileType(handle_of(fd)) != FILE_TYPE_DISK) return _write(fd, buffer, count);
+  const stop_signals_held held;
+  return _write(fd, buffer, count);
+}
 int close_fd(int fd) { return _close(fd); }
 bool is_tty(int fd) { return _isatty(fd) != 0; }
-int remove_file(const std::string& name) { return _wunlink(wide_from_utf8(name).c_str()); }
 long long seek_fd(int fd, long long offset, int whence) { return _lseeki64(fd, offset, whence); }
 int truncate_fd(int fd, std::uint64_t length) {
+  const stop_signals_held held;
   const errno_t error = _chsize_s(fd, static_cast<long long>(length));
   if (error != 0) errno = error;
   return error == 0 ? 0 : -1;
 }
 
 std::optional<file_identity> identity_of(int fd, const stat_buffer&) {
-  // st_ino is always 0 on Windows; the volume serial number and file index
-  // identify the file instead.
+  // st_ino is always 0 on Windows; the volume serial number and the file id
+  // identify the file instead: 128 bits where the volume gives them
+  // (Windows 8 and later), else the 64-bit file index.
   BY_HANDLE_FILE_INFORMATION info;
-  const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  const HANDLE handle = handle_of(fd);
   if (handle == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(handle, &info)) {
     return std::nullopt;
   }
-  return file_identity{info.dwVolumeSerialNumber,
-                       (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+  std::optional<std::array<std::uint8_t, 16>> file_id;
+  FILE_ID_INFO id_info;
+  if (GetFileInformationByHandleEx(handle, FileIdInfo, &id_info, sizeof id_info)) {
+    file_id.emplace();
+    static_assert(sizeof id_info.FileId.Identifier == 16, "a 128-bit file id");
+    std::memcpy(file_id->data(), id_info.FileId.Identifier, 16);
+  }
+  return windows_file_identity(info.dwVolumeSerialNumber,
+                               (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow,
+                               file_id);
 }
 #else
 using stat_buffer = struct stat;
@@ -138,25 +238,36 @@ std::string missing_link_target(const std::string& name) {
     target.resize(static_cast<std::size_t>(n));
     // A relative target is taken from the folder that holds the link.
     const std::size_t slash = path.rfind('/');
-    path = target[0] == '/' || slash == std::string::npos ? target
-                                                          : path.substr(0, slash + 1) + target;
+    if (target[0] != '/' && slash != std::string::npos) target.insert(0, path, 0, slash + 1);
+    path = std::move(target);
   }
   return "";
 #endif
 }
 
+#ifndef _WIN32
 // Whether `name` still names the open file `fd`, so that removing it by name
 // removes that file and no other.
 bool still_named(int fd, const std::string& name) {
-#ifdef _WIN32
-  (void)fd;
-  (void)name;
-  return true;  // checked by Windows itself: an open file cannot be replaced
-#else
   struct stat by_fd {};
   struct stat by_name {};
   return fstat(fd, &by_fd) == 0 && stat(name.c_str(), &by_name) == 0 &&
          by_fd.st_dev == by_name.st_dev && by_fd.st_ino == by_name.st_ino;
+}
+#endif
+
+// Closes `fd`, an output this run created, and removes that file and no
+// other put in its place: on Windows through the handle the run holds,
+// elsewhere by name if the name still leads to it.
+void close_removing(int fd, const std::string& name) {
+#ifdef _WIN32
+  (void)name;
+  remove_on_close(handle_of(fd));
+  close_fd(fd);
+#else
+  const bool ours = still_named(fd, name);
+  close_fd(fd);
+  if (ours) (void)remove_file(name);
 #endif
 }
 
@@ -372,10 +483,13 @@ void output_file::discard(bool remove) {
   const stop_signals_held held;
   on_stop_leave_alone();
   if (fd_ < 0) return;
-  const bool ours = remove && still_named(fd_, created_name_);
-  close_fd(fd_);
+  const int fd = fd_;
   fd_ = -1;
-  if (ours) (void)remove_file(created_name_);
+  if (remove) {
+    close_removing(fd, created_name_);
+  } else {
+    close_fd(fd);
+  }
 }
 
 output_file::~output_file() { discard(created_ && !started_); }

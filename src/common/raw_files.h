@@ -17,8 +17,9 @@ namespace rawstretch {
 struct file_identity {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
+  std::uint64_t inode_high = 0;  // the upper half of a 128-bit file id (Windows)
   bool operator==(const file_identity& other) const {
-    return device == other.device && inode == other.inode;
+    return device == other.device && inode == other.inode && inode_high == other.inode_high;
   }
 };
 

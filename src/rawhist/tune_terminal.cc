@@ -39,22 +39,12 @@ struct tune_terminal::state {
   HANDLE screen = nullptr;  // the stand-in alternate screen, without escapes
   DWORD in_mode = 0;
   DWORD out_mode = 0;
+  HANDLE ctrl_c = nullptr;  // set when Ctrl+C comes as a control event
   bool started = false;
   bool escapes = true;
-
-  bool write(const std::string& text) const {
-    const std::wstring wide = wide_from_utf8(text);
-    const wchar_t* p = wide.data();
-    std::size_t left = wide.size();
-    while (left > 0) {
-      DWORD n = 0;
-      const DWORD chunk = left > 8192 ? 8192 : static_cast<DWORD>(left);
-      if (!WriteConsoleW(out, p, chunk, &n, nullptr) || n == 0) return false;
-      p += n;
-      left -= n;
-    }
-    return true;
-  }
+  terminal_size shown;  // the window's size when the view last asked it (size())
+  tune_key repeated;    // a key record standing for more than one press
+  unsigned repeats_left = 0;
 
   bool restore() {
     if (!started) return true;
@@ -65,7 +55,7 @@ struct tune_terminal::state {
       CloseHandle(screen);
       screen = nullptr;
     } else {
-      ok = write(leave_screen);
+      ok = write_console(out, leave_screen);
     }
     ok = SetConsoleMode(out, out_mode) != 0 && ok;
     ok = SetConsoleMode(in, in_mode) != 0 && ok;
@@ -75,17 +65,70 @@ struct tune_terminal::state {
 
 namespace {
 
-tune_terminal::state* active = nullptr;
+// The view's console is changed by the run's thread (start, draw, finish)
+// and, on a control event, by the handler's thread, which Windows makes for
+// it. Each holds this lock while it does; the handler takes it for good.
+CRITICAL_SECTION& console_lock() {
+  static struct lock {
+    CRITICAL_SECTION section;
+    lock() { InitializeCriticalSection(&section); }
+  } shared;
+  return shared.section;
+}
 
-// Closing the window, Ctrl-Break, logging off: put the console back first.
-BOOL WINAPI on_console_event(DWORD) {
+class console_locked {
+ public:
+  console_locked() { EnterCriticalSection(&console_lock()); }
+  ~console_locked() { LeaveCriticalSection(&console_lock()); }
+  console_locked(const console_locked&) = delete;
+  console_locked& operator=(const console_locked&) = delete;
+};
+
+tune_terminal::state* active = nullptr;  // the view on the console, under the lock
+
+// Ctrl+C typed in the view is a key (no processed input). As an event
+// (sent by another program, or by wine for the terminal's Ctrl+C) it
+// leaves the view the same way, through the run's thread. Ctrl+Break, the
+// console closed, a logoff or shutdown: once a draw in flight is done, the
+// console is put back and the process ends as Windows ends a console
+// program on Ctrl+C, while the lock keeps the run's thread from drawing
+// again.
+BOOL WINAPI on_console_event(DWORD event) {
+  switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+      break;
+    default:
+      return FALSE;
+  }
+  EnterCriticalSection(&console_lock());
+  if (event == CTRL_C_EVENT && active != nullptr && active->started && SetEvent(active->ctrl_c)) {
+    LeaveCriticalSection(&console_lock());
+    return TRUE;
+  }
   if (active != nullptr) (void)active->restore();
-  return FALSE;
+  TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
+  return TRUE;
 }
 
 HANDLE open_console(const wchar_t* name) {
   return CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                      nullptr, OPEN_EXISTING, 0, nullptr);
+}
+
+bool operator!=(const terminal_size& a, const terminal_size& b) {
+  return a.columns != b.columns || a.rows != b.rows;
+}
+
+// The size of the console's window on the buffer the view draws on.
+terminal_size window_size(const tune_terminal::state& s) {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!GetConsoleScreenBufferInfo(s.screen != nullptr ? s.screen : s.out, &info)) return {80, 25};
+  return {info.srWindow.Right - info.srWindow.Left + 1,
+          info.srWindow.Bottom - info.srWindow.Top + 1};
 }
 
 }  // namespace
@@ -100,28 +143,37 @@ tune_terminal::tune_terminal() : state_(std::make_unique<state>()) {
     if (state_->out != INVALID_HANDLE_VALUE) CloseHandle(state_->out);
     throw failure(exit_bad_usage, "--tune", "needs a console to draw on and read keys from");
   }
+  state_->ctrl_c = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  if (state_->ctrl_c == nullptr) {
+    const DWORD error = GetLastError();
+    CloseHandle(state_->in);
+    CloseHandle(state_->out);
+    throw io_failure("console", error == ERROR_NOT_ENOUGH_MEMORY ? ENOMEM : EIO);
+  }
 }
 
 tune_terminal::~tune_terminal() {
-  (void)state_->restore();
-  if (active == state_.get()) {
-    SetConsoleCtrlHandler(on_console_event, FALSE);
-    active = nullptr;
+  {
+    const console_locked locked;
+    (void)state_->restore();
+    if (active == state_.get()) {
+      SetConsoleCtrlHandler(on_console_event, FALSE);
+      active = nullptr;
+    }
   }
+  CloseHandle(state_->ctrl_c);
   CloseHandle(state_->in);
   CloseHandle(state_->out);
 }
 
 terminal_size tune_terminal::size() const {
-  CONSOLE_SCREEN_BUFFER_INFO info;
-  const HANDLE shown = state_->screen != nullptr ? state_->screen : state_->out;
-  if (!GetConsoleScreenBufferInfo(shown, &info)) return {80, 25};
-  return {info.srWindow.Right - info.srWindow.Left + 1,
-          info.srWindow.Bottom - info.srWindow.Top + 1};
+  state_->shown = window_size(*state_);
+  return state_->shown;
 }
 
 void tune_terminal::start() {
   state& s = *state_;
+  const console_locked locked;
   // Window input reports changes of size; without processed input Ctrl-C
   // arrives as a key.
   if (!SetConsoleMode(s.in, ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS)) {
@@ -133,7 +185,7 @@ void tune_terminal::start() {
   s.escapes = SetConsoleMode(s.out, s.out_mode | ENABLE_PROCESSED_OUTPUT |
                                         ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
   if (s.escapes) {
-    if (!s.write(enter_screen)) throw io_failure("console", EIO);
+    if (!write_console(s.out, enter_screen)) throw io_failure("console", EIO);
     return;
   }
   s.screen =
@@ -152,14 +204,21 @@ bool tune_terminal::escapes() const { return state_->escapes; }
 
 void tune_terminal::draw(const std::string& screen) {
   state& s = *state_;
+  const console_locked locked;
   if (s.screen == nullptr) {
-    if (!s.write(screen_update(screen, size()))) throw io_failure("console", EIO);
+    if (!write_console(s.out, screen_update(screen, window_size(s)))) {
+      throw io_failure("console", EIO);
+    }
     return;
   }
-  // Plain characters, one to a column: each row written in place, padded.
-  const terminal_size now = size();
+  // Plain characters, one to a column: each row of the window written in
+  // place, padded, wherever the window shows the buffer.
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!GetConsoleScreenBufferInfo(s.screen, &info)) throw io_failure("console", EIO);
+  const SMALL_RECT window = info.srWindow;
+  const auto columns = static_cast<std::size_t>(window.Right - window.Left + 1);
   std::size_t start = 0;
-  for (SHORT row = 0; row < now.rows; ++row) {
+  for (SHORT row = window.Top; row <= window.Bottom; ++row) {
     std::string line;
     if (start < screen.size()) {
       std::size_t end = screen.find('\n', start);
@@ -167,34 +226,57 @@ void tune_terminal::draw(const std::string& screen) {
       line = screen.substr(start, end - start);
       start = end + 1;
     }
-    line.resize(static_cast<std::size_t>(now.columns), ' ');
+    line.resize(columns, ' ');
     const std::wstring wide = wide_from_utf8(line);
     DWORD n = 0;
     if (!WriteConsoleOutputCharacterW(s.screen, wide.data(), static_cast<DWORD>(wide.size()),
-                                      COORD{0, row}, &n)) {
+                                      COORD{window.Left, row}, &n)) {
       throw io_failure("console", EIO);
     }
   }
 }
 
 tune_event tune_terminal::next() {
+  state& s = *state_;
+  if (s.repeats_left > 0) {
+    --s.repeats_left;
+    return {tune_event::kind::key, s.repeated};
+  }
   for (;;) {
+    // A console with scrollback reports a change of its buffer's size, not
+    // of its window's: while no input comes, the window's size is looked
+    // at ten times a second.
+    const HANDLE watched[] = {s.in, s.ctrl_c};
+    const DWORD waited = WaitForMultipleObjects(2, watched, FALSE, 100);
+    if (waited == WAIT_TIMEOUT) {
+      if (window_size(s) != s.shown) return {tune_event::kind::resized, {}};
+      continue;
+    }
+    if (waited == WAIT_OBJECT_0 + 1) return {tune_event::kind::key, {tune_action::leave, 0}};
+    if (waited != WAIT_OBJECT_0) throw io_failure("console", EIO);
     INPUT_RECORD record;
     DWORD n = 0;
-    if (!ReadConsoleInputW(state_->in, &record, 1, &n)) throw io_failure("console", EIO);
+    if (!ReadConsoleInputW(s.in, &record, 1, &n)) throw io_failure("console", EIO);
     if (n == 0) continue;
     if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) return {tune_event::kind::resized, {}};
     if (record.EventType != KEY_EVENT || !record.Event.KeyEvent.bKeyDown) continue;
     const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
-    return {tune_event::kind::key,
-            decode_console_key(key.wVirtualKeyCode, key.uChar.UnicodeChar,
-                               (key.dwControlKeyState & SHIFT_PRESSED) != 0)};
+    const tune_key pressed = decode_console_key(key.wVirtualKeyCode, key.uChar.UnicodeChar,
+                                                (key.dwControlKeyState & SHIFT_PRESSED) != 0);
+    // A key held down faster than the view reads comes as one record that
+    // counts the presses.
+    if (key.wRepeatCount > 1) {
+      s.repeated = pressed;
+      s.repeats_left = key.wRepeatCount - 1u;
+    }
+    return {tune_event::kind::key, pressed};
   }
 }
 
 bool tune_terminal::pending() { return false; }
 
 void tune_terminal::finish() {
+  const console_locked locked;
   if (!state_->restore()) throw io_failure("console", EIO);
 }
 

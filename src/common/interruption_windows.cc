@@ -1,0 +1,144 @@
+// SPDX-License-Identifier: MIT
+// Stopping a run on Windows. Ctrl+C, Ctrl+Break, the console closed, a
+// logoff and a shutdown reach a console program as control events, which
+// Windows hands to the handler on a thread it makes for the purpose, while
+// the run's own thread goes on: it may be waiting in a console read, or
+// writing the output file. The handler cleans up itself, inside the guard
+// (a critical section) that the run's thread holds around each change to
+// the output file and to what a stop does to it (stop_signals_held), and
+// ends the process there without leaving the guard: the run's thread can
+// never write again, and the clean-up never meets a write half done. A
+// further event's handler waits on the guard until the process has ended.
+#include "interruption.h"
+
+#ifdef _WIN32
+
+#include <io.h>
+
+#include <csignal>
+#include <cstdint>
+
+#include "windows_api.h"
+
+namespace rawstretch {
+
+namespace {
+
+enum class stop_action { leave_alone, remove_output, cut_output };
+
+// What a stop does to the output file, read and written only inside the
+// guard.
+struct stop_state {
+  CRITICAL_SECTION guard;
+  stop_action action = stop_action::leave_alone;
+  HANDLE output = INVALID_HANDLE_VALUE;
+  std::uint64_t line_length = 0;
+
+  stop_state() { InitializeCriticalSection(&guard); }
+};
+
+// Made on first use, by the run's thread (catch_stop_signals() at the
+// latest, before the handler can run). Nothing in it needs destroying, so
+// a handler still running as the process exits finds it whole.
+stop_state& state() {
+  static stop_state shared;
+  return shared;
+}
+
+HANDLE handle_of(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
+
+void clean_up(const stop_state& s) {
+  switch (s.action) {
+    case stop_action::remove_output: {
+      // Through the handle the run holds: its own file goes, whatever has
+      // its name by now. The file is removed as the process ends and the
+      // handle is closed.
+      FILE_DISPOSITION_INFO gone{};
+      gone.DeleteFile = TRUE;
+      (void)SetFileInformationByHandle(s.output, FileDispositionInfo, &gone, sizeof gone);
+      break;
+    }
+    case stop_action::cut_output: {
+      LARGE_INTEGER size{};
+      if (GetFileSizeEx(s.output, &size) && size.QuadPart > 0) {
+        const auto bytes = static_cast<std::uint64_t>(size.QuadPart);
+        FILE_END_OF_FILE_INFO end{};
+        end.EndOfFile.QuadPart = static_cast<LONGLONG>(bytes / s.line_length * s.line_length);
+        (void)SetFileInformationByHandle(s.output, FileEndOfFileInfo, &end, sizeof end);
+      }
+      break;
+    }
+    case stop_action::leave_alone:
+      break;
+  }
+}
+
+BOOL WINAPI on_console_event(DWORD event) {
+  switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+      break;
+    default:
+      return FALSE;
+  }
+  stop_state& s = state();
+  // Waits for a write, cut or close in flight; entered for good.
+  EnterCriticalSection(&s.guard);
+  clean_up(s);
+  // The status of a console program that Ctrl+C ended, which cmd takes as
+  // such ("Terminate batch job"). Nothing is left to flush: the prompts and
+  // the progress are flushed as they are written, the output is unbuffered.
+  TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
+  return TRUE;
+}
+
+}  // namespace
+
+stop_signals_held::stop_signals_held() { EnterCriticalSection(&state().guard); }
+
+stop_signals_held::~stop_signals_held() { LeaveCriticalSection(&state().guard); }
+
+void catch_stop_signals() {
+  (void)state();
+  // Ctrl+C that the caller turned off for this process (a new process
+  // group, SetConsoleCtrlHandler(NULL, TRUE)) stays off: Windows then
+  // calls no handler for it.
+  (void)SetConsoleCtrlHandler(on_console_event, TRUE);
+}
+
+void on_stop_remove(int fd, const std::string&) {
+  const stop_signals_held held;
+  stop_state& s = state();
+  s.output = handle_of(fd);
+  // Only a file is removed, never a device such as NUL or CON.
+  s.action = GetFileType(s.output) == FILE_TYPE_DISK ? stop_action::remove_output
+                                                     : stop_action::leave_alone;
+}
+
+void on_stop_keep_whole_lines(int fd, std::uint64_t line_length) {
+  const stop_signals_held held;
+  stop_state& s = state();
+  s.output = handle_of(fd);
+  s.line_length = line_length;
+  s.action = s.output == INVALID_HANDLE_VALUE || line_length == 0 ? stop_action::leave_alone
+                                                                  : stop_action::cut_output;
+}
+
+void on_stop_leave_alone() {
+  const stop_signals_held held;
+  state().action = stop_action::leave_alone;
+}
+
+void throw_if_stopped() {}
+
+void end_by_signal(int signal_number) {
+  (void)std::signal(signal_number, SIG_DFL);
+  (void)std::raise(signal_number);
+}
+
+}  // namespace rawstretch
+
+#endif

@@ -1,0 +1,89 @@
+// SPDX-License-Identifier: MIT
+// Test helper, Windows only: does to the console it runs in what a person
+// at a Windows console does and a terminal cannot, for the program that
+// runs there next or beside it. Each argument is one step, in order:
+//   VK[*N]          a key press, VK its virtual-key code in hexadecimal: one
+//                   key record, which stands for N presses of a held key
+//                   (its repeat count) when given, as a console makes when a
+//                   program reads slower than a key repeats
+//   wait:NAME       waits (a minute at most) until the file NAME exists
+//   window:CxR      makes the window C columns by R rows, at the top left of
+//                   the screen buffer, which keeps its size (as a console
+//                   with scrollback does when its window is resized)
+// Exits 0 once every step is done, 1 otherwise.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "windows_api.h"
+
+namespace {
+
+HANDLE open_console(const wchar_t* name) {
+  return CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                     nullptr, OPEN_EXISTING, 0, nullptr);
+}
+
+bool press(const char* step) {
+  char* end = nullptr;
+  const unsigned long key = std::strtoul(step, &end, 16);
+  unsigned long repeats = 1;
+  if (*end == '*') repeats = std::strtoul(end + 1, &end, 10);
+  if (*end != '\0' || key == 0 || key > 0xFE || repeats == 0 || repeats > 0xFFFF) return false;
+  INPUT_RECORD record{};
+  record.EventType = KEY_EVENT;
+  record.Event.KeyEvent.bKeyDown = TRUE;
+  record.Event.KeyEvent.wRepeatCount = static_cast<WORD>(repeats);
+  record.Event.KeyEvent.wVirtualKeyCode = static_cast<WORD>(key);
+  record.Event.KeyEvent.uChar.UnicodeChar = key == VK_RETURN ? L'\r' : L'\0';
+  const HANDLE in = open_console(L"CONIN$");
+  DWORD written = 0;
+  const bool ok =
+      in != INVALID_HANDLE_VALUE && WriteConsoleInputW(in, &record, 1, &written) && written == 1;
+  if (in != INVALID_HANDLE_VALUE) CloseHandle(in);
+  return ok;
+}
+
+bool wait_for(const std::string& name) {
+  for (int tenths = 0; tenths < 600; ++tenths) {
+    if (GetFileAttributesA(name.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+    Sleep(100);
+  }
+  return false;
+}
+
+bool resize_window(const char* size) {
+  char* end = nullptr;
+  const long columns = std::strtol(size, &end, 10);
+  if (*end != 'x') return false;
+  const long rows = std::strtol(end + 1, &end, 10);
+  if (*end != '\0' || columns < 1 || rows < 1 || columns > 1000 || rows > 1000) return false;
+  const HANDLE out = open_console(L"CONOUT$");
+  if (out == INVALID_HANDLE_VALUE) return false;
+  const SMALL_RECT window{0, 0, static_cast<SHORT>(columns - 1), static_cast<SHORT>(rows - 1)};
+  const bool ok = SetConsoleWindowInfo(out, TRUE, &window) != 0;
+  CloseHandle(out);
+  return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const char* step = argv[i];
+    bool done = false;
+    if (std::strncmp(step, "wait:", 5) == 0) {
+      done = wait_for(step + 5);
+    } else if (std::strncmp(step, "window:", 7) == 0) {
+      done = resize_window(step + 7);
+    } else {
+      done = press(step);
+    }
+    if (!done) {
+      (void)std::fprintf(stderr, "console_control: %s: failed\n", step);
+      return 1;
+    }
+  }
+  return 0;
+}
