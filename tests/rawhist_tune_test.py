@@ -366,6 +366,7 @@ class TuneTest(unittest.TestCase):
                 self.assertEqual(session.finish(), (0, printed, ""))
                 self.assert_restored(session)
 
+    @unittest.skipIf(UNDER_WINE, "the console decodes the terminal's bytes into key records itself")
     def test_a_key_is_drawn_though_more_bytes_came_with_it(self):
         # The view draws once the input that came is acted on: bytes that
         # make no key yet must not hold the screen back.
@@ -431,6 +432,7 @@ class TuneTest(unittest.TestCase):
         self.assertEqual(session.finish(), (0, "108 130\n", ""))
         self.assert_restored(session)
 
+    @unittest.skipIf(UNDER_WINE, "wine's console passes no mouse on (see windows_console_test.py)")
     def test_the_mouse_on_the_histogram_sets_and_drags_the_nearer_bound(self):
         env = dict(os.environ, NO_COLOR="1")
         session = Session([SAMPLE, "256"], env=env)
@@ -492,6 +494,7 @@ class TuneTest(unittest.TestCase):
         self.assertEqual(session.finish(), (0, f"{presets[0][0]} {presets[0][1]}\n", ""))
         self.assert_restored(session)
 
+    @unittest.skipIf(UNDER_WINE, "wine's console breaks escapes at its width")
     def test_c_b_and_l_change_the_screen_and_change_it_back(self):
         blue, red = "\x1b[38;2;0;95;255m", "\x1b[48;2;255;0;0m"
         rows = [
@@ -520,6 +523,7 @@ class TuneTest(unittest.TestCase):
                 self.assertEqual(session.finish(), (0, "118 122\n", ""))
                 self.assert_restored(session)
 
+    @unittest.skipIf(UNDER_WINE, "wine's console breaks escapes at its width")
     def test_help_lists_the_keys_and_any_key_closes_it(self):
         session = Session([SAMPLE, "256"], env=dict(os.environ, NO_COLOR="1"))
         first = session.show(b"", "low 108  high 130")

@@ -274,6 +274,28 @@ tune_key decode_console_key(unsigned key_code, char32_t character, bool shift) {
   }
 }
 
+tune_key decode_console_mouse(unsigned buttons, unsigned flags, int column, int row,
+                              bool left_was_down) {
+  if ((flags & (console_mouse::wheeled | console_mouse::hwheeled)) != 0 || column < 0 || row < 0) {
+    return {};
+  }
+  const bool left_down = (buttons & console_mouse::left_button) != 0;
+  tune_key key;
+  if ((flags & console_mouse::moved) != 0) {
+    if (!left_down || !left_was_down) return {};
+    key.action = tune_action::drag;
+  } else if (left_down && (!left_was_down || (flags & console_mouse::double_click) != 0)) {
+    key.action = tune_action::press;
+  } else if (!left_down && left_was_down) {
+    key.action = tune_action::release;
+  } else {
+    return {};  // another button
+  }
+  key.column = column;
+  key.row = row;
+  return key;
+}
+
 stretch_bounds apply_key(const tune_key& key, stretch_bounds bounds, stretch_bounds suggested) {
   // In 64 bits: a starting bound may be any 32-bit number.
   const auto held = [](std::int64_t v) {

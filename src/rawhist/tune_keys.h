@@ -109,6 +109,25 @@ constexpr unsigned down = 0x28;
 // character it types (0 for none), and whether Shift is held.
 tune_key decode_console_key(unsigned key_code, char32_t character, bool shift);
 
+// The bits of a Windows console mouse record used by --tune: the left
+// button in its button state, and its event flags.
+namespace console_mouse {
+constexpr unsigned left_button = 0x0001;  // FROM_LEFT_1ST_BUTTON_PRESSED
+constexpr unsigned moved = 0x0001;        // MOUSE_MOVED
+constexpr unsigned double_click = 0x0002;
+constexpr unsigned wheeled = 0x0004;
+constexpr unsigned hwheeled = 0x0008;
+}  // namespace console_mouse
+
+// Decodes a Windows console mouse record: its button state and event flags,
+// and the cell under the pointer counted from the window's top left, with
+// the left button down or not before it. A press or a release of the left
+// button (a double click's second press a press), a move with it down a
+// drag; anything else (other buttons, the wheel, a move without the left
+// button) is no key.
+tune_key decode_console_mouse(unsigned buttons, unsigned flags, int column, int row,
+                              bool left_was_down);
+
 // The lowest and highest bound --tune moves to.
 constexpr int tune_min_bound = -255;
 constexpr int tune_max_bound = 510;

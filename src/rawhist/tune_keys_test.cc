@@ -248,6 +248,41 @@ TEST(DecodeConsoleKey, KeyRecordsGiveTheSameActionsAsTheTerminal) {
   }
 }
 
+TEST(DecodeConsoleMouse, MouseRecordsGiveTheLeftButtonsActions) {
+  constexpr unsigned left = console_mouse::left_button;
+  constexpr unsigned right = 0x0002;  // RIGHTMOST_BUTTON_PRESSED
+  constexpr unsigned moved = console_mouse::moved;
+  const struct {
+    const char* name;
+    unsigned buttons, flags;
+    int column, row;
+    bool left_was_down;
+    tune_action action;
+  } rows[] = {
+      {"the left button pressed", left, 0, 4, 2, false, tune_action::press},
+      {"with the right one down too", left | right, 0, 4, 2, false, tune_action::press},
+      {"moved with it down", left, moved, 5, 2, true, tune_action::drag},
+      {"released", 0, 0, 5, 2, true, tune_action::release},
+      {"released with the right one still down", right, 0, 5, 2, true, tune_action::release},
+      {"a double click's second press", left, console_mouse::double_click, 5, 2, true,
+       tune_action::press},
+      {"moved without it", 0, moved, 5, 2, false, none},
+      {"moved with it down from outside the window", left, moved, 5, 2, false, none},
+      {"the right button", right, 0, 5, 2, false, none},
+      {"the right one released, the left still down", left, 0, 5, 2, true, none},
+      {"the wheel", 0x00780000, console_mouse::wheeled, 5, 2, false, none},
+      {"the wheel with the left button down", left, console_mouse::wheeled, 5, 2, true, none},
+      {"above the window", left, 0, 5, -1, false, none},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    const tune_key key = decode_console_mouse(r.buttons, r.flags, r.column, r.row, r.left_was_down);
+    EXPECT_EQ(key.action, r.action);
+    EXPECT_EQ(key.column, r.action == none ? 0 : r.column);
+    EXPECT_EQ(key.row, r.action == none ? 0 : r.row);
+  }
+}
+
 TEST(ApplyKey, MovesSwapsAndReturnsWithinTheLimits) {
   const stretch_bounds suggested{108, 130};
   const struct {

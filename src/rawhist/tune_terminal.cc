@@ -45,6 +45,7 @@ struct tune_terminal::state {
   terminal_size shown;  // the window's size when the view last asked it (size())
   tune_key repeated;    // a key record standing for more than one press
   unsigned repeats_left = 0;
+  bool left_down = false;  // the left mouse button, as the last mouse record had it
 
   bool restore() {
     if (!started) return true;
@@ -58,7 +59,10 @@ struct tune_terminal::state {
       ok = write_console(out, leave_screen);
     }
     ok = SetConsoleMode(out, out_mode) != 0 && ok;
-    ok = SetConsoleMode(in, in_mode) != 0 && ok;
+    // Quick Edit and Insert, which the view turned off, come back only with
+    // the extended flags, which GetConsoleMode may leave out of the mode it
+    // reports.
+    ok = SetConsoleMode(in, in_mode | ENABLE_EXTENDED_FLAGS) != 0 && ok;
     return ok;
   }
 };
@@ -123,12 +127,25 @@ bool operator!=(const terminal_size& a, const terminal_size& b) {
   return a.columns != b.columns || a.rows != b.rows;
 }
 
-// The size of the console's window on the buffer the view draws on.
-terminal_size window_size(const tune_terminal::state& s) {
+// The console's window on the buffer the view draws on.
+bool window_of(const tune_terminal::state& s, SMALL_RECT& window) {
   CONSOLE_SCREEN_BUFFER_INFO info;
-  if (!GetConsoleScreenBufferInfo(s.screen != nullptr ? s.screen : s.out, &info)) return {80, 25};
-  return {info.srWindow.Right - info.srWindow.Left + 1,
-          info.srWindow.Bottom - info.srWindow.Top + 1};
+  if (!GetConsoleScreenBufferInfo(s.screen != nullptr ? s.screen : s.out, &info)) return false;
+  window = info.srWindow;
+  return true;
+}
+
+// The size of that window.
+terminal_size window_size(const tune_terminal::state& s) {
+  SMALL_RECT window;
+  if (!window_of(s, window)) return {80, 25};
+  return {window.Right - window.Left + 1, window.Bottom - window.Top + 1};
+}
+
+// Whether next() makes an event of `record`.
+bool an_event(const INPUT_RECORD& record) {
+  return record.EventType == WINDOW_BUFFER_SIZE_EVENT || record.EventType == MOUSE_EVENT ||
+         (record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown);
 }
 
 }  // namespace
@@ -174,9 +191,11 @@ terminal_size tune_terminal::size() const {
 void tune_terminal::start() {
   state& s = *state_;
   const console_locked locked;
-  // Window input reports changes of size; without processed input Ctrl-C
-  // arrives as a key.
-  if (!SetConsoleMode(s.in, ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS)) {
+  // Window input reports changes of size; mouse input the mouse's presses,
+  // moves and releases, which Quick Edit (off: the extended flags without
+  // it) would take for a selection; without processed input Ctrl-C arrives
+  // as a key.
+  if (!SetConsoleMode(s.in, ENABLE_WINDOW_INPUT | ENABLE_MOUSE_INPUT | ENABLE_EXTENDED_FLAGS)) {
     throw io_failure("console", static_cast<int>(EIO));
   }
   s.started = true;
@@ -259,7 +278,19 @@ tune_event tune_terminal::next() {
     if (!ReadConsoleInputW(s.in, &record, 1, &n)) throw io_failure("console", EIO);
     if (n == 0) continue;
     if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) return {tune_event::kind::resized, {}};
-    if (record.EventType != KEY_EVENT || !record.Event.KeyEvent.bKeyDown) continue;
+    if (record.EventType == MOUSE_EVENT) {
+      // Every mouse record is an event, one that moves nothing among them,
+      // so that pending() need only look for records.
+      const MOUSE_EVENT_RECORD& mouse = record.Event.MouseEvent;
+      SMALL_RECT window{0, 0, 0, 0};
+      (void)window_of(s, window);
+      const tune_key key = decode_console_mouse(mouse.dwButtonState, mouse.dwEventFlags,
+                                                mouse.dwMousePosition.X - window.Left,
+                                                mouse.dwMousePosition.Y - window.Top, s.left_down);
+      s.left_down = (mouse.dwButtonState & console_mouse::left_button) != 0;
+      return {tune_event::kind::key, key};
+    }
+    if (!an_event(record)) continue;
     const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
     const tune_key pressed = decode_console_key(key.wVirtualKeyCode, key.uChar.UnicodeChar,
                                                 (key.dwControlKeyState & SHIFT_PRESSED) != 0);
@@ -273,7 +304,17 @@ tune_event tune_terminal::next() {
   }
 }
 
-bool tune_terminal::pending() { return false; }
+bool tune_terminal::pending() {
+  state& s = *state_;
+  if (s.repeats_left > 0) return true;
+  INPUT_RECORD records[64];
+  DWORD n = 0;
+  if (!PeekConsoleInputW(s.in, records, 64, &n)) return false;
+  for (DWORD i = 0; i < n; ++i) {
+    if (an_event(records[i])) return true;
+  }
+  return false;
+}
 
 void tune_terminal::finish() {
   const console_locked locked;

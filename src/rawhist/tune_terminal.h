@@ -32,13 +32,14 @@ class tune_terminal {
 
   terminal_size size() const;
 
-  // Takes the keys as they are typed (no echo, Ctrl-C a key), and shows an
-  // empty alternate screen with the cursor hidden (and, on POSIX systems,
-  // bracketed paste on, so that pasted text is no key, and the mouse
-  // reported: presses, releases and moves with a button down, in the SGR
-  // form). On a Windows console
-  // where virtual-terminal output cannot be turned on, a screen buffer of
-  // its own stands for the alternate screen, and escapes() is then false.
+  // Takes the keys as they are typed (no echo, Ctrl-C a key) and the mouse
+  // (presses, releases and moves with a button down), and shows an empty
+  // alternate screen with the cursor hidden. On POSIX systems bracketed
+  // paste is on, so that pasted text is no key, and the terminal reports
+  // the mouse in the SGR form. On a Windows console the mouse's records are
+  // read, Quick Edit off meanwhile; where virtual-terminal output cannot be
+  // turned on, a screen buffer of its own stands for the alternate screen,
+  // and escapes() is then false.
   void start();
   bool escapes() const;
 
