@@ -354,7 +354,7 @@ const char* const help_lines[] = {
     "l               the histogram's counts on a linear or a log scale",
     "Enter           accept: write the bounds and exit",
     "q, Esc, Ctrl-C  leave without choosing",
-    "Ctrl-Z          suspend",
+    "Ctrl-Z          suspend (not on Windows)",
 };
 
 // The help in a box, over the rows of `text` above its last, centred.
