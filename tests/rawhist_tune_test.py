@@ -462,12 +462,14 @@ class TuneTest(unittest.TestCase):
         self.assertGreater(column(135), high_mark)
         session.show(mouse("press", column(135), marks) + mouse("release", column(135), marks),
                      "low 105  high 135")
-        # A drag moves the nearer bound through every column it passes, on
-        # the histogram's rows or not, until the release.
+        # A drag moves the nearer bound through every column it passes (a
+        # level's first or last), on the histogram's rows or not, until the
+        # release.
         self.assertEqual(per_level, 2)
         session.send(mouse("press", column(105), marks))
         for level in range(106, 116):
-            session.show(mouse("drag", column(level), 3), f"low {level}  high 135")
+            at = column(level) + (per_level - 1 if level % 2 else 0)
+            session.show(mouse("drag", at, 3), f"low {level}  high 135")
         session.show(mouse("drag", column(116) + 1, 3) + mouse("release", column(116), 3),
                      "low 116  high 135")
         # After the release, a move is no drag.
