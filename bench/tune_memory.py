@@ -42,7 +42,8 @@ def peak_of_report(rawhist, image, folder):
 
 def peak_of_tune(rawhist, image, folder, piped=False):
     """Starts --tune, on the file or on a pipe from cat, waits for its first
-    screen, presses Enter."""
+    screen, turns on the clipped pixels and the log scale (c, l), waits for
+    that screen, presses Enter."""
     master, slave = pty.openpty()
     fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", *SCREEN, 0, 0))
 
@@ -57,14 +58,19 @@ def peak_of_tune(rawhist, image, folder, piped=False):
                             pass_fds=[slave], preexec_fn=controlling_terminal)
     if feeder:
         feeder.stdout.close()
-    seen = b""
     deadline = time.monotonic() + 120
-    while b"low " not in seen:
-        if time.monotonic() > deadline:
-            proc.kill()
-            sys.exit("no screen from rawhist --tune in 120 s")
-        if select.select([master], [], [], 0.5)[0]:
-            seen += os.read(master, 1 << 16)
+
+    def wait_for(wanted, seen=b""):
+        while wanted not in seen:
+            if time.monotonic() > deadline:
+                proc.kill()
+                sys.exit("no screen from rawhist --tune in 120 s")
+            if select.select([master], [], [], 0.5)[0]:
+                seen += os.read(master, 1 << 16)
+
+    wait_for(b"? help")
+    os.write(master, b"cl")
+    wait_for(b"? help")
     os.write(master, b"\r")
     while True:  # drain until it ends, so that it never waits on a full terminal
         if proc.poll() is not None:

@@ -10,6 +10,11 @@
 //   window:CxR      makes the window C columns by R rows, at the top left of
 //                   the screen buffer, which keeps its size (as a console
 //                   with scrollback does when its window is resized)
+//   mouse:B,F,X,Y   a mouse record: B its button state and F its event flags
+//                   (hexadecimal), at column X and row Y of the window
+//                   (given in the buffer's coordinates, as a console does)
+//   mode:M          sets the console's input mode to M (hexadecimal)
+//   mode?M=V        checks that the input mode's bits M (hexadecimal) are V
 // Exits 0 once every step is done, 1 otherwise.
 #include <cstdio>
 #include <cstdlib>
@@ -45,6 +50,64 @@ bool press(const char* step) {
   return ok;
 }
 
+bool mouse(const char* step) {
+  unsigned long buttons = 0;
+  unsigned long flags = 0;
+  int x = -1;
+  int y = -1;
+  int used = 0;
+  if (std::sscanf(step, "%lx,%lx,%d,%d%n", &buttons, &flags, &x, &y, &used) != 4 ||
+      step[used] != '\0' || x < 0 || y < 0 || x > 1000 || y > 1000) {
+    return false;
+  }
+  const HANDLE out = open_console(L"CONOUT$");
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  const bool shown = out != INVALID_HANDLE_VALUE && GetConsoleScreenBufferInfo(out, &info);
+  if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
+  if (!shown) return false;
+  INPUT_RECORD record{};
+  record.EventType = MOUSE_EVENT;
+  record.Event.MouseEvent.dwMousePosition = {static_cast<SHORT>(info.srWindow.Left + x),
+                                             static_cast<SHORT>(info.srWindow.Top + y)};
+  record.Event.MouseEvent.dwButtonState = static_cast<DWORD>(buttons);
+  record.Event.MouseEvent.dwEventFlags = static_cast<DWORD>(flags);
+  const HANDLE in = open_console(L"CONIN$");
+  DWORD written = 0;
+  const bool ok =
+      in != INVALID_HANDLE_VALUE && WriteConsoleInputW(in, &record, 1, &written) && written == 1;
+  if (in != INVALID_HANDLE_VALUE) CloseHandle(in);
+  return ok;
+}
+
+// Sets the input mode to `step` (hexadecimal).
+bool set_input_mode(const char* step) {
+  char* end = nullptr;
+  const unsigned long mode = std::strtoul(step, &end, 16);
+  if (*end != '\0') return false;
+  const HANDLE in = open_console(L"CONIN$");
+  if (in == INVALID_HANDLE_VALUE) return false;
+  const bool ok = SetConsoleMode(in, static_cast<DWORD>(mode)) != 0;
+  CloseHandle(in);
+  return ok;
+}
+
+// Checks that the input mode's bits M are V, `step` being "M=V"
+// (hexadecimal).
+bool check_input_mode(const char* step) {
+  char* end = nullptr;
+  const unsigned long mask = std::strtoul(step, &end, 16);
+  if (*end != '=') return false;
+  const unsigned long value = std::strtoul(end + 1, &end, 16);
+  if (*end != '\0') return false;
+  const HANDLE in = open_console(L"CONIN$");
+  if (in == INVALID_HANDLE_VALUE) return false;
+  DWORD mode = 0;
+  const bool ok = GetConsoleMode(in, &mode) != 0 && (mode & mask) == value;
+  if (!ok) (void)std::fprintf(stderr, "console_control: the input mode is %lx\n", mode);
+  CloseHandle(in);
+  return ok;
+}
+
 bool wait_for(const std::string& name) {
   for (int tenths = 0; tenths < 600; ++tenths) {
     if (GetFileAttributesA(name.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
@@ -77,6 +140,12 @@ int main(int argc, char** argv) {
       done = wait_for(step + 5);
     } else if (std::strncmp(step, "window:", 7) == 0) {
       done = resize_window(step + 7);
+    } else if (std::strncmp(step, "mouse:", 6) == 0) {
+      done = mouse(step + 6);
+    } else if (std::strncmp(step, "mode:", 5) == 0) {
+      done = set_input_mode(step + 5);
+    } else if (std::strncmp(step, "mode?", 5) == 0) {
+      done = check_input_mode(step + 5);
     } else {
       done = press(step);
     }

@@ -384,11 +384,15 @@ def run_at_terminal(example, folder, env):
             # It would wait for an answer the document does not show.
             return run.screen.main_lines(), run.stop()
         run.type(text[cut + 2:] + "\r")
+    def view_drawn():
+        return run.screen.alternate is not None and len(run.screen.alternate_lines()) == rows
+
     if "keys" in example.options:
-        if run.wait_for(lambda: run.screen.alternate is not None and
-                        len(run.screen.alternate_lines()) == rows):
+        if run.wait_for(view_drawn):
             run.type(example.options["keys"])
     if example.options.get("screen"):
+        # A view not drawn yet would pass for an empty document.
+        run.wait_for(view_drawn)
         shown = [text.rstrip() for text, _ in example.shown]
         while shown and not shown[-1]:
             shown.pop()

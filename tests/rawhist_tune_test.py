@@ -2,10 +2,11 @@
 # SPDX-License-Identifier: MIT
 """End-to-end tests of rawhist --tune in a pseudo-terminal: keys typed at
 the view (split across reads, pasted, an endless escape sequence), the
-bounds it prints, the terminal put back as it was on every way out (keys,
-signals, an error) and while the view is stopped, a change of size, the
-picture from a pipe, and the refusal without a terminal; and the size of
---preview's picture on a small terminal. The view runs under a small
+mouse on the histogram, the clip presets, what c, b and l show, the help,
+the bounds it prints, the terminal put back as it was (mouse reporting off)
+on every way out (keys, signals, an error) and while the view is stopped, a
+change of size, the picture from a pipe, and the refusal without a
+terminal; and the size of --preview's picture on a small terminal. The view runs under a small
 job-control shell, as from a shell prompt, so that a stop signal stops it.
 Every read from the terminal has a deadline.
 
@@ -39,7 +40,8 @@ PAUSE = 0.3
 
 ENTER_SCREEN = b"\x1b[?1049h\x1b[?25l"
 PASTE_ON = b"\x1b[?2004h"
-LEAVE_SCREEN = b"\x1b[?2004l\x1b[0m\x1b[?25h\x1b[?1049l"
+MOUSE_ON = b"\x1b[?1002h\x1b[?1006h"
+LEAVE_SCREEN = b"\x1b[?1006l\x1b[?1002l\x1b[?2004l\x1b[0m\x1b[?25h\x1b[?1049l"
 LEAVE_SCREEN_WINDOWS = b"\x1b[0m\x1b[?25h\x1b[?1049l"  # no bracketed paste on a console
 
 # The session leader of the pseudo-terminal (its standard input), as a shell
@@ -209,12 +211,30 @@ class Session:
         status = int(end[1]) if end[0] == "exit" else -int(end[1])
         return status, out.decode(), err.decode()
 
-    def last_frame(self):
-        """The last screen drawn, as plain lines."""
-        frame = self.screen.rsplit(b"\x1b[H", 1)[1].split(LEAVE_SCREEN)[0].decode()
+    def last_frame(self, after=0):
+        """The last screen drawn (after offset `after`), as lines of text with
+        the colours' escapes."""
+        frame = self.screen[after:].rsplit(b"\x1b[H", 1)[1].split(LEAVE_SCREEN)[0].decode()
         for code in ("\x1b[K", "\x1b[J", "\r"):
             frame = frame.replace(code, "")
         return frame
+
+    def show(self, keys, status):
+        """Types `keys`, waits for a screen whose status line starts with
+        `status`, and returns that screen's lines."""
+        mark = len(self.screen)
+        self.send(keys)
+        self.read_until(status.encode(), after=mark)
+        # The whole screen: up to its status line.
+        self.read_until(b"? help", after=mark)
+        return self.last_frame(mark).split("\n")
+
+
+def mouse(action, column, row):
+    """The SGR report of the left button's press, move or release at a cell
+    counted from 0."""
+    button, final = {"press": (0, "M"), "drag": (32, "M"), "release": (0, "m")}[action]
+    return f"\x1b[<{button};{column + 1};{row + 1}{final}".encode()
 
 
 @unittest.skipUnless(os.name == "posix", "needs pseudo-terminals")
@@ -232,6 +252,8 @@ class TuneTest(unittest.TestCase):
             return
         self.assertEqual(session.screen.count(ENTER_SCREEN), shown)
         self.assertEqual(session.screen.count(PASTE_ON), shown)
+        self.assertEqual(session.screen.count(MOUSE_ON), shown)
+        self.assertEqual(session.screen.count(LEAVE_SCREEN), shown)
         self.assertTrue(session.screen.endswith(LEAVE_SCREEN), session.screen[-200:])
 
     def test_keys_move_the_bounds_and_enter_prints_them(self):
@@ -289,13 +311,16 @@ class TuneTest(unittest.TestCase):
                 # Stopped: the main screen, the cursor and the modes as before.
                 session.read_until(LEAVE_SCREEN, after=mark)
                 self.assertEqual(termios.tcgetattr(session.slave), session.before)
+                self.assertEqual(session.screen.count(MOUSE_ON), 1)
                 # Resized while stopped, then continued: drawn again at the new
-                # size, and keys act as they are typed.
+                # size, the mouse reported again, and keys act as they are
+                # typed.
                 set_size(session.slave, 12, 60)
                 mark = len(session.screen)
                 os.kill(session.pid, signal.SIGCONT)
                 session.wait_report("continued")
                 session.read_until(ENTER_SCREEN + b"\x1b[H", after=mark)
+                self.assertIn(MOUSE_ON, session.screen[mark:])
                 session.read_until(b"low 108  high 130", after=mark)
                 mark = len(session.screen)
                 session.send(b"\x1b[C")
@@ -304,7 +329,8 @@ class TuneTest(unittest.TestCase):
                 self.assertEqual(session.finish(), (0, "109 130\n", ""))
                 self.assert_restored(session, shown=2)
                 lines = session.last_frame().split("\n")
-                self.assertEqual([len(line) for line in lines[:8]], [15] * 8)
+                # 34 x 34 picture pixels merged 2 x 2 in the 10 rows there are.
+                self.assertEqual([len(line) for line in lines[:8]], [17] * 8)
                 self.assertEqual(len(lines), 12)
 
     @unittest.skipIf(UNDER_WINE, "Windows has no job control")
@@ -340,20 +366,37 @@ class TuneTest(unittest.TestCase):
                 self.assertEqual(session.finish(), (0, printed, ""))
                 self.assert_restored(session)
 
+    @unittest.skipIf(UNDER_WINE, "the console decodes the terminal's bytes into key records itself")
+    def test_a_key_is_drawn_though_more_bytes_came_with_it(self):
+        # The view draws once the input that came is acted on: bytes that
+        # make no key yet must not hold the screen back.
+        for more in (b"\x1b[200~abc", b"\x1b[1;", b"\x1b[<0;5"):
+            with self.subTest(more=more):
+                session = Session([SAMPLE, "256"])
+                session.read_until(b"low 108  high 130")
+                session.show(b"\x1b[C" + more, "low 109  high 130")
+                session.send(b"\x1b[201~\x1b[201~" if more.startswith(b"\x1b[200~") else b"A")
+                session.show(b"\x1b[C", "low 110  high 130")
+                session.send(b"\r")
+                self.assertEqual(session.finish(), (0, "110 130\n", ""))
+                self.assert_restored(session)
+
     @unittest.skipIf(UNDER_WINE, "wine's console keeps its size when the terminal's changes")
     def test_starts_at_the_given_bounds_and_redraws_at_a_new_size(self):
         env = dict(os.environ, NO_COLOR="1")
         session = Session(["--stretch", "100", "140", SAMPLE, "256"], rows=24, columns=80, env=env)
         session.read_until(b"low 100  high 140")
-        # 256 x 256 pixels in 22 rows: 44 x 44 picture pixels, 44 characters wide.
-        self.assertEqual(len(session.last_frame().split("\n")[0]), 44)
+        # 256 x 256 pixels in the 17 rows that 24 leave beside 4 of bars and 3
+        # lines: 34 x 34 picture pixels, 34 characters wide.
+        self.assertEqual(len(session.last_frame().split("\n")[0]), 34)
         mark = len(session.screen)
         set_size(session.slave, 12, 60)
         session.read_until(b"\x1b[H", after=mark)
         session.read_until(b"low 100  high 140", after=mark)
-        # 10 rows: the picture pixels merged 3 x 3, 15 characters wide.
+        # 10 rows and the one-line histogram: the picture pixels merged 2 x 2,
+        # 17 characters wide.
         lines = session.last_frame().split("\n")
-        self.assertEqual([len(line) for line in lines[:8]], [15] * 8)
+        self.assertEqual([len(line) for line in lines[:8]], [17] * 8)
         self.assertEqual(len(lines), 12)
         session.send(b"\r")
         self.assertEqual(session.finish(), (0, "100 140\n", ""))
@@ -372,8 +415,8 @@ class TuneTest(unittest.TestCase):
             session.send(b"\r")
             self.assertEqual(session.finish(), (0, "108 130\n", ""))
             frames.append(session.last_frame())
-        # 256 x 256 pixels in 22 rows: 44 x 44 picture pixels, 44 characters wide.
-        self.assertEqual(len(frames[1].split("\n")[0]), 44)
+        # 256 x 256 pixels in 17 rows: 34 x 34 picture pixels, 34 characters wide.
+        self.assertEqual(len(frames[1].split("\n")[0]), 34)
         self.assertEqual(frames[1], frames[0])
 
     @unittest.skipIf(UNDER_WINE, "wine's console keeps its size when the terminal's changes")
@@ -385,6 +428,116 @@ class TuneTest(unittest.TestCase):
             set_size(session.slave, rows, columns)
             session.read_until(b"\x1b[H", after=mark)
             session.read_until(b"low 1", after=mark)
+        session.send(b"\r")
+        self.assertEqual(session.finish(), (0, "108 130\n", ""))
+        self.assert_restored(session)
+
+    @unittest.skipIf(UNDER_WINE, "wine's console passes no mouse on (see windows_console_test.py)")
+    def test_the_mouse_on_the_histogram_sets_and_drags_the_nearer_bound(self):
+        env = dict(os.environ, NO_COLOR="1")
+        session = Session([SAMPLE, "256"], env=env)
+        session.read_until(b"low 108  high 130")
+        session.read_until(b"? help")
+        lines = session.last_frame().split("\n")
+        # 80 x 24: the status line last, over it the line of levels, the
+        # marks, and the bars. A level written there starts at its column.
+        levels, marks, bars = len(lines) - 2, len(lines) - 3, len(lines) - 4
+
+        def written(level):
+            return lines[levels].index(f" {level} ") + 1
+
+        # The columns of a level, from those of the levels written.
+        per_level = (written(110) - written(105)) // 5
+
+        def column(level):
+            return written(105) + per_level * (level - 105)
+
+        low_mark, high_mark = lines[marks].index("["), lines[marks].index("]")
+        # A press left of the low bound's mark (on the bars) lowers it to the
+        # level written there; one right of the high bound's (on the line of
+        # marks) raises that.
+        self.assertLess(column(105), low_mark)
+        session.show(mouse("press", column(105), bars) + mouse("release", column(105), bars),
+                     "low 105  high 130")
+        self.assertGreater(column(135), high_mark)
+        session.show(mouse("press", column(135), marks) + mouse("release", column(135), marks),
+                     "low 105  high 135")
+        # A drag moves the nearer bound through every column it passes (a
+        # level's first or last), on the histogram's rows or not, until the
+        # release.
+        self.assertEqual(per_level, 2)
+        session.send(mouse("press", column(105), marks))
+        for level in range(106, 116):
+            at = column(level) + (per_level - 1 if level % 2 else 0)
+            session.show(mouse("drag", at, 3), f"low {level}  high 135")
+        session.show(mouse("drag", column(116) + 1, 3) + mouse("release", column(116), 3),
+                     "low 116  high 135")
+        # After the release, a move is no drag.
+        session.show(mouse("drag", column(125), marks) + b"\x1b[C", "low 117  high 135")
+        session.send(b"\r")
+        self.assertEqual(session.finish(), (0, "117 135\n", ""))
+        self.assert_restored(session)
+
+    def test_p_steps_through_the_clip_presets_and_a_goes_back(self):
+        presets = []
+        for clip in ("1", "2", "5", "0.5"):
+            proc = subprocess.run(EMULATOR + [RAWHIST, "--print-bounds", "--clip", clip, SAMPLE,
+                                              "256"], capture_output=True, timeout=DEADLINE,
+                                  check=True)
+            presets.append(proc.stdout.decode().split())
+        session = Session([SAMPLE, "256"])
+        session.read_until(b"low 108  high 130")
+        for low, high in presets:
+            session.show(b"p", f"low {low}  high {high}  clipped")
+        session.show(b"pp", f"low {presets[1][0]}  high {presets[1][1]}  clipped")
+        session.show(b"a", "low 108  high 130  clipped")
+        session.show(b"p", f"low {presets[0][0]}  high {presets[0][1]}  clipped")
+        session.send(b"\r")
+        self.assertEqual(session.finish(), (0, f"{presets[0][0]} {presets[0][1]}\n", ""))
+        self.assert_restored(session)
+
+    @unittest.skipIf(UNDER_WINE, "wine's console breaks escapes at its width")
+    def test_c_b_and_l_change_the_screen_and_change_it_back(self):
+        blue, red = "\x1b[38;2;0;95;255m", "\x1b[48;2;255;0;0m"
+        rows = [
+            # key, what the changed screen shows (as a test of its lines)
+            (b"c", "heavy clipping painted blue and red on the grey picture",
+             lambda lines: blue in "".join(lines) and red in "".join(lines)),
+            (b"b", "the picture as the file holds it: the sample's dim greys",
+             lambda lines: "picture: as in the file" in lines[-1]
+             and "\x1b[38;2;254;254;254m" not in "".join(lines)),
+            (b"l", "other bars", lambda lines: True),
+        ]
+        env = dict(os.environ, COLORTERM="truecolor")
+        env.pop("NO_COLOR", None)
+        for key, name, shows in rows:
+            with self.subTest(name):
+                session = Session(["--stretch", "118", "122", SAMPLE, "256"], env=env)
+                first = session.show(b"", "low 118  high 122")
+                changed = session.show(key, "low 118  high 122")
+                self.assertNotEqual(changed, first)
+                self.assertTrue(shows(changed), changed)
+                self.assertNotIn(blue, "".join(first))
+                self.assertIn("picture: stretched", first[-1])
+                again = session.show(key, "low 118  high 122")
+                self.assertEqual(again, first)
+                session.send(b"\r")
+                self.assertEqual(session.finish(), (0, "118 122\n", ""))
+                self.assert_restored(session)
+
+    @unittest.skipIf(UNDER_WINE, "wine's console breaks escapes at its width")
+    def test_help_lists_the_keys_and_any_key_closes_it(self):
+        session = Session([SAMPLE, "256"], env=dict(os.environ, NO_COLOR="1"))
+        first = session.show(b"", "low 108  high 130")
+        self.assertIn("? help", first[-1])
+        shown = "\n".join(session.show(b"?", "low 108  high 130"))
+        for key in ("Left, Right", "Down, Up", "PgDn, PgUp", "mouse", "drag", "| a ", "| p ",
+                    "| s ", "| c ", "| b ", "| l ", "Enter", "q, Esc, Ctrl-C", "Ctrl-Z"):
+            self.assertIn(key, shown)
+        # q closes the help and leaves nothing; the view goes on.
+        self.assertEqual(session.show(b"q", "low 108  high 130"), first)
+        session.show(b"?", "low 108  high 130")
+        self.assertEqual(session.show(b"\r", "low 108  high 130"), first)
         session.send(b"\r")
         self.assertEqual(session.finish(), (0, "108 130\n", ""))
         self.assert_restored(session)

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
 """Windows builds, end to end: answers typed at a real console, Ctrl+C at
-a prompt and during the pass, the key records of rawhist --tune, and paths
-longer than the old 260-character limit.
+a prompt and during the pass, the key and mouse records of rawhist --tune,
+and paths longer than the old 260-character limit.
 
 Usage: windows_console_test.py RAWSTRETCH_EXE RAWHIST_EXE CONSOLE_CONTROL_EXE
        [unittest options]
@@ -313,19 +313,22 @@ class CtrlCTest(ConsoleTestCase):
 class TuneConsoleTest(ConsoleTestCase):
     """rawhist --tune at a console, given what a terminal cannot give it
     (console_control): key records as a keyboard makes them, one of which
-    may stand for several presses of a held key; a window resized on a
-    buffer that keeps its size."""
+    may stand for several presses of a held key; mouse records; a window
+    resized on a buffer that keeps its size."""
 
-    def run_tune(self, before, beside=()):
-        """rawhist --tune on a 64 x 64 image from 100 140, in one console
-        with console_control, whose steps `before` run first and `beside`
-        meanwhile."""
-        self.write("in.raw", pattern(64 * 64))
+    def run_tune(self, before, beside=(), image=None, after=()):
+        """rawhist --tune on a 64 x 64 image (`image`, or a pattern) from 100
+        140, in one console with console_control, whose steps `before` run
+        first, `beside` meanwhile and `after` once it has ended (their
+        status then the console's)."""
+        self.write("in.raw", image or pattern(64 * 64))
         control = windows_path(CONSOLE_CONTROL)
         line = f"{control} {' '.join(before)} & " if before else ""
         if beside:
             line += f"start /b {control} {' '.join(beside)} & "
         line += f"{windows_path(RAWHIST)} --tune --stretch 100 140 in.raw 64"
+        if after:
+            line += f" & {control} {' '.join(after)}"
         self.start(["cmd", "/c", line], stdout=subprocess.PIPE)
         self.addCleanup(self.proc.stdout.close)
 
@@ -344,6 +347,51 @@ class TuneConsoleTest(ConsoleTestCase):
                 status, screen = self.finish()
                 self.assertEqual(status, 0, screen)
                 self.assertEqual(self.proc.stdout.read().decode(), printed + "\r\n")
+
+    def test_the_mouse_sets_and_drags_the_nearer_bound(self):
+        # Levels 100 and 140 in halves. On the console's 250 x 50 window the
+        # histogram shows levels 90 to 151 (95 to 145 with its margin,
+        # widened), 4 columns each; under the picture's 32 rows, 15 rows of
+        # bars (rows 32 to 46), the marks (47) and the levels (48).
+        image = (bytes([100]) * 32 + bytes([140]) * 32) * 64
+        left, moved = 0x1, 0x1
+        records = [
+            f"mouse:{left:x},0,20,47",  # a press at level 95, on the marks: the low bound
+            f"mouse:{left:x},{moved:x},24,47",  # dragged to 96
+            f"mouse:{left:x},{moved:x},29,3",  # to 97, over the picture
+            "mouse:0,0,29,3",  # released
+            "mouse:0,1,60,3",  # moved without the button: nothing
+            f"mouse:{left:x},0,240,40",  # a press at level 150, on the bars: the high bound
+            "mouse:0,0,240,40",
+            "mouse:2,0,100,40",  # the right button: nothing
+            "mouse:0,0,100,40",
+            "0D",
+        ]
+        self.run_tune(records, image=image)
+        status, screen = self.finish()
+        self.assertEqual(status, 0, screen)
+        self.assertEqual(self.proc.stdout.read().decode(), "97 150\r\n")
+
+    def test_mouse_input_on_and_quick_edit_off_while_the_view_runs_then_as_they_were(self):
+        # Before: Quick Edit and Insert on (set with the extended flags), no
+        # mouse input. While the view runs: mouse input on, Quick Edit off,
+        # then Enter. After: as before.
+        mouse_input, insert, quick_edit = 0x10, 0x20, 0x40
+        self.run_tune([f"mode:{0x87 | insert | quick_edit:x}"],
+                      beside=["wait:shown", f"mode?{mouse_input | quick_edit:x}={mouse_input:x}",
+                              "0D"],
+                      after=[f"mode?{mouse_input | insert | quick_edit:x}={insert | quick_edit:x}"])
+        self.wait_for("low 100  high 140")
+        self.write("shown", b"")
+        # A check that fails types no Enter: the view then waits.
+        deadline = time.monotonic() + 60
+        while self.proc.poll() is None and b"console_control:" not in self.seen:
+            self.assertLess(time.monotonic(), deadline, "the view did not end")
+            self.read_some(min(deadline, time.monotonic() + 0.1))
+        self.assertNotIn("console_control:", screen_text(self.seen))
+        status, screen = self.finish()
+        self.assertEqual(status, 0, screen)
+        self.assertEqual(self.proc.stdout.read().decode(), "100 140\r\n")
 
     def test_a_window_resized_on_the_same_buffer_redraws_the_view(self):
         # The console reports no change of its buffer's size: the view must

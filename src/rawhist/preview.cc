@@ -128,6 +128,35 @@ void append_cell(std::string& text, colour_mode mode, int up, int down, bool low
   }
 }
 
+void append_painted_cell(std::string& text, colour_mode mode, int up, cell_paint up_paint, int down,
+                         cell_paint down_paint, bool lower) {
+  const bool full = mode == colour_mode::truecolor;
+  const auto code = [&](int grey, cell_paint paint) -> const std::string& {
+    static const std::string blue[2] = {"27", "0;95;255"};
+    static const std::string red[2] = {"196", "255;0;0"};
+    switch (paint) {
+      case cell_paint::blue:
+        return blue[full];
+      case cell_paint::red:
+        return red[full];
+      case cell_paint::grey:
+        break;
+    }
+    const auto g = static_cast<std::size_t>(grey);
+    return full ? codes().truecolor[g] : codes().palette[g];
+  };
+  text += full ? "\x1b[38;2;" : "\x1b[38;5;";
+  text += code(up, up_paint);
+  if (lower) {
+    text += full ? "m\x1b[48;2;" : "m\x1b[48;5;";
+    text += code(down, down_paint);
+    text += "m";
+  } else {
+    text += "m\x1b[49m";
+  }
+  text += upper_half_block;
+}
+
 const char* row_end(colour_mode mode) { return mode == colour_mode::ascii ? "\n" : "\x1b[0m\n"; }
 
 preview::preview(std::uint64_t line_length, std::uint64_t expected_lines, int width, int height,

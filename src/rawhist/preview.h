@@ -47,6 +47,16 @@ preview_size preview_size_for(int width, int height, int terminal_columns, int t
 // grey `down` (0..255); without `lower` the cell has only its upper pixel.
 void append_cell(std::string& text, colour_mode mode, int up, int down, bool lower);
 
+// What a pixel of a cell shows: its grey, or a colour that stands out of
+// the grey picture.
+enum class cell_paint { grey, blue, red };
+
+// As append_cell in truecolor or grey256 (not ascii), with each pixel
+// painted `up_paint` or `down_paint` where that is not grey: blue is
+// (0, 95, 255), palette colour 27; red (255, 0, 0), palette colour 196.
+void append_painted_cell(std::string& text, colour_mode mode, int up, cell_paint up_paint, int down,
+                         cell_paint down_paint, bool lower);
+
 // What ends a row of cells: the colours reset (not in ascii) and a line end.
 const char* row_end(colour_mode mode);
 

@@ -20,6 +20,7 @@
 #include "tune_model.h"
 #include "tune_run.h"
 #include "tune_terminal.h"
+#include "tune_view.h"
 
 namespace rawstretch {
 
@@ -69,7 +70,7 @@ std::optional<preview> make_preview(const rawhist_options& options, const input_
 }
 
 // The histograms --tune draws from, sized for the terminal's screen less
-// the histogram and status lines, and for the lines that come.
+// the histogram's and the status line's rows, and for the lines that come.
 cell_histograms_builder make_cells(const rawhist_options& options, const input_file& in,
                                    const tune_terminal& terminal) {
   const terminal_size screen = terminal.size();
@@ -78,7 +79,7 @@ cell_histograms_builder make_cells(const rawhist_options& options, const input_f
   // any number: it is taken as unknown (0), as a pipe is.
   const std::uint64_t reported = in.is_regular() ? in.size() / length : 0;
   return cell_histograms_builder(length, std::min<std::uint64_t>(reported, max_lines),
-                                 screen.columns, std::max(screen.rows - 2, 1));
+                                 screen.columns, picture_rows_for(screen));
 }
 
 void write_bounds(std::FILE* out, stretch_bounds bounds) {
@@ -154,7 +155,7 @@ void run_rawhist(const std::vector<std::string>& args, std::FILE* out) {
                                           level_from_top(counts, options.clip_percent)});
     const stretch_bounds chosen =
         run_tune(*terminal, cells->finish(), counts, options.stretch.value_or(start_at), start_at,
-                 options.preview_mode);
+                 options.clip_percent, options.preview_mode);
     return write_bounds(out, chosen);
   }
   if (table) counts = stretched(counts, *table);

@@ -29,6 +29,20 @@ tune_key character_key(char32_t c) {
     case 's':
     case 'S':
       return key_of(tune_action::swap);
+    case 'p':
+    case 'P':
+      return key_of(tune_action::preset);
+    case 'c':
+    case 'C':
+      return key_of(tune_action::clipping);
+    case 'b':
+    case 'B':
+      return key_of(tune_action::before_after);
+    case 'l':
+    case 'L':
+      return key_of(tune_action::log_counts);
+    case '?':
+      return key_of(tune_action::help);
     default:
       return {};
   }
@@ -51,6 +65,46 @@ tune_key arrow_key(char final, bool shift) {
   }
 }
 
+// A mouse report: the button byte's bits (xterm's): the button in the low
+// two bits (0 the left one; 3 a release in the older form), 32 for a move,
+// 64 for the wheel; Shift, Alt and Ctrl (4, 8, 16) do not matter. `x` and
+// `y` count from 1.
+tune_key mouse_key(unsigned button, unsigned x, unsigned y, bool released) {
+  if (x == 0 || y == 0 || (button & 64) != 0 || (button & 128) != 0) return {};
+  tune_key key;
+  if (released || (button & 3) == 3) {
+    if ((button & 3) == 1 || (button & 3) == 2) return {};
+    key.action = tune_action::release;
+  } else if ((button & 3) != 0) {
+    return {};
+  } else {
+    key.action = (button & 32) != 0 ? tune_action::drag : tune_action::press;
+  }
+  key.column = static_cast<int>(x - 1);
+  key.row = static_cast<int>(y - 1);
+  return key;
+}
+
+// An SGR mouse report's parameters after the '<': "button;x;y".
+tune_key sgr_mouse_key(std::string_view parameters, bool released) {
+  unsigned numbers[3] = {0, 0, 0};
+  std::size_t n = 0;
+  std::size_t digits = 0;
+  for (char c : parameters) {
+    if (c == ';') {
+      if (digits == 0 || ++n == 3) return {};
+      digits = 0;
+    } else if (c >= '0' && c <= '9' && digits < 6) {
+      numbers[n] = numbers[n] * 10 + static_cast<unsigned>(c - '0');
+      ++digits;
+    } else {
+      return {};
+    }
+  }
+  if (n != 2 || digits == 0) return {};
+  return mouse_key(numbers[0], numbers[1], numbers[2], released);
+}
+
 // A complete control sequence: `parameters` between the introducer and the
 // final byte. xterm sends Shift+arrow as CSI 1;2 A (the modifier, less one,
 // is a bit mask with Shift as 1); rxvt as CSI a..d.
@@ -63,7 +117,10 @@ tune_key sequence_key(std::string_view parameters, char final) {
     if (parameters == "6") return key_of(tune_action::move_high, -10);
     return {};
   }
-  if (final == 'M' && parameters.empty()) return key_of(tune_action::accept);  // keypad Enter
+  if (!parameters.empty() && parameters[0] == '<') {
+    if (final != 'M' && final != 'm') return {};
+    return sgr_mouse_key(parameters.substr(1), final == 'm');
+  }
   bool shift = false;
   const std::size_t semicolon = parameters.find(';');
   if (semicolon != std::string_view::npos) {
@@ -96,6 +153,21 @@ decoded_key decode_key(std::string_view bytes, bool more_may_come) {
   }
   const char final = bytes[end];
   if (final < 0x40 || final > 0x7E) return {{}, end};  // malformed: skipped up to the odd byte
+  if (bytes[1] == 'O') {
+    if (final == 'M' && end == 2) return {key_of(tune_action::accept), 3};  // keypad Enter
+    return {sequence_key(bytes.substr(2, end - 2), final), end + 1};
+  }
+  if (final == 'M' && end == 2) {
+    // The older mouse report: CSI M, then the button, x and y, each plus 32,
+    // as bytes of any value.
+    if (bytes.size() < 6) {
+      if (more_may_come) return {};
+      return {{}, bytes.size()};  // cut short: skipped
+    }
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    if (byte(3) < 32 || byte(4) < 33 || byte(5) < 33) return {{}, 6};
+    return {mouse_key(byte(3) - 32u, byte(4) - 32u, byte(5) - 32u, false), 6};
+  }
   return {sequence_key(bytes.substr(2, end - 2), final), end + 1};
 }
 
@@ -202,6 +274,28 @@ tune_key decode_console_key(unsigned key_code, char32_t character, bool shift) {
   }
 }
 
+tune_key decode_console_mouse(unsigned buttons, unsigned flags, int column, int row,
+                              bool left_was_down) {
+  if ((flags & (console_mouse::wheeled | console_mouse::hwheeled)) != 0 || column < 0 || row < 0) {
+    return {};
+  }
+  const bool left_down = (buttons & console_mouse::left_button) != 0;
+  tune_key key;
+  if ((flags & console_mouse::moved) != 0) {
+    if (!left_down || !left_was_down) return {};
+    key.action = tune_action::drag;
+  } else if (left_down && (!left_was_down || (flags & console_mouse::double_click) != 0)) {
+    key.action = tune_action::press;
+  } else if (!left_down && left_was_down) {
+    key.action = tune_action::release;
+  } else {
+    return {};  // another button
+  }
+  key.column = column;
+  key.row = row;
+  return key;
+}
+
 stretch_bounds apply_key(const tune_key& key, stretch_bounds bounds, stretch_bounds suggested) {
   // In 64 bits: a starting bound may be any 32-bit number.
   const auto held = [](std::int64_t v) {
@@ -220,6 +314,14 @@ stretch_bounds apply_key(const tune_key& key, stretch_bounds bounds, stretch_bou
     case tune_action::accept:
     case tune_action::leave:
     case tune_action::suspend:
+    case tune_action::preset:
+    case tune_action::clipping:
+    case tune_action::before_after:
+    case tune_action::log_counts:
+    case tune_action::help:
+    case tune_action::press:
+    case tune_action::drag:
+    case tune_action::release:
       break;
   }
   return bounds;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The keys of rawhist --tune: terminal byte sequences and Windows console
-// key records decoded to actions, and what each action does to the bounds.
+// The keys and the mouse of rawhist --tune: terminal byte sequences and
+// Windows console key records decoded to actions, and what each key that
+// moves the bounds does to them.
 #ifndef RAWSTRETCH_TUNE_KEYS_H
 #define RAWSTRETCH_TUNE_KEYS_H
 
@@ -21,12 +22,24 @@ enum class tune_action {
   swap,       // the bounds swapped (an inverted stretch)
   accept,
   leave,
-  suspend,  // Ctrl-Z: stop the process, as a shell's job control does
+  suspend,       // Ctrl-Z: stop the process, as a shell's job control does
+  preset,        // the next clip preset
+  clipping,      // the clipped pixels shown or not
+  before_after,  // the picture as the file holds it, or stretched
+  log_counts,    // the histogram's counts on a linear or a logarithmic scale
+  help,          // the keys and mouse actions shown
+  press,         // the left mouse button pressed at (column, row)
+  drag,          // the pointer moved to (column, row) with the left button down
+  release,       // the left mouse button released at (column, row)
 };
 
 struct tune_key {
   tune_action action = tune_action::none;
   int step = 0;  // for move_low and move_high: -10, -1, 1 or 10
+  // For press, drag and release: the character cell under the pointer,
+  // from 0 at the top left.
+  int column = 0;
+  int row = 0;
 };
 
 struct decoded_key {
@@ -36,10 +49,12 @@ struct decoded_key {
 
 // Decodes the first key in `bytes` read from a terminal: arrows (CSI and
 // SS3 forms), Shift+arrows (xterm modifiers, rxvt's lower-case finals),
-// PgUp/PgDn, Enter, a, s, q, Ctrl-C, Ctrl-Z and Esc. A lone Esc, or a
-// sequence cut short, is taken as it stands only when `more_may_come` is
-// false (no more bytes came in time); before that its length is 0. Unknown
-// sequences are skipped whole.
+// PgUp/PgDn, Enter, a, b, c, l, p, s, q, ?, Ctrl-C, Ctrl-Z and Esc; and the
+// left button's mouse reports, in the SGR form (CSI < button ; x ; y M or m)
+// and the older one (CSI M and three bytes), other buttons and the wheel
+// being no key. A lone Esc, or a sequence cut short, is taken as it stands
+// only when `more_may_come` is false (no more bytes came in time); before
+// that its length is 0. Unknown sequences are skipped whole.
 decoded_key decode_key(std::string_view bytes, bool more_may_come);
 
 // The longest control sequence kept whole: one that runs on past it is
@@ -94,12 +109,31 @@ constexpr unsigned down = 0x28;
 // character it types (0 for none), and whether Shift is held.
 tune_key decode_console_key(unsigned key_code, char32_t character, bool shift);
 
+// The bits of a Windows console mouse record used by --tune: the left
+// button in its button state, and its event flags.
+namespace console_mouse {
+constexpr unsigned left_button = 0x0001;  // FROM_LEFT_1ST_BUTTON_PRESSED
+constexpr unsigned moved = 0x0001;        // MOUSE_MOVED
+constexpr unsigned double_click = 0x0002;
+constexpr unsigned wheeled = 0x0004;
+constexpr unsigned hwheeled = 0x0008;
+}  // namespace console_mouse
+
+// Decodes a Windows console mouse record: its button state and event flags,
+// and the cell under the pointer counted from the window's top left, with
+// the left button down or not before it. A press or a release of the left
+// button (a double click's second press a press), a move with it down a
+// drag; anything else (other buttons, the wheel, a move without the left
+// button) is no key.
+tune_key decode_console_mouse(unsigned buttons, unsigned flags, int column, int row,
+                              bool left_was_down);
+
 // The lowest and highest bound --tune moves to.
 constexpr int tune_min_bound = -255;
 constexpr int tune_max_bound = 510;
 
 // The bounds after `key` (moves held within tune_min_bound..tune_max_bound);
-// accept, leave and none leave them as they are.
+// the keys that neither move, swap nor reset them leave them as they are.
 stretch_bounds apply_key(const tune_key& key, stretch_bounds bounds, stretch_bounds suggested);
 
 }  // namespace rawstretch

@@ -44,6 +44,11 @@ TEST(DecodeKey, SequencesGiveTheirActionsAndLengths) {
       {"\x1bOM", true, accept, 0, 3},  // keypad Enter
       {"a", true, tune_action::suggested, 0, 1},
       {"s", true, tune_action::swap, 0, 1},
+      {"p", true, tune_action::preset, 0, 1},
+      {"c", true, tune_action::clipping, 0, 1},
+      {"B", true, tune_action::before_after, 0, 1},
+      {"l", true, tune_action::log_counts, 0, 1},
+      {"?", true, tune_action::help, 0, 1},
       {"q", true, leave, 0, 1},
       {"Q", true, leave, 0, 1},
       {"\x03", true, leave, 0, 1},                 // Ctrl-C
@@ -56,6 +61,9 @@ TEST(DecodeKey, SequencesGiveTheirActionsAndLengths) {
       {"\x1b[1;2H", true, none, 0, 6},  // Shift+Home: nothing
       {"\x1bx", true, none, 0, 2},      // Alt+x: nothing
       {"x", true, none, 0, 1},
+      {"\x1b[M", true, none, 0, 0},       // an older mouse report, its bytes to come
+      {"\x1b[M !", false, none, 0, 5},    // cut short: skipped
+      {"\x1b[<0;1", true, none, 0, 0},    // an SGR mouse report to be finished
       {"\x1b[C\x1b[D", true, low, 1, 3},  // one key at a time
       {"q\x1b[C", true, leave, 0, 1},
   };
@@ -64,6 +72,54 @@ TEST(DecodeKey, SequencesGiveTheirActionsAndLengths) {
     const decoded_key d = decode_key(r.bytes, r.more_may_come);
     EXPECT_EQ(d.key.action, r.action);
     EXPECT_EQ(d.key.step, r.step);
+    EXPECT_EQ(d.length, r.length);
+  }
+}
+
+TEST(DecodeKey, MouseReportsGiveTheLeftButtonsActionsWhereTheyHappen) {
+  const auto press = tune_action::press;
+  const auto drag = tune_action::drag;
+  const auto release = tune_action::release;
+  const struct {
+    std::string bytes;
+    tune_action action;
+    int column, row;
+    std::size_t length;
+  } rows[] = {
+      {"\x1b[<0;1;1M", press, 0, 0, 9},  // SGR: from 1 at the top left
+      {"\x1b[<0;80;24M", press, 79, 23, 11},
+      {"\x1b[<32;12;7M", drag, 11, 6, 11},    // moved with the left button down
+      {"\x1b[<0;12;7m", release, 11, 6, 10},  // released
+      {"\x1b[<4;3;2M", press, 2, 1, 9},       // with Shift (or Alt, Ctrl): the same
+      {"\x1b[<48;3;2M", drag, 2, 1, 10},
+      {"\x1b[<0;1000;300M", press, 999, 299, 14},  // beyond the older form's 223
+      {"\x1b[<2;3;2M", none, 0, 0, 9},             // the right button
+      {"\x1b[<2;3;2m", none, 0, 0, 9},
+      {"\x1b[<1;3;2M", none, 0, 0, 9},    // the middle one
+      {"\x1b[<34;3;2M", none, 0, 0, 10},  // moved with the right one down
+      {"\x1b[<64;3;2M", none, 0, 0, 10},  // the wheel
+      {"\x1b[<65;3;2M", none, 0, 0, 10},
+      {"\x1b[<0;0;2M", none, 0, 0, 9},  // outside the screen
+      {"\x1b[<0;3M", none, 0, 0, 7},    // malformed
+      {"\x1b[<0;3;2;1M", none, 0, 0, 11},
+      {"\x1b[<;3;2M", none, 0, 0, 8},
+      {"\x1b[<0;3;2~", none, 0, 0, 9},
+      {"\x1b[<0;1234567;2M", none, 0, 0, 15},
+      {"\x1b[M !!", press, 0, 0, 6},  // the older form: each byte less 32
+      {"\x1b[M@+&", drag, 10, 5, 6},
+      {"\x1b[M#+&", release, 10, 5, 6},       // a release names no button
+      {"\x1b[M\"+&", none, 0, 0, 6},          // the right button
+      {"\x1b[M`+&", none, 0, 0, 6},           // the wheel
+      {"\x1b[M\xff\xff\xff", none, 0, 0, 6},  // buttons beyond the wheel's
+      {"\x1b[M \xff\xfe", press, 222, 221, 6},
+      {"\x1b[M \x05!", none, 0, 0, 6},  // no such column: skipped
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(testing::PrintToString(r.bytes));
+    const decoded_key d = decode_key(r.bytes, true);
+    EXPECT_EQ(d.key.action, r.action);
+    EXPECT_EQ(d.key.column, r.column);
+    EXPECT_EQ(d.key.row, r.row);
     EXPECT_EQ(d.length, r.length);
   }
 }
@@ -84,7 +140,11 @@ std::vector<tune_key> keys_of(const std::vector<std::string>& pieces) {
 std::string shown(const std::vector<tune_key>& keys) {
   std::string text;
   for (const tune_key& k : keys) {
-    text += std::to_string(static_cast<int>(k.action)) + ":" + std::to_string(k.step) + " ";
+    text += std::to_string(static_cast<int>(k.action)) + ":" + std::to_string(k.step);
+    if (k.column != 0 || k.row != 0) {
+      text += "@" + std::to_string(k.column) + "," + std::to_string(k.row);
+    }
+    text += " ";
   }
   return text;
 }
@@ -110,6 +170,9 @@ TEST(KeyStream, KeysSplitAcrossReadsPastesAndOverlongSequences) {
        {{leave, 0}}},
       {"a dropped sequence ends at the next Esc", {long_sequence + "\x1b[C"}, {{low, 1}}},
       {"Ctrl-Z", {"\x1az"}, {{tune_action::suspend, 0}}},
+      {"a mouse report in pieces, then one in a paste",
+       {"\x1b[<0;", "5;", "", "3M\x1b[M", " !", "", "!\x1b[200~\x1b[<0;9;9M\x1b[201~"},
+       {{tune_action::press, 0, 4, 2}, {tune_action::press, 0, 0, 0}}},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
@@ -118,12 +181,15 @@ TEST(KeyStream, KeysSplitAcrossReadsPastesAndOverlongSequences) {
 }
 
 TEST(KeyStream, TheSameKeysWhereverTheBytesAreSplit) {
-  const std::string bytes =
-      "\x1b[1;2Ca\x1b[200~q\x1b[1~\r\x1b[201~\x1b[" + std::string(50, ';') + "A\x1bOB\x1b[5~s\r";
+  const std::string bytes = "\x1b[1;2Ca\x1b[200~q\x1b[1~\r\x1b[201~\x1b[" + std::string(50, ';') +
+                            "A\x1bOB\x1b[<0;7;3M\x1b[<32;8;3M\x1b[M#(#\x1b[5~s\r";
   const std::string whole = shown(keys_of({bytes}));
   EXPECT_EQ(whole, shown({{low, 10},
                           {tune_action::suggested, 0},
                           {high, -1},
+                          {tune_action::press, 0, 6, 2},
+                          {tune_action::drag, 0, 7, 2},
+                          {tune_action::release, 0, 7, 2},
                           {high, 10},
                           {tune_action::swap, 0},
                           {accept, 0}}));
@@ -170,6 +236,8 @@ TEST(DecodeConsoleKey, KeyRecordsGiveTheSameActionsAsTheTerminal) {
       {0x51, U'q', false, leave, 0},
       {0x41, U'A', true, tune_action::suggested, 0},
       {0x53, U's', false, tune_action::swap, 0},
+      {0x50, U'p', false, tune_action::preset, 0},
+      {0xBF, U'?', true, tune_action::help, 0},
       {0x10, 0, true, none, 0},  // Shift alone
   };
   for (const auto& r : rows) {
@@ -177,6 +245,41 @@ TEST(DecodeConsoleKey, KeyRecordsGiveTheSameActionsAsTheTerminal) {
     const tune_key key = decode_console_key(r.key_code, r.character, r.shift);
     EXPECT_EQ(key.action, r.action);
     EXPECT_EQ(key.step, r.step);
+  }
+}
+
+TEST(DecodeConsoleMouse, MouseRecordsGiveTheLeftButtonsActions) {
+  constexpr unsigned left = console_mouse::left_button;
+  constexpr unsigned right = 0x0002;  // RIGHTMOST_BUTTON_PRESSED
+  constexpr unsigned moved = console_mouse::moved;
+  const struct {
+    const char* name;
+    unsigned buttons, flags;
+    int column, row;
+    bool left_was_down;
+    tune_action action;
+  } rows[] = {
+      {"the left button pressed", left, 0, 4, 2, false, tune_action::press},
+      {"with the right one down too", left | right, 0, 4, 2, false, tune_action::press},
+      {"moved with it down", left, moved, 5, 2, true, tune_action::drag},
+      {"released", 0, 0, 5, 2, true, tune_action::release},
+      {"released with the right one still down", right, 0, 5, 2, true, tune_action::release},
+      {"a double click's second press", left, console_mouse::double_click, 5, 2, true,
+       tune_action::press},
+      {"moved without it", 0, moved, 5, 2, false, none},
+      {"moved with it down from outside the window", left, moved, 5, 2, false, none},
+      {"the right button", right, 0, 5, 2, false, none},
+      {"the right one released, the left still down", left, 0, 5, 2, true, none},
+      {"the wheel", 0x00780000, console_mouse::wheeled, 5, 2, false, none},
+      {"the wheel with the left button down", left, console_mouse::wheeled, 5, 2, true, none},
+      {"above the window", left, 0, 5, -1, false, none},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    const tune_key key = decode_console_mouse(r.buttons, r.flags, r.column, r.row, r.left_was_down);
+    EXPECT_EQ(key.action, r.action);
+    EXPECT_EQ(key.column, r.action == none ? 0 : r.column);
+    EXPECT_EQ(key.row, r.action == none ? 0 : r.row);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 #include <utility>
 
 #include "line_reader.h"
@@ -323,6 +324,29 @@ void cell_histograms::mapped_sums(const stretch_table& table,
       [&](const auto& cells) {
         for (std::size_t p = 0; p < sums.size(); ++p)
           sums[p] = mapped_sum(cells.data() + p * levels, out);
+      },
+      cells_);
+}
+
+void cell_histograms::counts_between(int first, int last,
+                                     std::vector<std::uint64_t>& counts) const {
+  counts.assign(pixel_rows_ * layout_.columns, 0);
+  first = std::max(first, 0);
+  last = std::min(last, static_cast<int>(levels) - 1);
+  if (first > last) return;
+  const auto from = static_cast<std::size_t>(first);
+  const auto to = static_cast<std::size_t>(last) + 1;
+  std::visit(
+      [&](const auto& cells) {
+        using Counter = typename std::decay_t<decltype(cells)>::value_type;
+        // 16-bit counts below 2^15, 256 of them, sum in 32 bits.
+        using Sum = std::conditional_t<sizeof(Counter) == 2, std::uint32_t, std::uint64_t>;
+        for (std::size_t p = 0; p < counts.size(); ++p) {
+          const Counter* c = cells.data() + p * levels;
+          Sum sum = 0;
+          for (std::size_t v = from; v < to; ++v) sum += c[v];
+          counts[p] = sum;
+        }
       },
       cells_);
 }

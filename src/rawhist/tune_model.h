@@ -47,6 +47,11 @@ class cell_histograms {
   // row by row (pixel_rows() x columns() entries).
   void mapped_sums(const stretch_table& table, std::vector<std::uint64_t>& sums) const;
 
+  // For every picture pixel, how many of its pixels have a level from
+  // `first` to `last` (none where first > last; levels beyond 0..255 are
+  // none), row by row as for mapped_sums.
+  void counts_between(int first, int last, std::vector<std::uint64_t>& counts) const;
+
   // Bytes the counters take.
   std::size_t memory() const;
 

@@ -38,11 +38,17 @@ std::string preview_of(std::vector<std::uint8_t> image, std::uint64_t line_lengt
   return p.finish();
 }
 
-// The picture rows of the --tune screen (the screen less its last two lines).
-std::string picture_part(const std::string& screen) {
-  std::size_t end = screen.size();
-  for (int i = 0; i < 3; ++i) end = screen.rfind('\n', end - 1);
-  return screen.substr(0, end + 1);
+// The --tune screen for `bounds`, its histogram over the image's levels.
+std::string screen_of(const cell_histograms& cells, const level_counts& counts,
+                      stretch_bounds bounds, terminal_size size, colour_mode mode) {
+  return render_view(cells, counts, histogram_levels(counts, bounds, bounds), bounds, size, mode);
+}
+
+// The first `rows` lines of `screen`: the picture's.
+std::string picture_part(const std::string& screen, std::size_t rows) {
+  std::size_t end = 0;
+  for (std::size_t i = 0; i < rows; ++i) end = screen.find('\n', end) + 1;
+  return screen.substr(0, end);
 }
 
 TEST(CellHistograms, DrawAnyStretchAsThePreviewDoes) {
@@ -70,9 +76,10 @@ TEST(CellHistograms, DrawAnyStretchAsThePreviewDoes) {
                      std::to_string(static_cast<int>(mode)));
         const std::string expected =
             preview_of(image, im.line_length, im.lines, im.width, im.height, b, mode);
-        // A screen with room for the whole picture, and no more.
-        const std::string screen = render_view(cells, counts, b, {im.width, im.height + 2}, mode);
-        std::string picture = picture_part(screen);
+        // A screen with room for the whole picture.
+        const terminal_size size{im.width, im.height + 2};
+        const std::string screen = screen_of(cells, counts, b, size, mode);
+        std::string picture = picture_part(screen, layout_view(cells, size).picture_rows);
         // Rows the picture leaves free are empty lines.
         while (picture.size() >= 2 && picture.compare(picture.size() - 2, 2, "\n\n") == 0) {
           picture.pop_back();
@@ -89,8 +96,7 @@ TEST(CellHistograms, PiecesSplitAnywhereCountTheSameAndAnUnfinishedLineIsLeftOut
   count_levels(image.data(), image.size(), counts);
   cell_histograms whole(37, 23, 10, 40);
   whole.add(image.data(), image.size());
-  const std::string expected =
-      render_view(whole, counts, {60, 90}, {10, 14}, colour_mode::truecolor);
+  const std::string expected = screen_of(whole, counts, {60, 90}, {10, 14}, colour_mode::truecolor);
 
   image.insert(image.end(), 30, 255);  // most of a 24th line
   for (std::size_t piece : {1u, 7u, 36u, 38u, 100u}) {
@@ -100,7 +106,41 @@ TEST(CellHistograms, PiecesSplitAnywhereCountTheSameAndAnUnfinishedLineIsLeftOut
       cells.add(image.data() + i, std::min(piece, image.size() - i));
     }
     EXPECT_EQ(cells.pixel_rows(), whole.pixel_rows());
-    EXPECT_EQ(render_view(cells, counts, {60, 90}, {10, 14}, colour_mode::truecolor), expected);
+    EXPECT_EQ(screen_of(cells, counts, {60, 90}, {10, 14}, colour_mode::truecolor), expected);
+  }
+}
+
+TEST(CellHistograms, CountTheLevelsInARangeForEveryPicturePixel) {
+  const struct {
+    std::size_t line_length, lines;
+    int width, height;
+  } images[] = {
+      {37, 23, 10, 40},   // 16-bit counters
+      {70000, 2, 1, 40},  // 70,000 pixels in a picture pixel: 32-bit counters
+  };
+  const level_range ranges[] = {{0, 99},  {180, 255}, {-20, 3}, {250, 300}, {77, 77},
+                                {0, 255}, {90, 89},   {-9, -1}, {256, 400}};
+  for (const auto& im : images) {
+    const std::vector<std::uint8_t> image = textured(im.line_length, im.lines);
+    cell_histograms cells(im.line_length, im.lines, im.width, im.height);
+    cells.add(image.data(), image.size());
+    for (const level_range r : ranges) {
+      SCOPED_TRACE(std::to_string(im.line_length) + " x " + std::to_string(im.lines) + ", " +
+                   std::to_string(r.first) + ".." + std::to_string(r.last));
+      // The same counts through mapped_sums: 1 for each level in the range.
+      stretch_table in_range{};
+      std::uint64_t in_image = 0;
+      for (int v = 0; v < 256; ++v) in_range.out[v] = v >= r.first && v <= r.last ? 1 : 0;
+      for (const std::uint8_t v : image) in_image += in_range.out[v];
+      std::vector<std::uint64_t> expected;
+      cells.mapped_sums(in_range, expected);
+      std::vector<std::uint64_t> counts;
+      cells.counts_between(r.first, r.last, counts);
+      EXPECT_EQ(counts, expected);
+      std::uint64_t total = 0;
+      for (const std::uint64_t n : counts) total += n;
+      EXPECT_EQ(total, in_image);
+    }
   }
 }
 
@@ -165,14 +205,14 @@ TEST(CellHistogramsBuilder, LinesNotKnownBeforehandGiveThePictureOfAFileOfThem) 
     cell_histograms file(im.line_length, im.lines, im.width, im.height);
     file.add(image.data(), image.size());
     const std::string expected =
-        render_view(file, counts, {60, 90}, {im.width, im.height + 2}, colour_mode::truecolor);
+        screen_of(file, counts, {60, 90}, {im.width, im.height + 2}, colour_mode::truecolor);
     image.insert(image.end(), im.line_length - 1, 7);  // an unfinished last line
     for (const std::size_t piece : {std::size_t{1} << 16, im.line_length + 3}) {
       SCOPED_TRACE(piece);
       const cell_histograms pipe =
           built(image, im.line_length, 0, im.width, im.height, std::nullopt, piece);
       EXPECT_EQ(
-          render_view(pipe, counts, {60, 90}, {im.width, im.height + 2}, colour_mode::truecolor),
+          screen_of(pipe, counts, {60, 90}, {im.width, im.height + 2}, colour_mode::truecolor),
           expected);
       // Past the bytes held as they come: finer rows, shared out to the
       // same picture pixels at the end.

@@ -4,35 +4,67 @@
 #include <cstdlib>
 
 #include "failure.h"
+#include "tune_state.h"
 #include "tune_view.h"
 
 namespace rawstretch {
 
+namespace {
+
+bool same(const tune_state& a, const tune_state& b) {
+  return a.bounds.low == b.bounds.low && a.bounds.high == b.bounds.high &&
+         a.shown.clipping == b.shown.clipping && a.shown.before == b.shown.before &&
+         a.shown.log_counts == b.shown.log_counts && a.shown.help == b.shown.help;
+}
+
+}  // namespace
+
 stretch_bounds run_tune(tune_terminal& terminal, const cell_histograms& cells,
                         const level_counts& counts, stretch_bounds start, stretch_bounds suggested,
-                        std::optional<colour_mode> mode) {
+                        double clip_percent, std::optional<colour_mode> mode) {
   terminal.start();
   colour_mode shown_mode = mode.value_or(
       automatic_mode(true, std::getenv("NO_COLOR"), std::getenv("COLORTERM"), std::getenv("TERM")));
   if (!terminal.escapes()) shown_mode = colour_mode::ascii;
-  stretch_bounds bounds = start;
-  terminal.draw(render_view(cells, counts, bounds, terminal.size(), shown_mode));
+  const tune_choices choices = make_choices(counts, suggested, clip_percent);
+  const level_range levels = histogram_levels(counts, start, suggested);
+  tune_state state;
+  state.bounds = start;
+  state.next_preset = choices.first_preset;
+  const auto draw = [&] {
+    terminal.draw(
+        render_view(cells, counts, levels, state.bounds, terminal.size(), shown_mode, state.shown));
+  };
+  draw();
+  bool stale = false;  // the screen shows an earlier state
   for (;;) {
     const tune_event event = terminal.next();
     if (event.what == tune_event::kind::key) {
-      if (event.key.action == tune_action::accept) break;
-      if (event.key.action == tune_action::leave) {
+      const tune_key& key = event.key;
+      std::optional<level_range> pointer;
+      if (key.action == tune_action::press || key.action == tune_action::drag ||
+          key.action == tune_action::release) {
+        pointer = levels_under_pointer(cells, levels, terminal.size(), key.column, key.row,
+                                       key.action != tune_action::press);
+      }
+      const tune_outcome outcome = react(state, key, choices, pointer);
+      if (outcome.ends == tune_outcome::end::accept) break;
+      if (outcome.ends == tune_outcome::end::leave) {
         terminal.finish();
         throw failure::silent(exit_no_choice);
       }
-      const stretch_bounds moved = apply_key(event.key, bounds, suggested);
-      if (moved.low == bounds.low && moved.high == bounds.high) continue;
-      bounds = moved;
+      if (!same(outcome.state, state)) stale = true;
+      state = outcome.state;
+    } else {
+      stale = true;
     }
-    terminal.draw(render_view(cells, counts, bounds, terminal.size(), shown_mode));
+    if (stale && !terminal.pending()) {
+      draw();
+      stale = false;
+    }
   }
   terminal.finish();
-  return bounds;
+  return state.bounds;
 }
 
 }  // namespace rawstretch

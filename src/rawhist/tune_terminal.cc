@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <optional>
+#include <string_view>
 
 #include "failure.h"
 #include "interruption.h"
@@ -43,6 +45,7 @@ struct tune_terminal::state {
   terminal_size shown;  // the window's size when the view last asked it (size())
   tune_key repeated;    // a key record standing for more than one press
   unsigned repeats_left = 0;
+  bool left_down = false;  // the left mouse button, as the last mouse record had it
 
   bool restore() {
     if (!started) return true;
@@ -56,7 +59,10 @@ struct tune_terminal::state {
       ok = write_console(out, leave_screen);
     }
     ok = SetConsoleMode(out, out_mode) != 0 && ok;
-    ok = SetConsoleMode(in, in_mode) != 0 && ok;
+    // Quick Edit and Insert, which the view turned off, come back only with
+    // the extended flags, which GetConsoleMode may leave out of the mode it
+    // reports.
+    ok = SetConsoleMode(in, in_mode | ENABLE_EXTENDED_FLAGS) != 0 && ok;
     return ok;
   }
 };
@@ -121,12 +127,25 @@ bool operator!=(const terminal_size& a, const terminal_size& b) {
   return a.columns != b.columns || a.rows != b.rows;
 }
 
-// The size of the console's window on the buffer the view draws on.
-terminal_size window_size(const tune_terminal::state& s) {
+// The console's window on the buffer the view draws on.
+bool window_of(const tune_terminal::state& s, SMALL_RECT& window) {
   CONSOLE_SCREEN_BUFFER_INFO info;
-  if (!GetConsoleScreenBufferInfo(s.screen != nullptr ? s.screen : s.out, &info)) return {80, 25};
-  return {info.srWindow.Right - info.srWindow.Left + 1,
-          info.srWindow.Bottom - info.srWindow.Top + 1};
+  if (!GetConsoleScreenBufferInfo(s.screen != nullptr ? s.screen : s.out, &info)) return false;
+  window = info.srWindow;
+  return true;
+}
+
+// The size of that window.
+terminal_size window_size(const tune_terminal::state& s) {
+  SMALL_RECT window;
+  if (!window_of(s, window)) return {80, 25};
+  return {window.Right - window.Left + 1, window.Bottom - window.Top + 1};
+}
+
+// Whether next() makes an event of `record`.
+bool an_event(const INPUT_RECORD& record) {
+  return record.EventType == WINDOW_BUFFER_SIZE_EVENT || record.EventType == MOUSE_EVENT ||
+         (record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown);
 }
 
 }  // namespace
@@ -172,9 +191,11 @@ terminal_size tune_terminal::size() const {
 void tune_terminal::start() {
   state& s = *state_;
   const console_locked locked;
-  // Window input reports changes of size; without processed input Ctrl-C
-  // arrives as a key.
-  if (!SetConsoleMode(s.in, ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS)) {
+  // Window input reports changes of size; mouse input the mouse's presses,
+  // moves and releases, which Quick Edit (off: the extended flags without
+  // it) would take for a selection; without processed input Ctrl-C arrives
+  // as a key.
+  if (!SetConsoleMode(s.in, ENABLE_WINDOW_INPUT | ENABLE_MOUSE_INPUT | ENABLE_EXTENDED_FLAGS)) {
     throw io_failure("console", static_cast<int>(EIO));
   }
   s.started = true;
@@ -257,7 +278,19 @@ tune_event tune_terminal::next() {
     if (!ReadConsoleInputW(s.in, &record, 1, &n)) throw io_failure("console", EIO);
     if (n == 0) continue;
     if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) return {tune_event::kind::resized, {}};
-    if (record.EventType != KEY_EVENT || !record.Event.KeyEvent.bKeyDown) continue;
+    if (record.EventType == MOUSE_EVENT) {
+      // Every mouse record is an event, one that moves nothing among them,
+      // so that pending() need only look for records.
+      const MOUSE_EVENT_RECORD& mouse = record.Event.MouseEvent;
+      SMALL_RECT window{0, 0, 0, 0};
+      (void)window_of(s, window);
+      const tune_key key = decode_console_mouse(mouse.dwButtonState, mouse.dwEventFlags,
+                                                mouse.dwMousePosition.X - window.Left,
+                                                mouse.dwMousePosition.Y - window.Top, s.left_down);
+      s.left_down = (mouse.dwButtonState & console_mouse::left_button) != 0;
+      return {tune_event::kind::key, key};
+    }
+    if (!an_event(record)) continue;
     const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
     const tune_key pressed = decode_console_key(key.wVirtualKeyCode, key.uChar.UnicodeChar,
                                                 (key.dwControlKeyState & SHIFT_PRESSED) != 0);
@@ -269,6 +302,18 @@ tune_event tune_terminal::next() {
     }
     return {tune_event::kind::key, pressed};
   }
+}
+
+bool tune_terminal::pending() {
+  state& s = *state_;
+  if (s.repeats_left > 0) return true;
+  INPUT_RECORD records[64];
+  DWORD n = 0;
+  if (!PeekConsoleInputW(s.in, records, 64, &n)) return false;
+  for (DWORD i = 0; i < n; ++i) {
+    if (an_event(records[i])) return true;
+  }
+  return false;
 }
 
 void tune_terminal::finish() {
@@ -283,6 +328,10 @@ namespace {
 // Bracketed paste: pasted text comes between markers, and is no key.
 const char paste_on[] = "\x1b[?2004h";
 const char paste_off[] = "\x1b[?2004l";
+// The mouse: presses, releases and moves with a button down (1002),
+// reported in the SGR form (1006), which has no limit on the coordinates.
+const char mouse_on[] = "\x1b[?1002h\x1b[?1006h";
+const char mouse_off[] = "\x1b[?1006l\x1b[?1002l";
 
 // Signals reach the loop through a pipe, which poll() watches with the
 // terminal: nothing but a write() happens in the handler.
@@ -327,17 +376,45 @@ struct tune_terminal::state {
   bool shown = false;        // raw modes and the view's screen on
   bool can_suspend = false;  // SIGTSTP not ignored by the caller
   bool redraw = false;       // back from a stop: the screen is to be drawn again
+  bool hung_up = false;      // the terminal's input has ended
   key_stream keys;
+  std::optional<tune_key> ahead;  // a key pending() took from the keys
 
-  // Raw modes, then the alternate screen with the cursor hidden and
-  // bracketed paste on. Throws failure if the terminal refuses.
+  // Raw modes, then the alternate screen with the cursor hidden, bracketed
+  // paste on and the mouse reported. Throws failure if the terminal
+  // refuses.
   void show() {
     shown = true;  // from here on, put back whatever happens
     if (tcsetattr(fd, TCSANOW, &raw) != 0) throw io_failure("terminal", errno);
     errno = 0;
-    if (!write_all(fd, std::string(enter_screen) + paste_on)) {
+    if (!write_all(fd, std::string(enter_screen) + paste_on + mouse_on)) {
       throw io_failure("terminal", errno != 0 ? errno : EIO);
     }
+  }
+
+  // Reads what the terminal has for the keys; false where nothing came
+  // (EINTR, EAGAIN). Its end, or a hang-up, sets hung_up.
+  bool read_some() {
+    char bytes[4096];
+    const ssize_t n = read(fd, bytes, sizeof bytes);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return false;
+    if (n < 0 && errno != EIO) throw io_failure("terminal", errno);
+    if (n <= 0) {
+      hung_up = true;
+      return false;
+    }
+    keys.add(std::string_view(bytes, static_cast<std::size_t>(n)));
+    return true;
+  }
+
+  // The next key complete in what was read, if any.
+  std::optional<tune_key> next_key() {
+    if (ahead) {
+      const std::optional<tune_key> key = ahead;
+      ahead.reset();
+      return key;
+    }
+    return keys.next(true);
   }
 
   // The main screen, the cursor and the modes as they were. Returns false,
@@ -346,7 +423,7 @@ struct tune_terminal::state {
     if (!shown) return true;
     shown = false;
     errno = 0;
-    bool ok = write_all(fd, std::string(paste_off) + leave_screen);
+    bool ok = write_all(fd, std::string(mouse_off) + paste_off + leave_screen);
     int error = errno;
     if (tcsetattr(fd, TCSADRAIN, &saved) != 0) {
       ok = false;
@@ -490,11 +567,12 @@ tune_event tune_terminal::next() {
   state& s = *state_;
   for (;;) {
     if (s.take_signals()) return {tune_event::kind::resumed, {}};
-    while (const std::optional<tune_key> key = s.keys.next(true)) {
+    while (const std::optional<tune_key> key = s.next_key()) {
       if (key->action != tune_action::suspend) return {tune_event::kind::key, *key};
       if (s.can_suspend) s.suspend();  // else Ctrl-Z means nothing, as SIGTSTP does
       if (s.take_signals()) return {tune_event::kind::resumed, {}};
     }
+    if (s.hung_up) return {tune_event::kind::key, {tune_action::leave, 0}};
     // A lone Esc is the Esc key once nothing more follows it within a tenth
     // of a second.
     pollfd watched[2] = {{s.fd, POLLIN, 0}, {signal_pipe[0], POLLIN, 0}};
@@ -508,15 +586,20 @@ tune_event tune_terminal::next() {
       if (key) return {tune_event::kind::key, *key};
       continue;
     }
-    if ((watched[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
-      char bytes[4096];
-      const ssize_t n = read(s.fd, bytes, sizeof bytes);
-      if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-      if (n < 0 && errno != EIO) throw io_failure("terminal", errno);
-      if (n <= 0) return {tune_event::kind::key, {tune_action::leave, 0}};  // hung up
-      s.keys.add(std::string_view(bytes, static_cast<std::size_t>(n)));
-    }
+    if ((watched[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) (void)s.read_some();
   }
+}
+
+bool tune_terminal::pending() {
+  state& s = *state_;
+  if (s.ahead || s.hung_up) return true;
+  pollfd watched[2] = {{s.fd, POLLIN, 0}, {signal_pipe[0], POLLIN, 0}};
+  if (poll(watched, 2, 0) > 0) {
+    if ((watched[1].revents & POLLIN) != 0) return true;
+    if ((watched[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) (void)s.read_some();
+  }
+  s.ahead = s.keys.next(true);
+  return s.ahead.has_value() || s.hung_up;
 }
 
 void tune_terminal::finish() {

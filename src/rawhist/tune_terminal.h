@@ -32,11 +32,14 @@ class tune_terminal {
 
   terminal_size size() const;
 
-  // Takes the keys as they are typed (no echo, Ctrl-C a key), and shows an
-  // empty alternate screen with the cursor hidden (and, on POSIX systems,
-  // bracketed paste on, so that pasted text is no key). On a Windows console
-  // where virtual-terminal output cannot be turned on, a screen buffer of
-  // its own stands for the alternate screen, and escapes() is then false.
+  // Takes the keys as they are typed (no echo, Ctrl-C a key) and the mouse
+  // (presses, releases and moves with a button down), and shows an empty
+  // alternate screen with the cursor hidden. On POSIX systems bracketed
+  // paste is on, so that pasted text is no key, and the terminal reports
+  // the mouse in the SGR form. On a Windows console the mouse's records are
+  // read, Quick Edit off meanwhile; where virtual-terminal output cannot be
+  // turned on, a screen buffer of its own stands for the alternate screen,
+  // and escapes() is then false.
   void start();
   bool escapes() const;
 
@@ -44,7 +47,8 @@ class tune_terminal {
   // where escapes() is true.
   void draw(const std::string& screen);
 
-  // Waits for the next key, change of size or return from a stop. A lone
+  // Waits for the next key (or mouse action), change of size or return from
+  // a stop. A lone
   // Esc counts once no more bytes follow within a tenth of a second. On a
   // signal that ends the process (SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGALRM,
   // SIGUSR1, ...; unless ignored when the view started) throws interrupted,
@@ -52,10 +56,16 @@ class tune_terminal {
   // systems Ctrl-Z and SIGTSTP put the terminal back and stop the process
   // (unless SIGTSTP was ignored when the view started: then Ctrl-Z does
   // nothing); once it continues, the view is shown again and next() returns
-  // resumed. The end of the terminal's input reads as a leave key.
+  // resumed, the mouse reported again. The end of the terminal's input
+  // reads as a leave key.
   tune_event next();
 
-  // Puts the terminal back exactly as it was before start(). Throws failure
+  // True where next() has something to return at once (input that has come
+  // already, or a signal), without waiting for more.
+  bool pending();
+
+  // Puts the terminal back exactly as it was before start() (the mouse no
+  // longer reported). Throws failure
   // if it cannot be written.
   void finish();
 

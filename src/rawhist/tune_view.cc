@@ -2,6 +2,7 @@
 #include "tune_view.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -11,11 +12,58 @@ namespace {
 
 std::size_t ceil_div(std::size_t a, std::size_t b) { return (a + b - 1) / b; }
 
-// The picture within `columns` x `rows` cells: picture pixels are merged
-// k x k (summing their histograms' mapped levels) with the least k that fits,
-// which keeps the aspect ratio and draws the full-size picture where it fits.
+// The rows of the bar chart at least, on a screen of `rows` rows (at least
+// tall_histogram_screen): a fifth of them, 3 to 12.
+std::size_t least_bar_rows(std::size_t rows) {
+  return std::clamp<std::size_t>((rows - 3) / 5, 3, 12);
+}
+
+// The lines under the bar chart: the marks, the levels and the status line.
+constexpr std::size_t lines_under_bars = 3;
+
+// The picture pixels merged k x k into one shown, with the least k that
+// fits `columns` x `rows` cells: the aspect ratio is kept, and the
+// full-size picture drawn where it fits.
+std::size_t merge_factor(const cell_histograms& cells, std::size_t columns, std::size_t rows) {
+  return std::max(
+      {std::size_t{1}, ceil_div(cells.columns(), columns), ceil_div(cells.pixel_rows(), 2 * rows)});
+}
+
+// The rows of cells the picture takes within `rows` (at least 1).
+std::size_t rows_taken(const cell_histograms& cells, std::size_t columns, std::size_t rows) {
+  if (cells.pixel_rows() == 0) return 1;  // the line that says so
+  return ceil_div(ceil_div(cells.pixel_rows(), merge_factor(cells, columns, rows)), 2);
+}
+
+// Where a pixel on the screen clips, if it does: half or more of `pixels`.
+cell_paint paint_of(std::uint64_t at_low, std::uint64_t at_high, std::uint64_t pixels) {
+  if (at_low * 2 >= pixels) return cell_paint::blue;
+  if (at_high * 2 >= pixels) return cell_paint::red;
+  return cell_paint::grey;
+}
+
+// The levels the stretch clips at each end: at or beyond the bound, as the
+// status line counts them; with equal bounds every level becomes 1, the low
+// end's.
+struct clipped_levels {
+  level_range low;
+  level_range high;
+};
+
+clipped_levels clipped_by(stretch_bounds bounds) {
+  if (bounds.low == bounds.high) return {{0, 255}, {1, 0}};
+  if (bounds.low < bounds.high) return {{0, bounds.low}, {bounds.high, 255}};
+  return {{bounds.low, 255}, {0, bounds.high}};
+}
+
+const char ascii_low_clip = 'v';
+const char ascii_high_clip = '^';
+
+// The picture within `columns` x `rows` cells, its levels mapped through
+// `table`; with `clipped`, the pixels that clip there painted.
 void render_picture(std::string& text, const cell_histograms& cells, const stretch_table& table,
-                    std::size_t columns, std::size_t rows, colour_mode mode) {
+                    const std::optional<clipped_levels>& clipped, std::size_t columns,
+                    std::size_t rows, colour_mode mode) {
   const std::size_t width = cells.columns();
   const std::size_t height = cells.pixel_rows();
   if (height == 0) {
@@ -23,64 +71,223 @@ void render_picture(std::string& text, const cell_histograms& cells, const stret
     for (std::size_t r = 1; r < rows; ++r) text += "\n";
     return;
   }
-  const std::size_t k =
-      std::max({std::size_t{1}, ceil_div(width, columns), ceil_div(height, 2 * rows)});
+  const std::size_t k = merge_factor(cells, columns, rows);
   std::vector<std::uint64_t> sums;
   cells.mapped_sums(table, sums);
+  std::vector<std::uint64_t> at_low;
+  std::vector<std::uint64_t> at_high;
+  if (clipped) {
+    cells.counts_between(clipped->low.first, clipped->low.last, at_low);
+    cells.counts_between(clipped->high.first, clipped->high.last, at_high);
+  }
   const std::size_t merged_width = ceil_div(width, k);
   const std::size_t merged_height = ceil_div(height, k);
-  // The mean mapped level of merged pixel (x, y), rounded as --preview does.
-  const auto level = [&](std::size_t x, std::size_t y) {
+  // The sums of merged pixel (x, y): its mapped levels, its pixels, and
+  // those that clip at either end.
+  struct merged {
     std::uint64_t sum = 0;
     std::uint64_t pixels = 0;
+    std::uint64_t at_low = 0;
+    std::uint64_t at_high = 0;
+    // The mean mapped level, rounded as --preview does. Every merged pixel
+    // holds at least one picture pixel, which holds at least one image
+    // pixel; the test keeps the analysers sure of it.
+    int level() const { return pixels == 0 ? 0 : static_cast<int>((sum + pixels / 2) / pixels); }
+  };
+  const auto pixel = [&](std::size_t x, std::size_t y) {
+    merged m;
     for (std::size_t row = y * k; row < std::min(height, (y + 1) * k); ++row) {
       for (std::size_t column = x * k; column < std::min(width, (x + 1) * k); ++column) {
-        sum += sums[row * width + column];
-        pixels += cells.pixels(column, row);
+        const std::size_t p = row * width + column;
+        m.sum += sums[p];
+        m.pixels += cells.pixels(column, row);
+        if (clipped) {
+          m.at_low += at_low[p];
+          m.at_high += at_high[p];
+        }
       }
     }
-    // Every merged pixel holds at least one picture pixel, which holds at
-    // least one image pixel; the test keeps the analysers sure of it.
-    return pixels == 0 ? 0 : static_cast<int>((sum + pixels / 2) / pixels);
+    return m;
   };
   std::size_t drawn = 0;
   for (std::size_t y = 0; y < merged_height; y += 2, ++drawn) {
     const bool lower = y + 1 < merged_height;
     for (std::size_t x = 0; x < merged_width; ++x) {
-      append_cell(text, mode, level(x, y), lower ? level(x, y + 1) : 0, lower);
+      const merged up = pixel(x, y);
+      const merged down = lower ? pixel(x, y + 1) : merged{};
+      if (!clipped) {
+        append_cell(text, mode, up.level(), down.level(), lower);
+        continue;
+      }
+      if (mode == colour_mode::ascii) {
+        // One character for both pixels: marked where half or more of
+        // their image pixels together clip.
+        switch (
+            paint_of(up.at_low + down.at_low, up.at_high + down.at_high, up.pixels + down.pixels)) {
+          case cell_paint::blue:
+            text += ascii_low_clip;
+            break;
+          case cell_paint::red:
+            text += ascii_high_clip;
+            break;
+          case cell_paint::grey:
+            append_cell(text, mode, up.level(), down.level(), lower);
+            break;
+        }
+        continue;
+      }
+      const cell_paint up_paint = paint_of(up.at_low, up.at_high, up.pixels);
+      const cell_paint down_paint =
+          lower ? paint_of(down.at_low, down.at_high, down.pixels) : cell_paint::grey;
+      if (up_paint == cell_paint::grey && down_paint == cell_paint::grey) {
+        append_cell(text, mode, up.level(), down.level(), lower);
+      } else {
+        append_painted_cell(text, mode, up.level(), up_paint, down.level(), down_paint, lower);
+      }
     }
     text += row_end(mode);
   }
   for (; drawn < rows; ++drawn) text += "\n";
 }
 
-// One character per bin of levels, from the ascii ramp scaled to the
-// largest bin (a bin with pixels is never blank); '[' marks the low bound,
-// ']' the high one, '|' both.
-std::string histogram_line(const level_counts& counts, stretch_bounds bounds, std::size_t width) {
-  static const char ramp[] = " .:-=+*#%@";
-  const std::size_t bins = std::min<std::size_t>(width, 256);
-  std::vector<std::uint64_t> bin(bins, 0);
-  std::uint64_t largest = 0;
-  for (std::size_t v = 0; v < 256; ++v) {
-    std::uint64_t& b = bin[v * bins / 256];
-    b += counts.count[v];
-    largest = std::max(largest, b);
+// Each column's height as a share of the highest (0 for a column without
+// pixels, above 0 for one with): its levels' mean count, or log(1 + mean).
+std::vector<double> column_heights(const level_counts& counts, const histogram_scale& scale,
+                                   bool log_counts) {
+  std::vector<double> heights(scale.columns(), 0.0);
+  double highest = 0.0;
+  for (std::size_t c = 0; c < heights.size(); ++c) {
+    const level_range levels = scale.levels_at(c);
+    std::uint64_t sum = 0;
+    for (std::int32_t v = levels.first; v <= levels.last; ++v) {
+      sum += counts.count[static_cast<std::size_t>(v)];
+    }
+    double h = static_cast<double>(sum) / static_cast<double>(levels.last - levels.first + 1);
+    if (log_counts) h = std::log1p(h);
+    heights[c] = h;
+    highest = std::max(highest, h);
   }
-  std::string line(bins, ' ');
-  for (std::size_t b = 0; b < bins; ++b) {
-    if (bin[b] == 0) continue;
-    const std::uint64_t step = (bin[b] * 9 + largest / 2) / largest;
-    line[b] = ramp[std::max<std::uint64_t>(step, 1)];
+  if (highest > 0.0) {
+    for (double& h : heights) h /= highest;
   }
-  const auto column = [&](std::int32_t level) {
-    return static_cast<std::size_t>(std::clamp(level, 0, 255)) * bins / 256;
-  };
-  const std::size_t low = column(bounds.low);
-  const std::size_t high = column(bounds.high);
+  return heights;
+}
+
+// `share` of `steps`, rounded, and at least 1 where the share is above 0.
+std::size_t steps_of(double share, std::size_t steps) {
+  if (share <= 0.0) return 0;
+  const auto n = static_cast<std::size_t>(share * static_cast<double>(steps) + 0.5);
+  return std::clamp<std::size_t>(n, 1, steps);
+}
+
+// '[' under the low bound's column, ']' under the high one's, '|' where
+// they share one, over `line`.
+void mark_bounds(std::string& line, const histogram_scale& scale, stretch_bounds bounds) {
+  const std::size_t low = scale.column_of(bounds.low);
+  const std::size_t high = scale.column_of(bounds.high);
   line[low] = '[';
   line[high] = low == high ? '|' : ']';
+}
+
+// One character per column from the ascii ramp, with the bounds marked.
+std::string histogram_line(const level_counts& counts, const histogram_scale& scale,
+                           stretch_bounds bounds, bool log_counts) {
+  static const char ramp[] = " .:-=+*#%@";
+  const std::vector<double> heights = column_heights(counts, scale, log_counts);
+  std::string line(scale.columns(), ' ');
+  for (std::size_t c = 0; c < line.size(); ++c) line[c] = ramp[steps_of(heights[c], 9)];
+  mark_bounds(line, scale, bounds);
   return line;
+}
+
+// The bar chart in `rows` rows, the stretch's line over it, then the line
+// of marks and the line of levels.
+void render_bars(std::string& text, const level_counts& counts, const histogram_scale& scale,
+                 stretch_bounds bounds, std::size_t rows, colour_mode mode, bool log_counts) {
+  static const char* const blocks[] = {" ",
+                                       "\xe2\x96\x81",
+                                       "\xe2\x96\x82",
+                                       "\xe2\x96\x83",
+                                       "\xe2\x96\x84",
+                                       "\xe2\x96\x85",
+                                       "\xe2\x96\x86",
+                                       "\xe2\x96\x87",
+                                       "\xe2\x96\x88"};  // U+2581..U+2588
+  static const char* const ascii_blocks[] = {" ", ".", ".", ".", ":", ":", ":", ":", "#"};
+  const bool ascii = mode == colour_mode::ascii;
+  const std::size_t columns = scale.columns();
+  const std::vector<double> heights = column_heights(counts, scale, log_counts);
+  // The stretch's line: in each column whose level lies between the bounds,
+  // the rows (from the bottom) from the one its output level falls in down
+  // (or up) to the one after the previous column's, so that it is joined.
+  constexpr std::size_t no_line = static_cast<std::size_t>(-1);
+  std::vector<std::size_t> line_from(columns, no_line);
+  std::vector<std::size_t> line_to(columns, no_line);
+  const std::int32_t lowest = std::min(bounds.low, bounds.high);
+  const std::int32_t highest = std::max(bounds.low, bounds.high);
+  std::size_t previous = no_line;
+  for (std::size_t c = 0; c < columns; ++c) {
+    const std::int32_t v = scale.levels_at(c).first;
+    if (v <= lowest || v >= highest) {
+      previous = no_line;
+      continue;
+    }
+    const auto out = static_cast<std::size_t>(map_level(static_cast<std::uint8_t>(v), bounds));
+    const std::size_t row = out * rows / 255;
+    line_from[c] = line_to[c] = row;
+    if (previous != no_line && previous < row) line_from[c] = std::min(previous + 1, row);
+    if (previous != no_line && previous > row) line_to[c] = previous - 1;
+    previous = row;
+  }
+  const char* const stroke = bounds.low < bounds.high ? "/" : "\\";
+  for (std::size_t r = 0; r < rows; ++r) {
+    const std::size_t from_bottom = rows - 1 - r;
+    for (std::size_t c = 0; c < columns; ++c) {
+      const std::size_t eighths = steps_of(heights[c], 8 * rows);
+      const std::size_t here =
+          std::min<std::size_t>(eighths - std::min(eighths, 8 * from_bottom), 8);
+      const bool on_line =
+          line_from[c] != no_line && line_from[c] <= from_bottom && from_bottom <= line_to[c];
+      if (!on_line) {
+        text += ascii ? ascii_blocks[here] : blocks[here];
+      } else if (ascii) {
+        text += stroke;
+      } else {
+        // In colour the line leaves the bar's block as it is, in its own
+        // colour.
+        text += "\x1b[93m";
+        text += here == 0 ? stroke : blocks[here];
+        text += "\x1b[39m";
+      }
+    }
+    text += "\n";
+  }
+  std::string marks(columns, ' ');
+  mark_bounds(marks, scale, bounds);
+  text += marks + "\n";
+  // Levels written from their columns, every `step` levels with room
+  // between them.
+  const level_range shown = scale.levels();
+  const auto span = [&](std::int32_t step) {
+    const std::int32_t first = (shown.first + step - 1) / step * step;
+    if (first + step > shown.last) return columns;
+    return scale.column_of(first + step) - scale.column_of(first);
+  };
+  std::int32_t step = 1;
+  for (std::int32_t s : {1, 2, 5, 10, 20, 25, 50, 100}) {
+    step = s;
+    if (span(s) >= 5) break;
+  }
+  std::string scale_line(columns, ' ');
+  std::size_t free_from = 0;
+  for (std::int32_t v = (shown.first + step - 1) / step * step; v <= shown.last; v += step) {
+    const std::string number = std::to_string(v);
+    const std::size_t at = scale.column_of(v);
+    if (at < free_from || at + number.size() > columns) continue;
+    scale_line.replace(at, number.size(), number);
+    free_from = at + number.size() + 1;
+  }
+  text += scale_line + "\n";
 }
 
 std::string percent(std::uint64_t part, std::uint64_t total) {
@@ -110,18 +317,18 @@ std::string bounds_text(const level_counts& counts, stretch_bounds bounds) {
          (inverted ? " inverted" : "");
 }
 
-// The bounds, then the longest account of the keys that fits.
-std::string status_line(const level_counts& counts, stretch_bounds bounds, std::size_t width) {
+// The bounds, the picture shown, then the longest account of the keys that
+// fits.
+std::string status_line(const level_counts& counts, stretch_bounds bounds, bool before,
+                        std::size_t width) {
   static const char* const legends[] = {
-      "   Left/Right: low  Down/Up: high  Shift or PgUp/PgDn: by 10  a: suggested  s: swap  "
-      "Enter: accept  q: quit",
-      "   Left/Right: low  Down/Up: high  Shift: by 10  a: suggested  s: swap  Enter: accept  "
-      "q: quit",
-      "   arrows: bounds  a: suggested  s: swap  Enter: accept  q: quit",
-      "   arrows  a  s  Enter  q",
+      "   ? help  arrows, mouse: bounds  Enter: accept  q: quit",
+      "   ? help  Enter: accept  q: quit",
+      "   ? help",
       "",
   };
-  const std::string text = bounds_text(counts, bounds);
+  const std::string text =
+      bounds_text(counts, bounds) + (before ? "  picture: as in the file" : "  picture: stretched");
   for (const char* legend : legends) {
     std::string line = text + legend;
     if (line.size() <= width) return line;
@@ -129,25 +336,180 @@ std::string status_line(const level_counts& counts, stretch_bounds bounds, std::
   return text.substr(0, width);
 }
 
+// The keys and mouse actions, as the help shows them.
+const char* const help_lines[] = {
+    "rawhist --tune: keys and mouse (any key closes this help)",
+    "Left, Right     the low bound down or up by 1 (by 10 with Shift)",
+    "Down, Up        the high bound down or up by 1 (by 10 with Shift)",
+    "PgDn, PgUp      the high bound down or up by 10",
+    "mouse           a press on the histogram or on the marks under it sets",
+    "                the nearer bound to the level there; a drag moves it",
+    "a               back to the suggested bounds",
+    "p               clip 0.5%, 1%, 2% or 5% at each end, in turn",
+    "s               swap the bounds (an inverted stretch)",
+    "c               show the pixels clipped at the low bound blue, at the",
+    "                high one red (v and ^ in ascii): those that half or",
+    "                more of the image pixels they stand for reach",
+    "b               the picture as the file holds it, or stretched",
+    "l               the histogram's counts on a linear or a log scale",
+    "Enter           accept: write the bounds and exit",
+    "q, Esc, Ctrl-C  leave without choosing",
+    "Ctrl-Z          suspend (not on Windows)",
+};
+
+// The help in a box, over the rows of `text` above its last, centred.
+void write_help(std::string& text, std::size_t columns) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find('\n', start);
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  std::size_t inner = 0;
+  for (const char* line : help_lines) inner = std::max(inner, std::string(line).size());
+  std::vector<std::string> box;
+  const std::string border = "+" + std::string(inner + 2, '-') + "+";
+  box.push_back(border);
+  for (const char* line : help_lines) {
+    std::string row = "| " + std::string(line);
+    row.resize(inner + 2, ' ');
+    box.push_back(row + " |");
+  }
+  box.push_back(border);
+  const std::size_t rows = lines.size() - 1;  // the status line stays
+  const std::size_t top = rows > box.size() ? (rows - box.size()) / 2 : 0;
+  const std::size_t left = columns > box.front().size() ? (columns - box.front().size()) / 2 : 0;
+  for (std::size_t i = 0; i < box.size() && top + i < rows; ++i) {
+    lines[top + i] = (std::string(left, ' ') + box[i]).substr(0, columns);
+  }
+  text.clear();
+  for (const std::string& line : lines) text += line + "\n";
+}
+
 }  // namespace
 
-std::string render_view(const cell_histograms& cells, const level_counts& counts,
-                        stretch_bounds bounds, terminal_size size, colour_mode mode) {
-  const auto columns = static_cast<std::size_t>(std::clamp(size.columns, 1, max_screen_side));
+level_range histogram_levels(const level_counts& counts, stretch_bounds start,
+                             stretch_bounds suggested) {
+  std::int32_t lowest = min_level(counts);
+  std::int32_t highest = max_level(counts);
+  for (const std::int32_t b : {start.low, start.high, suggested.low, suggested.high}) {
+    const std::int32_t level = std::clamp(b, 0, 255);
+    lowest = std::min(lowest, level);
+    highest = std::max(highest, level);
+  }
+  const std::int32_t margin = std::max(3, (highest - lowest) / 8);
+  return {std::max(lowest - margin, 0), std::min(highest + margin, 255)};
+}
+
+histogram_scale::histogram_scale(level_range levels, std::size_t width)
+    : first_(levels.first), count_(levels.last - levels.first + 1), columns_(width), per_level_(0) {
+  const auto count = static_cast<std::size_t>(count_);
+  if (count > width) return;
+  per_level_ = width / count;
+  // As many more levels as the width holds at that many columns each,
+  // shared out on either side.
+  const auto shown = static_cast<std::int32_t>(std::min<std::size_t>(256, width / per_level_));
+  first_ = std::clamp(first_ - (shown - count_) / 2, 0, 256 - shown);
+  count_ = shown;
+  columns_ = static_cast<std::size_t>(shown) * per_level_;
+}
+
+std::size_t histogram_scale::column_of(std::int32_t level) const {
+  const auto v = static_cast<std::size_t>(std::clamp(level, first_, first_ + count_ - 1) - first_);
+  if (per_level_ != 0) return v * per_level_;
+  return v * columns_ / static_cast<std::size_t>(count_);
+}
+
+level_range histogram_scale::levels_at(std::size_t column) const {
+  if (per_level_ != 0) {
+    const auto v = first_ + static_cast<std::int32_t>(column / per_level_);
+    return {v, v};
+  }
+  const auto count = static_cast<std::size_t>(count_);
+  const auto start = [&](std::size_t c) {
+    return first_ + static_cast<std::int32_t>(ceil_div(c * count, columns_));
+  };
+  return {start(column), start(column + 1) - 1};
+}
+
+int picture_rows_for(terminal_size size) {
   const auto rows = static_cast<std::size_t>(std::clamp(size.rows, 1, max_screen_side));
+  if (rows >= static_cast<std::size_t>(tall_histogram_screen)) {
+    return static_cast<int>(rows - lines_under_bars - least_bar_rows(rows));
+  }
+  return static_cast<int>(std::max<std::size_t>(rows, 3) - 2);
+}
+
+view_layout layout_view(const cell_histograms& cells, terminal_size size) {
+  view_layout layout;
+  layout.columns = static_cast<std::size_t>(std::clamp(size.columns, 1, max_screen_side));
+  layout.rows = static_cast<std::size_t>(std::clamp(size.rows, 1, max_screen_side));
+  layout.histogram = layout.rows >= 2;
+  if (layout.rows < static_cast<std::size_t>(tall_histogram_screen)) {
+    layout.picture_rows = layout.rows >= 3 ? layout.rows - 2 : 0;
+    return layout;
+  }
+  const std::size_t least = least_bar_rows(layout.rows);
+  const std::size_t room = layout.rows - lines_under_bars - least;
+  const std::size_t spare = room - rows_taken(cells, layout.columns, room);
+  layout.bar_rows = std::min(least + spare, 2 * least);
+  layout.picture_rows = layout.rows - lines_under_bars - layout.bar_rows;
+  return layout;
+}
+
+std::optional<level_range> levels_under_pointer(const cell_histograms& cells, level_range levels,
+                                                terminal_size size, int column, int row,
+                                                bool anywhere) {
+  const view_layout layout = layout_view(cells, size);
+  if (!layout.histogram || column < 0 || row < 0) return std::nullopt;
+  const std::size_t first_row = layout.picture_rows;
+  const std::size_t last_row = layout.rows - 2;  // the row above the status line
+  const auto r = static_cast<std::size_t>(row);
+  if (!anywhere && (r < first_row || r > last_row)) return std::nullopt;
+  const histogram_scale scale(levels, layout.columns);
+  const auto c = static_cast<std::size_t>(column);
+  if (c >= scale.columns()) {
+    if (!anywhere) return std::nullopt;
+    return scale.levels_at(scale.columns() - 1);
+  }
+  return scale.levels_at(c);
+}
+
+std::string render_view(const cell_histograms& cells, const level_counts& counts,
+                        level_range levels, stretch_bounds bounds, terminal_size size,
+                        colour_mode mode, const view_options& options) {
+  const view_layout layout = layout_view(cells, size);
+  const std::size_t columns = layout.columns;
   std::string text;
   // Room for the picture's cells at their longest (two 24-bit greys and a
   // block), a line end for each row, the histogram and the status line, so
   // that the text is never moved while it grows.
-  const std::size_t cells_shown =
-      std::min(columns, cells.columns()) * std::min(rows, ceil_div(cells.pixel_rows(), 2) + 1);
-  text.reserve(cells_shown * 40 + rows * 5 + 512);
-  if (rows >= 3) {
-    render_picture(text, cells, make_stretch_table(build_level_table(), bounds), columns, rows - 2,
-                   mode);
+  const std::size_t cells_shown = std::min(columns, cells.columns()) *
+                                  std::min(layout.rows, ceil_div(cells.pixel_rows(), 2) + 1);
+  const std::size_t bar_cells = std::min<std::size_t>(columns, 256) * (layout.bar_rows + 2);
+  text.reserve(cells_shown * 40 + bar_cells * 12 + layout.rows * 5 + 512);
+  if (layout.picture_rows > 0) {
+    stretch_table table;
+    if (options.before) {
+      for (std::size_t v = 0; v < 256; ++v) table.out[v] = static_cast<std::uint8_t>(v);
+    } else {
+      table = make_stretch_table(build_level_table(), bounds);
+    }
+    std::optional<clipped_levels> clipped;
+    if (options.clipping) clipped = clipped_by(bounds);
+    render_picture(text, cells, table, clipped, columns, layout.picture_rows, mode);
   }
-  if (rows >= 2) text += histogram_line(counts, bounds, columns) + "\n";
-  text += status_line(counts, bounds, columns) + "\n";
+  if (layout.histogram) {
+    const histogram_scale scale(levels, columns);
+    if (layout.bar_rows == 0) {
+      text += histogram_line(counts, scale, bounds, options.log_counts) + "\n";
+    } else {
+      render_bars(text, counts, scale, bounds, layout.bar_rows, mode, options.log_counts);
+    }
+  }
+  text += status_line(counts, bounds, options.before, columns) + "\n";
+  if (options.help) write_help(text, columns);
   return text;
 }
 

@@ -1,10 +1,15 @@
 // SPDX-License-Identifier: MIT
 // The screen of rawhist --tune, drawn from the cell histograms alone: the
-// stretched picture, a one-line histogram of the source levels with the
-// bounds marked, and a status line.
+// stretched picture (or the file's, with the clipped pixels painted where
+// asked), the histogram of the source levels with the bounds marked (a bar
+// chart with the stretch's line over it where the screen has the rows, else
+// one line), a status line, and the help over them.
 #ifndef RAWSTRETCH_TUNE_VIEW_H
 #define RAWSTRETCH_TUNE_VIEW_H
 
+#include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "console.h"
@@ -20,16 +25,122 @@ namespace rawstretch {
 // large (the picture itself never outgrows the histograms).
 constexpr int max_screen_side = 10000;
 
-// The screen for `bounds` on a terminal of `size` (columns and rows of at
-// least 1, at most max_screen_side), one text line per screen row, each
-// ending in '\n': the picture in the rows above the last two, with `mode`'s
-// cells exactly as --preview draws them (cells of several picture pixels
-// where the picture would not fit), then the histogram of `counts` (the
-// image's levels) and the status line, in plain text no wider than the
-// screen. With fewer than three rows the picture is left out, then the
-// histogram.
+// Screens of this many rows or more get the bar chart; smaller ones the
+// one-line histogram.
+constexpr int tall_histogram_screen = 16;
+
+// What the view shows besides the bounds.
+struct view_options {
+  bool clipping = false;    // the pixels the stretch clips painted
+  bool before = false;      // the picture as the file holds it, not stretched
+  bool log_counts = false;  // the histogram's counts on a logarithmic scale
+  bool help = false;        // the keys and mouse actions over the view
+};
+
+// Levels from `first` to `last`; none where first > last.
+struct level_range {
+  std::int32_t first;
+  std::int32_t last;
+};
+
+// The levels the histogram shows, whatever the screen's width: from the
+// lowest to the highest of the image's levels, the start bounds and the
+// suggested ones, with an eighth of that (3 levels at least) beyond either
+// end for a margin, within 0..255. A low-contrast image's few levels then
+// fill the width. `counts` not empty.
+level_range histogram_levels(const level_counts& counts, stretch_bounds start,
+                             stretch_bounds suggested);
+
+// How the histogram lays its levels out on the columns of a screen. Where
+// they fit, each level takes the same whole number of columns, and the
+// levels shown are widened evenly (within 0..255) to fill the width as far
+// as that allows; else each column stands for the levels from
+// first + ceil(c * n / width) up to the next column's first, n the number
+// of levels. Either way every column has a level: the first it stands for.
+class histogram_scale {
+ public:
+  // `levels` within 0..255, first <= last; width >= 1.
+  histogram_scale(level_range levels, std::size_t width);
+
+  // Columns used, from the left: no more than the width.
+  std::size_t columns() const { return columns_; }
+  // The levels shown.
+  level_range levels() const { return {first_, first_ + count_ - 1}; }
+  // The column that stands for `level`; levels beyond those shown at the
+  // nearer end.
+  std::size_t column_of(std::int32_t level) const;
+  // The levels that column `column` (< columns()) stands for.
+  level_range levels_at(std::size_t column) const;
+
+ private:
+  std::int32_t first_;
+  std::int32_t count_;
+  std::size_t columns_;
+  std::size_t per_level_;  // columns to a level; 0 where a column has several levels
+};
+
+// The rows (at least 1) that the picture is made for on a screen of `size`:
+// what the histogram, its marks, the level scale and the status line leave.
+int picture_rows_for(terminal_size size);
+
+// Where the parts of the screen lie, from the top: the picture's rows (with
+// any it leaves free under it), the bar chart's rows, then the line of
+// marks and the line of levels, and the status line; or, on a screen of
+// fewer than tall_histogram_screen rows, the picture's rows, the one-line
+// histogram and the status line. A screen of 2 rows has no picture, one of
+// 1 row the status line alone.
+struct view_layout {
+  std::size_t columns = 1;
+  std::size_t rows = 1;
+  std::size_t picture_rows = 0;
+  std::size_t bar_rows = 0;  // 0: the one-line histogram, if any
+  bool histogram = false;
+};
+
+// The layout of a screen of `size` (each side within 1..max_screen_side)
+// for `cells`: the bar chart takes a fifth of the rows (3 to 12), and as
+// many more, up to twice that, as the picture leaves free.
+view_layout layout_view(const cell_histograms& cells, terminal_size size);
+
+// The levels of the histogram column at screen cell (column, row) of the
+// screen render_view draws: where the row is one of the histogram's (the bar
+// chart's, the marks' or the levels' line, or the one-line histogram), or
+// with `anywhere` whatever the row, a column right of the histogram's
+// standing for its last; nothing where there is no histogram.
+std::optional<level_range> levels_under_pointer(const cell_histograms& cells, level_range levels,
+                                                terminal_size size, int column, int row,
+                                                bool anywhere);
+
+// The screen for `bounds` on a terminal of `size` (sides clamped to
+// 1..max_screen_side), laid out as layout_view says, one text line per
+// screen row, each ending in '\n':
+// - the picture, with `mode`'s cells exactly as --preview draws them
+//   (cells of several picture pixels merged where the picture would not
+//   fit); with options.before the file's levels, not stretched. With
+//   options.clipping, a pixel on the screen half or more of whose image
+//   pixels the stretch clips at the low bound is painted blue, at the high
+//   bound red (as at the status line's count: at or beyond the bound; with
+//   equal bounds, every pixel at the low one); in ascii a cell is 'v' or '^'
+//   where half or more of its image pixels clip low or high.
+// - the histogram of `counts` over `levels` on histogram_scale's columns,
+//   the counts of a column its levels' mean, on a linear scale up to the
+//   largest or, with options.log_counts, of log(1 + count): in the bar chart
+//   in eighths of a row (block characters, or '.', ':' and '#' in ascii),
+//   the stretch's line over it where it rises (or falls, inverted) between
+//   the bounds ('/' or '\'; in the colour modes bright yellow, and over a
+//   bar the bar's block in that colour), '[' under the low bound's column
+//   and ']' under the high one's ('|' for both), and under that the levels
+//   that are multiples of the least of 1, 2, 5, 10, 20, 25, 50 and 100 that
+//   leaves room, each written from its column; in one line, the ascii ramp
+//   with the marks over it.
+// - the status line: the bounds, the shares of pixels clipped, which
+//   picture is shown, then "? help" and as much of the keys as fits.
+// With options.help the keys and mouse actions are written over the rows
+// above the status line, as many as fit.
+// Plain text no wider than the screen except the colour modes' escapes.
 std::string render_view(const cell_histograms& cells, const level_counts& counts,
-                        stretch_bounds bounds, terminal_size size, colour_mode mode);
+                        level_range levels, stretch_bounds bounds, terminal_size size,
+                        colour_mode mode, const view_options& options = {});
 
 // The escapes and text that replace what a terminal of `size` shows with
 // `screen` (lines as render_view makes them, every character one column

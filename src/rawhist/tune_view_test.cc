@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace rawstretch {
@@ -66,19 +68,20 @@ TEST(RenderView, ScreensForBoundsSizesAndModes) {
        colour_mode::ascii,
        repeat("::::::::########\n", 4) + std::string(42, ' ') + "[   @         @   ]" +
            std::string(59, ' ') + "\n" +
-           "low 90  high 130  clipped 0.00% / 0.00%   arrows: bounds  a: suggested  s: swap  "
-           "Enter: accept  q: quit\n"},
+           "low 90  high 130  clipped 0.00% / 0.00%  picture: stretched   ? help  arrows, mouse: "
+           "bounds  Enter: accept  q: quit\n"},
       {"2 rows of 8 cells: 2 x 2 picture pixels to each pixel; 8 bins of 32 levels; the status "
        "cut at the width",
        {90, 130},
        {8, 4},
        colour_mode::grey256,
        palette_row + palette_row + "  [@]   \n" + "low 90  \n"},
-      {"3 rows for the picture, which takes 2; bounds beyond the levels marked at the ends",
+      {"3 rows for the picture, which takes 2; bounds beyond the levels marked at the ends; a "
+       "column's height the mean of its levels (100 shares one with 6 others, 120 with 5)",
        {-300, 600},
        {40, 5},
        colour_mode::truecolor,
-       truecolor_row + truecolor_row + "\n" + "[              @  @                    ]\n" +
+       truecolor_row + truecolor_row + "\n" + "[              %  @                    ]\n" +
            "low -300  high 600  clipped 0.00% / 0.00\n"},
       {"inverted: the shares at or above the low bound and at or below the high one; the marks "
        "cover the bars",
@@ -86,25 +89,442 @@ TEST(RenderView, ScreensForBoundsSizesAndModes) {
        {100, 2},
        colour_mode::ascii,
        std::string(39, ' ') + "]      [" + std::string(53, ' ') + "\n" +
-           "low 120  high 100  clipped 50.00% / 50.00% inverted   arrows  a  s  Enter  q\n"},
+           "low 120  high 100  clipped 50.00% / 50.00% inverted  picture: stretched   ? help\n"},
       {"equal bounds, one row: the status line alone",
        {110, 110},
        {80, 1},
        colour_mode::truecolor,
-       "low 110  high 110  equal: every pixel becomes 1   arrows  a  s  Enter  q\n"},
+       "low 110  high 110  equal: every pixel becomes 1  picture: stretched   ? help\n"},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
-    EXPECT_EQ(render_view(h.cells, h.counts, r.bounds, r.size, r.mode), r.screen);
+    EXPECT_EQ(render_view(h.cells, h.counts, {0, 255}, r.bounds, r.size, r.mode), r.screen);
   }
 }
 
 TEST(RenderView, AnAbsurdSizeGivesABoundedScreen) {
   const halves h;
   const std::string screen =
-      render_view(h.cells, h.counts, {90, 130}, {30000, 30000}, colour_mode::truecolor);
+      render_view(h.cells, h.counts, {0, 255}, {90, 130}, {30000, 30000}, colour_mode::truecolor);
   EXPECT_EQ(std::count(screen.begin(), screen.end(), '\n'), max_screen_side);
-  EXPECT_LT(screen.size(), std::size_t{20000});
+  // A line end for each row, and the bar chart's 24 rows, its marks and its
+  // levels: 256 levels of 39 columns, a block of 3 bytes each.
+  EXPECT_LT(screen.size(), std::size_t{20000} + 26 * 256 * 39 * 3);
+}
+
+// An image of lines of `line_length` pixels of the given levels, row by
+// row, its picture made for a screen of `width` x 40 cells.
+struct image_of {
+  std::vector<std::uint8_t> image;
+  level_counts counts;
+  cell_histograms cells;
+  image_of(std::size_t line_length, std::vector<std::uint8_t> levels, int width = 80)
+      : image(std::move(levels)), cells(line_length, image.size() / line_length, width, 40) {
+    count_levels(image.data(), image.size(), counts);
+    cells.add(image.data(), image.size());
+  }
+};
+
+// `count` lines of `screen` from line `from`.
+std::string lines_of(const std::string& screen, std::size_t from, std::size_t count) {
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < from; ++i) start = screen.find('\n', start) + 1;
+  std::size_t end = start;
+  for (std::size_t i = 0; i < count; ++i) end = screen.find('\n', end) + 1;
+  return screen.substr(start, end - start);
+}
+
+TEST(RenderView, ABarChartWithTheStretchsLineWhereTheScreenHasTheRows) {
+  const halves h;
+  // 40 x 16: the picture's 4 rows and 3 free, 6 rows of bars; levels 90 to
+  // 129, one column each; with bounds 95 and 125, levels 96 to 124 rise
+  // through the rows (100 in the bottom one, 120 in the fifth).
+  const std::string screen =
+      render_view(h.cells, h.counts, {98, 121}, {95, 125}, {40, 16}, colour_mode::ascii);
+  EXPECT_EQ(screen, repeat("........%%%%%%%%\n", 4) + "\n\n\n" +
+                        "          #                   #////     \n"
+                        "          #              //////         \n"
+                        "          #          ////     #         \n"
+                        "          #    //////         #         \n"
+                        "          #////               #         \n"
+                        "      /////                   #         \n"
+                        "     [                             ]    \n"
+                        "90   95   100  105  110  115  120  125  \n"
+                        "low 95  high 125  clipped 0.00% / 0.00% \n");
+  // In colour, the bars in blocks, the line bright yellow (over a bar, its
+  // block in that colour); the same picture but for its colours.
+  const std::string colour =
+      render_view(h.cells, h.counts, {98, 121}, {95, 125}, {40, 16}, colour_mode::grey256);
+  const std::string full = "\xe2\x96\x88";
+  const auto line = [](const std::string& c) { return "\x1b[93m" + c + "\x1b[39m"; };
+  EXPECT_EQ(lines_of(colour, 7, 2),
+            std::string(10, ' ') + full + std::string(19, ' ') + full + repeat(line("/"), 4) +
+                std::string(5, ' ') + "\n" + std::string(10, ' ') + full + std::string(14, ' ') +
+                repeat(line("/"), 5) + line(full) + std::string(9, ' ') + "\n");
+  EXPECT_EQ(lines_of(colour, 13, 3), lines_of(screen, 13, 3));
+}
+
+TEST(RenderView, BarsInEighthsOfARowOnALinearOrALogarithmicScale) {
+  // One pixel at level 100, 99 at 120, 4 at 110.
+  std::vector<std::uint8_t> levels(104, 120);
+  levels[0] = 100;
+  levels[50] = levels[51] = levels[52] = levels[53] = 110;
+  const image_of im(8, levels);
+  // Bounds below the levels shown: no line over the bars.
+  const stretch_bounds bounds{0, 60};
+  const struct {
+    const char* name;
+    colour_mode mode;
+    bool log_counts;
+    std::string bars;  // the bottom two rows of the bar chart
+  } rows[] = {
+      {"linear: one pixel still shows (as the least eighth); 4 of 99 are 2 eighths of 6 rows",
+       colour_mode::ascii, false, std::string(20, ' ') + "#\n" + ".         .         #\n"},
+      {"logarithmic: log 2 / log 100 of 48 eighths is 7, log 5 / log 100 is 17", colour_mode::ascii,
+       true, std::string(10, ' ') + "#         #\n" + ":         #         #\n"},
+      {"the same in blocks", colour_mode::truecolor, true,
+       std::string(10, ' ') + "\xe2\x96\x88" + std::string(9, ' ') + "\xe2\x96\x88\n" +
+           "\xe2\x96\x87" + std::string(9, ' ') + "\xe2\x96\x88" + std::string(9, ' ') +
+           "\xe2\x96\x88\n"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    view_options options;
+    options.log_counts = r.log_counts;
+    // 21 x 16: levels 100 to 120, one column each.
+    const std::string screen =
+        render_view(im.cells, im.counts, {100, 120}, bounds, {21, 16}, r.mode, options);
+    const view_layout layout = layout_view(im.cells, {21, 16});
+    EXPECT_EQ(lines_of(screen, layout.picture_rows + layout.bar_rows - 2, 2), r.bars);
+  }
+}
+
+TEST(RenderView, ClippedPixelsPaintedWhereHalfOrMoreOfTheirPixelsClip) {
+  const std::string block = "\xe2\x96\x80";
+  const struct {
+    const char* name;
+    std::size_t line_length;
+    std::vector<std::uint8_t> levels;
+    stretch_bounds bounds;
+    colour_mode mode;
+    std::string picture;  // the first row of the screen
+    int width = 80;       // of the screen the picture is made for
+  } rows[] = {
+      {"2 x 2 pixels: 10 below the low bound over 250 above the high; 200 over 100 in range",
+       2,
+       {10, 200, 250, 100},
+       {20, 240},
+       colour_mode::truecolor,
+       "\x1b[38;2;0;95;255m\x1b[48;2;255;0;0m" + block +
+           "\x1b[38;2;208;208;208m\x1b[48;2;92;92;92m" + block + "\x1b[0m\n"},
+      {"the same in 256 colours",
+       2,
+       {10, 200, 250, 100},
+       {20, 240},
+       colour_mode::grey256,
+       "\x1b[38;5;27m\x1b[48;5;196m" + block + "\x1b[38;5;252m\x1b[48;5;240m" + block +
+           "\x1b[0m\n"},
+      {"in ascii one mark for both pixels: the low end's where half of them clip low",
+       2,
+       {10, 200, 250, 100},
+       {20, 240},
+       colour_mode::ascii,
+       "v+\n"},
+      {"ascii: high", 2, {240, 200, 250, 100}, {20, 240}, colour_mode::ascii, "^+\n"},
+      {"at the bound counts, as in the status line; inverted, the other way",
+       2,
+       {20, 20, 240, 240},
+       {240, 20},
+       colour_mode::ascii,
+       "vv\n"},
+      {"equal bounds: every pixel at the low end",
+       2,
+       {0, 255, 0, 255},
+       {9, 9},
+       colour_mode::ascii,
+       "vv\n"},
+      {"an odd number of pixel rows: the last cell's upper pixel alone",
+       1,
+       {0, 0, 0},
+       {9, 99},
+       colour_mode::grey256,
+       "\x1b[38;5;27m\x1b[48;5;27m" + block + "\x1b[0m\n"},
+      {"4 pixels in a picture pixel one column wide, 2 of them at the low bound: painted",
+       4,
+       {10, 10, 100, 100},
+       {10, 200},
+       colour_mode::ascii,
+       "v\n",
+       1},
+      {"1 of 4: not painted (the mean of 1 and 3 of 120)",
+       4,
+       {10, 100, 100, 100},
+       {10, 200},
+       colour_mode::ascii,
+       "-\n",
+       1},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    const image_of im(r.line_length, r.levels, r.width);
+    view_options options;
+    options.clipping = true;
+    const std::string screen =
+        render_view(im.cells, im.counts, {0, 255}, r.bounds, {20, 6}, r.mode, options);
+    EXPECT_EQ(lines_of(screen, 0, 1), r.picture);
+    // The status line's shares stay those of every pixel.
+    options.clipping = false;
+    const std::string plain =
+        render_view(im.cells, im.counts, {0, 255}, r.bounds, {20, 6}, r.mode, options);
+    EXPECT_EQ(lines_of(screen, 5, 1), lines_of(plain, 5, 1));
+  }
+}
+
+TEST(RenderView, BeforeTheStretchTheFilesLevelsAndTheStatusLineSaysSo) {
+  const halves h;
+  view_options before;
+  before.before = true;
+  // Levels 100 and 120: palette greys 241 (98) and 243 (118), in 2 rows of 8
+  // cells.
+  const std::string row = repeat(palette_cell(241), 4) + repeat(palette_cell(243), 4) + "\x1b[0m\n";
+  EXPECT_EQ(
+      render_view(h.cells, h.counts, {0, 255}, {90, 130}, {100, 4}, colour_mode::grey256, before),
+      row + row + std::string(35, ' ') + "[   @      @   ]" + std::string(49, ' ') + "\n" +
+          "low 90  high 130  clipped 0.00% / 0.00%  picture: as in the file   ? help  "
+          "Enter: accept  q: quit\n");
+  // With the clipped pixels painted: the stretch's, on the file's picture.
+  before.clipping = true;
+  EXPECT_EQ(lines_of(render_view(h.cells, h.counts, {0, 255}, {100, 130}, {100, 4},
+                                 colour_mode::ascii, before),
+                     0, 1),
+            "vvvv====\n");
+}
+
+TEST(RenderView, HelpOverTheViewAsMuchAsFits) {
+  const halves h;
+  view_options help;
+  help.help = true;
+  // A small screen: the box from the top left, cut; the status line stays.
+  EXPECT_EQ(render_view(h.cells, h.counts, {0, 255}, {90, 130}, {30, 6}, colour_mode::ascii, help),
+            "+-----------------------------\n"
+            "| rawhist --tune: keys and mou\n"
+            "| Left, Right     the low boun\n"
+            "| Down, Up        the high bou\n"
+            "| PgDn, PgUp      the high bou\n"
+            "low 90  high 130  clipped 0.00\n");
+  // On 80 x 24, the box centred over the rows above the status line, which
+  // are the view's elsewhere.
+  const std::string plain =
+      render_view(h.cells, h.counts, {0, 255}, {90, 130}, {80, 24}, colour_mode::grey256);
+  const std::string shown =
+      render_view(h.cells, h.counts, {0, 255}, {90, 130}, {80, 24}, colour_mode::grey256, help);
+  const std::string border = "   +" + std::string(72, '-') + "+\n";
+  EXPECT_EQ(lines_of(shown, 0, 2), lines_of(plain, 0, 2));
+  EXPECT_EQ(lines_of(shown, 2, 1), border);
+  EXPECT_EQ(lines_of(shown, 3, 1),
+            "   | rawhist --tune: keys and mouse (any key closes this help)" +
+                std::string(14, ' ') + "|\n");
+  EXPECT_EQ(lines_of(shown, 20, 1), border);
+  EXPECT_EQ(lines_of(shown, 21, 3), lines_of(plain, 21, 3));
+  for (const char* key : {"| mouse ", "| a ", "| p ", "| s ", "| c ", "| b ", "| l ", "| Enter ",
+                          "| q, Esc, Ctrl-C ", "| Ctrl-Z "}) {
+    EXPECT_NE(shown.find(key), std::string::npos) << key;
+  }
+}
+
+TEST(HistogramLevels, TheImagesTheBoundsAndAMargin) {
+  const struct {
+    const char* name;
+    std::vector<std::uint8_t> levels;
+    stretch_bounds start, suggested;
+    level_range expected;
+  } rows[] = {
+      {"the bounds beyond the image's levels; an eighth of 40 levels",
+       {100, 120},
+       {90, 130},
+       {100, 120},
+       {85, 135}},
+      {"inverted the same", {100, 120}, {130, 90}, {100, 120}, {85, 135}},
+      {"bounds beyond 0..255 held there", {100, 120}, {-300, 600}, {100, 120}, {0, 255}},
+      {"one level: 3 on either side", {200}, {200, 200}, {200, 200}, {197, 203}},
+      {"near the end", {0, 10}, {0, 10}, {0, 10}, {0, 13}},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    level_counts counts;
+    count_levels(r.levels.data(), r.levels.size(), counts);
+    const level_range got = histogram_levels(counts, r.start, r.suggested);
+    EXPECT_EQ(got.first, r.expected.first);
+    EXPECT_EQ(got.last, r.expected.last);
+  }
+}
+
+TEST(HistogramScale, LevelsWidenedToWholeColumnsEachOrSharedOut) {
+  const struct {
+    const char* name;
+    level_range asked;
+    std::size_t width;
+    std::size_t columns;
+    level_range shown;
+    std::int32_t level;        // a level
+    std::size_t column;        // its column
+    level_range levels_there;  // the levels of that column
+  } rows[] = {
+      {"51 levels on 120 columns: 2 each, widened to 60",
+       {85, 135},
+       120,
+       120,
+       {81, 140},
+       100,
+       38,
+       {100, 100}},
+      {"256 levels on 80 columns: 3 or 4 each", {0, 255}, 80, 80, {0, 255}, 100, 31, {100, 102}},
+      {"the first column", {0, 255}, 80, 80, {0, 255}, 2, 0, {0, 3}},
+      {"the last column", {0, 255}, 80, 80, {0, 255}, 255, 79, {253, 255}},
+      {"a level beyond those shown: at the nearer end",
+       {0, 255},
+       80,
+       80,
+       {0, 255},
+       300,
+       79,
+       {253, 255}},
+      {"widened within 0..255 at the top: 16 columns each, 96 used",
+       {250, 255},
+       100,
+       96,
+       {250, 255},
+       252,
+       32,
+       {252, 252}},
+      {"widened within 0..255 at the bottom", {0, 13}, 80, 80, {0, 15}, 15, 75, {15, 15}},
+      {"all levels on a wide screen: 3 columns each, 768 used",
+       {0, 255},
+       1000,
+       768,
+       {0, 255},
+       255,
+       765,
+       {255, 255}},
+      {"one column", {10, 12}, 1, 1, {10, 12}, 11, 0, {10, 12}},
+      {"one level", {0, 0}, 5, 5, {0, 0}, -4, 0, {0, 0}},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    const histogram_scale scale(r.asked, r.width);
+    EXPECT_EQ(scale.columns(), r.columns);
+    EXPECT_EQ(scale.levels().first, r.shown.first);
+    EXPECT_EQ(scale.levels().last, r.shown.last);
+    EXPECT_EQ(scale.column_of(r.level), r.column);
+    EXPECT_EQ(scale.levels_at(r.column).first, r.levels_there.first);
+    EXPECT_EQ(scale.levels_at(r.column).last, r.levels_there.last);
+  }
+}
+
+TEST(HistogramScale, EveryColumnHasItsLevelsAndEveryLevelItsColumn) {
+  for (const level_range asked : {level_range{0, 255}, level_range{100, 140}, level_range{7, 7}}) {
+    for (std::size_t width = 1; width <= 600; ++width) {
+      SCOPED_TRACE(std::to_string(asked.first) + ".." + std::to_string(asked.last) + " on " +
+                   std::to_string(width));
+      const histogram_scale scale(asked, width);
+      ASSERT_LE(scale.columns(), width);
+      ASSERT_GE(scale.columns(), 1u);
+      ASSERT_LE(scale.levels().first, asked.first);
+      ASSERT_GE(scale.levels().last, asked.last);
+      std::int32_t next = scale.levels().first;
+      for (std::size_t c = 0; c < scale.columns(); ++c) {
+        const level_range there = scale.levels_at(c);
+        // Where a level has several columns, each of them stands for it.
+        if (there.first == next - 1 && there.last == next - 1) continue;
+        ASSERT_EQ(there.first, next) << c;
+        ASSERT_LE(there.first, there.last) << c;
+        ASSERT_EQ(scale.column_of(there.first), c);
+        ASSERT_EQ(scale.column_of(there.last), c);
+        next = there.last + 1;
+      }
+      ASSERT_EQ(next, scale.levels().last + 1);
+    }
+  }
+}
+
+TEST(LayoutView, TheBarChartOnATallScreenWithTheRowsThePictureLeaves) {
+  const halves h;  // 16 x 8 picture pixels: 4 rows
+  // 64 x 64 pixels made for 80 x 24: 34 x 34 picture pixels, 17 rows.
+  const image_of square(64, std::vector<std::uint8_t>(64 * 64, 9));
+  cell_histograms filled(64, 64, 80, picture_rows_for({80, 24}));
+  filled.add(square.image.data(), square.image.size());
+  const struct {
+    const char* name;
+    const cell_histograms& cells;
+    terminal_size size;
+    std::size_t picture_rows, bar_rows;
+    bool histogram;
+  } rows[] = {
+      {"a small screen: one line", h.cells, {80, 15}, 13, 0, true},
+      {"no picture", h.cells, {80, 2}, 0, 0, true},
+      {"the status line alone", h.cells, {80, 1}, 0, 0, false},
+      {"16 rows: 3 of bars at least, 3 more the picture leaves", h.cells, {80, 16}, 7, 6, true},
+      {"60 rows: 11 at least, 22 at most", h.cells, {80, 60}, 35, 22, true},
+      {"an absurd size: 12 at least, 24 at most", h.cells, {30000, 30000}, 9973, 24, true},
+      {"a picture that fills its rows", filled, {80, 24}, 17, 4, true},
+      {"the same picture on fewer rows, merged 2 x 2: 9 rows of 14", filled, {80, 20}, 11, 6, true},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    const view_layout layout = layout_view(r.cells, r.size);
+    EXPECT_EQ(layout.picture_rows, r.picture_rows);
+    EXPECT_EQ(layout.bar_rows, r.bar_rows);
+    EXPECT_EQ(layout.histogram, r.histogram);
+  }
+  const struct {
+    int rows;
+    int picture_rows;
+  } made_for[] = {{1, 1},   {2, 1},   {3, 1},   {15, 13},      {16, 10},
+                  {20, 14}, {24, 17}, {60, 46}, {100000, 9985}};
+  for (const auto& m : made_for) {
+    EXPECT_EQ(picture_rows_for({80, m.rows}), m.picture_rows) << m.rows;
+  }
+}
+
+TEST(LevelsUnderPointer, TheHistogramsRowsOrAnywhereForADrag) {
+  const halves h;
+  // 125 columns: levels 80 to 141, two columns each.
+  const level_range levels{85, 135};
+  const struct {
+    const char* name;
+    terminal_size size;
+    int column, row;
+    bool anywhere;
+    std::optional<std::int32_t> level;  // the first level there
+  } rows[] = {
+      {"the one-line histogram", {125, 6}, 40, 4, false, 100},
+      {"the second column of the same level", {125, 6}, 41, 4, false, 100},
+      {"the picture", {125, 6}, 40, 3, false, std::nullopt},
+      {"the status line", {125, 6}, 40, 5, false, std::nullopt},
+      {"right of the histogram", {125, 6}, 124, 4, false, std::nullopt},
+      {"right of it in a drag: its last level", {125, 6}, 124, 4, true, 141},
+      {"the picture in a drag", {125, 6}, 40, 0, true, 100},
+      {"the top row of the bar chart (6 rows under the picture's 11)",
+       {125, 20},
+       40,
+       11,
+       false,
+       100},
+      {"the last row of the picture", {125, 20}, 40, 10, false, std::nullopt},
+      {"the line of levels", {125, 20}, 0, 18, false, 80},
+      {"the status line", {125, 20}, 40, 19, false, std::nullopt},
+      {"no histogram on 1 row", {125, 1}, 40, 0, true, std::nullopt},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    const std::optional<level_range> got =
+        levels_under_pointer(h.cells, levels, r.size, r.column, r.row, r.anywhere);
+    ASSERT_EQ(got.has_value(), r.level.has_value());
+    if (got) {
+      EXPECT_EQ(got->first, *r.level);
+      EXPECT_EQ(got->last, *r.level);
+    }
+  }
 }
 
 TEST(ScreenUpdate, ErasesAfterALineOnlyWhereItIsNarrowerThanTheScreen) {

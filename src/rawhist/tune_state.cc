@@ -1,0 +1,126 @@
+// SPDX-License-Identifier: MIT
+#include "tune_state.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace rawstretch {
+
+tune_choices make_choices(const level_counts& counts, stretch_bounds suggested,
+                          double clip_percent) {
+  tune_choices choices;
+  choices.suggested = suggested;
+  for (const double percent : clip_presets) {
+    choices.presets.push_back(
+        {level_from_bottom(counts, percent), level_from_top(counts, percent)});
+  }
+  const std::size_t count = choices.presets.size();
+  while (choices.first_preset < count && clip_presets[choices.first_preset] <= clip_percent) {
+    ++choices.first_preset;
+  }
+  if (choices.first_preset == count) choices.first_preset = 0;
+  return choices;
+}
+
+bound nearer_bound(stretch_bounds bounds, level_range levels) {
+  // The distance in levels from a bound to the column's levels.
+  const auto distance = [&](std::int32_t b) -> std::int64_t {
+    if (b < levels.first) return std::int64_t{levels.first} - b;
+    if (b > levels.last) return std::int64_t{b} - levels.last;
+    return 0;
+  };
+  const std::int64_t to_low = distance(bounds.low);
+  const std::int64_t to_high = distance(bounds.high);
+  if (to_low != to_high) return to_low < to_high ? bound::low : bound::high;
+  const bool low_is_larger = bounds.low > bounds.high;
+  if (levels.first > std::max(bounds.low, bounds.high)) {
+    return low_is_larger ? bound::low : bound::high;
+  }
+  if (levels.last < std::min(bounds.low, bounds.high)) {
+    return low_is_larger ? bound::high : bound::low;
+  }
+  return bound::low;
+}
+
+namespace {
+
+// `bounds` with bound `which` at the first of `levels`, unless it lies
+// among them already.
+stretch_bounds moved_to(stretch_bounds bounds, bound which, level_range levels) {
+  std::int32_t& b = which == bound::low ? bounds.low : bounds.high;
+  if (b < levels.first || b > levels.last) b = levels.first;
+  return bounds;
+}
+
+}  // namespace
+
+tune_outcome react(const tune_state& state, const tune_key& key, const tune_choices& choices,
+                   std::optional<level_range> pointer) {
+  tune_outcome outcome{state};
+  tune_state& s = outcome.state;
+  if (s.shown.help) {
+    switch (key.action) {
+      case tune_action::none:
+      case tune_action::suspend:
+      case tune_action::drag:
+      case tune_action::release:
+        break;
+      default:
+        s.shown.help = false;
+        break;
+    }
+    return outcome;
+  }
+  switch (key.action) {
+    case tune_action::accept:
+      outcome.ends = tune_outcome::end::accept;
+      break;
+    case tune_action::leave:
+      outcome.ends = tune_outcome::end::leave;
+      break;
+    case tune_action::suggested:
+      s.bounds = choices.suggested;
+      s.next_preset = choices.first_preset;
+      break;
+    case tune_action::preset:
+      if (choices.presets.empty()) break;
+      s.next_preset %= choices.presets.size();
+      s.bounds = choices.presets[s.next_preset];
+      s.next_preset = (s.next_preset + 1) % choices.presets.size();
+      break;
+    case tune_action::clipping:
+      s.shown.clipping = !s.shown.clipping;
+      break;
+    case tune_action::before_after:
+      s.shown.before = !s.shown.before;
+      break;
+    case tune_action::log_counts:
+      s.shown.log_counts = !s.shown.log_counts;
+      break;
+    case tune_action::help:
+      s.shown.help = true;
+      s.dragged = bound::none;
+      break;
+    case tune_action::press:
+      if (!pointer) break;
+      s.dragged = nearer_bound(s.bounds, *pointer);
+      s.bounds = moved_to(s.bounds, s.dragged, *pointer);
+      break;
+    case tune_action::drag:
+    case tune_action::release:
+      if (s.dragged != bound::none && pointer) s.bounds = moved_to(s.bounds, s.dragged, *pointer);
+      if (key.action == tune_action::release) s.dragged = bound::none;
+      break;
+    case tune_action::move_low:
+    case tune_action::move_high:
+    case tune_action::swap:
+      s.bounds = apply_key(key, s.bounds, choices.suggested);
+      break;
+    case tune_action::none:
+    case tune_action::suspend:
+      break;
+  }
+  return outcome;
+}
+
+}  // namespace rawstretch

@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: MIT
+// What each key and mouse action does in rawhist --tune: to the bounds, to
+// what the view shows, and whether the view ends.
+#ifndef RAWSTRETCH_TUNE_STATE_H
+#define RAWSTRETCH_TUNE_STATE_H
+
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+#include "histogram.h"
+#include "level_mapping.h"
+#include "tune_keys.h"
+#include "tune_view.h"
+
+namespace rawstretch {
+
+// The clip percentages p steps through, at each end.
+constexpr double clip_presets[] = {0.5, 1, 2, 5};
+
+// What the actions go back or step to, fixed for the view.
+struct tune_choices {
+  stretch_bounds suggested{0, 0};
+  std::vector<stretch_bounds> presets;  // the bounds of each of clip_presets
+  std::size_t first_preset = 0;         // the one p shows first
+};
+
+// The choices for an image of `counts` (not empty) whose suggested bounds
+// clip `clip_percent` at each end: p shows first the preset after that
+// share (the first of them where none is larger).
+tune_choices make_choices(const level_counts& counts, stretch_bounds suggested,
+                          double clip_percent);
+
+enum class bound { none, low, high };
+
+struct tune_state {
+  stretch_bounds bounds{0, 0};
+  view_options shown;
+  bound dragged = bound::none;  // the bound a press took, until the release
+  std::size_t next_preset = 0;  // the preset p shows next
+};
+
+// The bound a press at a histogram column standing for `levels` takes: the
+// nearer in levels (0 where the column holds it); on a tie, the one on the
+// column's side where the column lies beyond both, else the low one.
+bound nearer_bound(stretch_bounds bounds, level_range levels);
+
+struct tune_outcome {
+  tune_state state;
+  enum class end { none, accept, leave } ends = end::none;
+};
+
+// The state after `key`. For the mouse, `pointer` holds the levels of the
+// histogram column under it (for a press, only where it is on the
+// histogram; for a move or a release, wherever it is), and nothing where
+// there is none. A press sets the nearer bound to the column's first level,
+// unless the column holds that bound's level already, and a move with the
+// button down moves it likewise until the release. While the help is shown,
+// a key or a press only closes it. Moves stay within tune_min_bound and
+// tune_max_bound. `a` goes back to the suggested bounds and starts p's
+// presets again.
+tune_outcome react(const tune_state& state, const tune_key& key, const tune_choices& choices,
+                   std::optional<level_range> pointer);
+
+}  // namespace rawstretch
+
+#endif

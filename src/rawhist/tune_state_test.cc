@@ -1,0 +1,177 @@
+// SPDX-License-Identifier: MIT
+#include "tune_state.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace rawstretch {
+namespace {
+
+// Levels 0 to 199, one pixel each.
+level_counts ramp() {
+  level_counts counts;
+  for (int v = 0; v < 200; ++v) counts.count[v] = 1;
+  return counts;
+}
+
+TEST(MakeChoices, ThePresetsBoundsAndTheOneAfterTheClipGiven) {
+  const tune_choices choices = make_choices(ramp(), {0, 199}, 0.5);
+  ASSERT_EQ(choices.presets.size(), 4u);
+  // 1, 2, 4 and 10 pixels at each end.
+  const stretch_bounds expected[] = {{0, 199}, {1, 198}, {3, 196}, {9, 190}};
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(choices.presets[i].low, expected[i].low) << i;
+    EXPECT_EQ(choices.presets[i].high, expected[i].high) << i;
+  }
+  const struct {
+    double clip;
+    std::size_t first;
+  } rows[] = {{0.5, 1}, {0.3, 0}, {1, 2}, {3, 3}, {5, 0}, {20, 0}};
+  for (const auto& r : rows) {
+    EXPECT_EQ(make_choices(ramp(), {0, 199}, r.clip).first_preset, r.first) << r.clip;
+  }
+}
+
+struct step {
+  tune_action action;
+  std::optional<level_range> pointer = std::nullopt;
+  int move = 0;  // the step of move_low and move_high
+};
+
+std::string shown(const tune_state& s, tune_outcome::end ends) {
+  return std::to_string(s.bounds.low) + " " + std::to_string(s.bounds.high) +
+         (s.dragged == bound::low ? " dragging low" : "") +
+         (s.dragged == bound::high ? " dragging high" : "") +
+         (s.shown.clipping ? " clipping" : "") + (s.shown.before ? " before" : "") +
+         (s.shown.log_counts ? " log" : "") + (s.shown.help ? " help" : "") +
+         (ends == tune_outcome::end::accept ? " accept" : "") +
+         (ends == tune_outcome::end::leave ? " leave" : "");
+}
+
+TEST(React, KeysAndTheMouseOnTheBoundsAndTheView) {
+  const tune_choices choices = make_choices(ramp(), {108, 130}, 0.5);
+  constexpr auto press = tune_action::press;
+  constexpr auto drag = tune_action::drag;
+  constexpr auto release = tune_action::release;
+  const auto at = [](std::int32_t v) { return std::optional<level_range>(level_range{v, v}); };
+  const struct {
+    const char* name;
+    stretch_bounds from;
+    std::vector<step> steps;
+    std::string expected;
+  } rows[] = {
+      {"a press left of the low bound lowers it",
+       {108, 130},
+       {{press, at(100)}},
+       "100 130 dragging low"},
+      {"right of the high bound raises it",
+       {108, 130},
+       {{press, at(140)}},
+       "108 140 dragging high"},
+      {"between them, the nearer moves", {108, 130}, {{press, at(112)}}, "112 130 dragging low"},
+      {"nearer the high one", {108, 130}, {{press, at(125)}}, "108 125 dragging high"},
+      {"half way: the low one", {108, 130}, {{press, at(119)}}, "119 130 dragging low"},
+      {"a column that holds the bound leaves it where it is",
+       {108, 130},
+       {{press, level_range{106, 109}}},
+       "108 130 dragging low"},
+      {"a column of several levels: its first",
+       {108, 130},
+       {{press, level_range{96, 99}}},
+       "96 130 dragging low"},
+      {"equal bounds: the high one above them",
+       {110, 110},
+       {{press, at(115)}},
+       "110 115 dragging high"},
+      {"equal bounds: the low one below them",
+       {110, 110},
+       {{press, at(105)}},
+       "105 110 dragging low"},
+      {"inverted: the nearer, whichever it is",
+       {130, 108},
+       {{press, at(100)}},
+       "130 100 dragging high"},
+      {"a drag moves the bound taken, past the other one too, until the release",
+       {108, 130},
+       {{press, at(108)}, {drag, at(115)}, {drag, at(140)}, {release, at(141)}, {drag, at(90)}},
+       "141 130"},
+      {"a press off the histogram takes no bound",
+       {108, 130},
+       {{press, std::nullopt}, {drag, at(100)}, {release, at(100)}},
+       "108 130"},
+      {"a drag off the histogram's ends stays where it was",
+       {108, 130},
+       {{press, at(128)}, {drag, std::nullopt}},
+       "108 128 dragging high"},
+      {"keys during a drag",
+       {108, 130},
+       {{press, at(108)}, {tune_action::move_high, std::nullopt, 1}, {drag, at(104)}},
+       "104 131 dragging low"},
+      {"p steps through the presets after the clip given",
+       {108, 130},
+       {{tune_action::preset}, {tune_action::preset}, {tune_action::preset}},
+       "9 190"},
+      {"then round",
+       {108, 130},
+       {{tune_action::preset}, {tune_action::preset}, {tune_action::preset}, {tune_action::preset}},
+       "0 199"},
+      {"a goes back to the suggested bounds, and p starts again",
+       {108, 130},
+       {{tune_action::preset},
+        {tune_action::preset},
+        {tune_action::suggested},
+        {tune_action::preset}},
+       "1 198"},
+      {"c, b and l turn on and off",
+       {108, 130},
+       {{tune_action::clipping},
+        {tune_action::before_after},
+        {tune_action::log_counts},
+        {tune_action::before_after}},
+       "108 130 clipping log"},
+      {"? shows the help, and ends a drag",
+       {108, 130},
+       {{press, at(108)}, {tune_action::help}, {drag, at(100)}},
+       "108 130 help"},
+      {"any key closes the help, and does nothing else",
+       {108, 130},
+       {{tune_action::help}, {tune_action::leave}},
+       "108 130"},
+      {"Enter too", {108, 130}, {{tune_action::help}, {tune_action::accept}}, "108 130"},
+      {"a press too", {108, 130}, {{tune_action::help}, {press, at(100)}}, "108 130"},
+      {"a suspend or a release does not",
+       {108, 130},
+       {{tune_action::help}, {tune_action::suspend}, {release, at(100)}},
+       "108 130 help"},
+      {"Enter accepts", {108, 130}, {{tune_action::accept}}, "108 130 accept"},
+      {"q leaves",
+       {108, 130},
+       {{tune_action::move_low, std::nullopt, -1}, {tune_action::leave}},
+       "107 130 leave"},
+      {"arrows and s as before",
+       {108, 130},
+       {{tune_action::move_low, std::nullopt, 10}, {tune_action::swap}},
+       "130 118"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    tune_state state;
+    state.bounds = r.from;
+    state.next_preset = choices.first_preset;
+    tune_outcome outcome{state};
+    for (const step& s : r.steps) {
+      tune_key key;
+      key.action = s.action;
+      key.step = s.move;
+      outcome = react(outcome.state, key, choices, s.pointer);
+    }
+    EXPECT_EQ(shown(outcome.state, outcome.ends), r.expected);
+  }
+}
+
+}  // namespace
+}  // namespace rawstretch
