@@ -61,9 +61,6 @@ void end_by_signal(int signal_number) {
   (void)std::raise(signal_number);
 }
 
-const int stop_signals[stop_signal_count] = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGALRM,
-                                             SIGXCPU, SIGVTALRM, SIGPROF, SIGUSR1, SIGUSR2};
-
 stop_signals_held::stop_signals_held() {
   sigset_t stops;
   sigemptyset(&stops);

@@ -35,10 +35,14 @@ struct interrupted {
 };
 
 #ifndef _WIN32
-// The stop signals: SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGXCPU,
-// SIGVTALRM, SIGPROF, SIGUSR1 and SIGUSR2.
+// The stop signals, which rawhist --tune also puts the terminal back on.
 constexpr std::size_t stop_signal_count = 10;
-extern const int stop_signals[stop_signal_count];
+inline constexpr int stop_signals[stop_signal_count] = {
+    SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF, SIGUSR1, SIGUSR2};
+#else
+// True for the console control events that stop a run: Ctrl+C, Ctrl+Break,
+// the console closed, a logoff and a shutdown.
+bool is_console_stop_event(unsigned long event);
 #endif
 
 // Installs the handlers for the stop signals that have their default

@@ -74,16 +74,7 @@ void clean_up(const stop_state& s) {
 }
 
 BOOL WINAPI on_console_event(DWORD event) {
-  switch (event) {
-    case CTRL_C_EVENT:
-    case CTRL_BREAK_EVENT:
-    case CTRL_CLOSE_EVENT:
-    case CTRL_LOGOFF_EVENT:
-    case CTRL_SHUTDOWN_EVENT:
-      break;
-    default:
-      return FALSE;
-  }
+  if (!is_console_stop_event(event)) return FALSE;
   stop_state& s = state();
   // Waits for a write, cut or close in flight; entered for good.
   EnterCriticalSection(&s.guard);
@@ -96,6 +87,19 @@ BOOL WINAPI on_console_event(DWORD event) {
 }
 
 }  // namespace
+
+bool is_console_stop_event(unsigned long event) {
+  switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+      return true;
+    default:
+      return false;
+  }
+}
 
 stop_signals_held::stop_signals_held() { EnterCriticalSection(&state().guard); }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "tune_terminal.h"
 
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -98,16 +99,7 @@ tune_terminal::state* active = nullptr;  // the view on the console, under the l
 // program on Ctrl+C, while the lock keeps the run's thread from drawing
 // again.
 BOOL WINAPI on_console_event(DWORD event) {
-  switch (event) {
-    case CTRL_C_EVENT:
-    case CTRL_BREAK_EVENT:
-    case CTRL_CLOSE_EVENT:
-    case CTRL_LOGOFF_EVENT:
-    case CTRL_SHUTDOWN_EVENT:
-      break;
-    default:
-      return FALSE;
-  }
+  if (!is_console_stop_event(event)) return FALSE;
   EnterCriticalSection(&console_lock());
   if (event == CTRL_C_EVENT && active != nullptr && active->started && SetEvent(active->ctrl_c)) {
     LeaveCriticalSection(&console_lock());
@@ -336,12 +328,15 @@ const char mouse_off[] = "\x1b[?1006l\x1b[?1002l";
 // Signals reach the loop through a pipe, which poll() watches with the
 // terminal: nothing but a write() happens in the handler.
 int signal_pipe[2] = {-1, -1};
-// A change of size, a stop and a return from one; then the signals that
-// end a process by default and that a person or a supervisor sends, after
-// which the view puts the terminal back and ends by the same signal.
-const int handled_signals[] = {SIGWINCH, SIGTSTP, SIGCONT,   SIGTERM, SIGHUP,  SIGINT, SIGQUIT,
-                               SIGALRM,  SIGXCPU, SIGVTALRM, SIGPROF, SIGUSR1, SIGUSR2};
-constexpr std::size_t handled_count = sizeof handled_signals / sizeof handled_signals[0];
+// A change of size, a stop and a return from one; then the stop signals,
+// after which the view puts the terminal back and ends by the same signal.
+constexpr std::size_t handled_count = 3 + stop_signal_count;
+constexpr std::array<int, handled_count> view_signals() {
+  std::array<int, handled_count> all{SIGWINCH, SIGTSTP, SIGCONT};
+  for (std::size_t i = 0; i < stop_signal_count; ++i) all[3 + i] = stop_signals[i];
+  return all;
+}
+constexpr std::array<int, handled_count> handled_signals = view_signals();
 
 extern "C" void on_signal(int number) {
   const int saved = errno;
