@@ -47,7 +47,9 @@ LEAVE_SCREEN_WINDOWS = b"\x1b[0m\x1b[?25h\x1b[?1049l"  # no bracketed paste on a
 # The session leader of the pseudo-terminal (its standard input), as a shell
 # with job control: it starts the command in a process group of its own in
 # the foreground, and writes to the status pipe "pid N", then "stopped",
-# "continued", and at the end "exit N" or "signal N".
+# "continued", and at the end "exit N" or "signal N". SIGUSR1 makes it take
+# the terminal for itself (the job is then in the background), SIGUSR2 give
+# it back to the job; it reports "foreground shell" or "foreground job".
 # Arguments: STATUS_FD IGNORE_SIGTSTP(0/1) STDIN_FD(-1: the terminal) COMMAND...
 JOB_SHELL = r"""
 import os, signal, sys
@@ -72,6 +74,12 @@ try:
     os.setpgid(pid, pid)
 except OSError:
     pass  # the child has done it, and gone on to run the command
+signal.signal(signal.SIGTTOU, signal.SIG_IGN)
+def foreground(group, name):
+    os.tcsetpgrp(0, group)
+    report(f"foreground {name}")
+signal.signal(signal.SIGUSR1, lambda *_: foreground(os.getpgrp(), "shell"))
+signal.signal(signal.SIGUSR2, lambda *_: foreground(pid, "job"))
 report(f"pid {pid}")
 while True:
     _, how = os.waitpid(pid, os.WUNTRACED | os.WCONTINUED)
@@ -169,11 +177,16 @@ class Session:
                 raise AssertionError(f"{wanted!r} never shown: {self.reports}; the terminal got, "
                                      f"last:\n{self.screen[-2000:]!r}")
 
-    def wait_report(self, word):
+    def wait_report(self, word, after_continued=False):
         """Waits for the shell's next report, which must start with `word`,
-        reading the terminal meanwhile; returns it."""
+        reading the terminal meanwhile; returns it. With `after_continued`,
+        a "continued" before it is passed over: a job continued and at once
+        stopped or ended again may or may not be seen running in between."""
         deadline = time.monotonic() + DEADLINE
-        while not self.reports:
+        while not self.reports or after_continued and self.reports[0] == "continued":
+            if self.reports:
+                self.reports.pop(0)
+                continue
             self._deadline_passed(deadline, f"report {word!r}")
             self._read(0.5)
         report = self.reports.pop(0)
@@ -188,7 +201,11 @@ class Session:
         """Waits for the end, reading the terminal; returns the status (less
         the signal's number for a signal) and the standard output and error."""
         deadline = time.monotonic() + DEADLINE
-        while not self.reports:
+        # A "continued" is never the end (see wait_report()).
+        while not self.reports or self.reports[0] == "continued":
+            if self.reports:
+                self.reports.pop(0)
+                continue
             if time.monotonic() > deadline:
                 self.proc.kill()
                 os.kill(self.pid, signal.SIGKILL)
@@ -332,6 +349,47 @@ class TuneTest(unittest.TestCase):
                 # 34 x 34 picture pixels merged 2 x 2 in the 10 rows there are.
                 self.assertEqual([len(line) for line in lines[:8]], [17] * 8)
                 self.assertEqual(len(lines), 12)
+
+    @unittest.skipIf(UNDER_WINE, "Windows has no job control")
+    def test_continued_in_the_background_it_waits_for_the_foreground(self):
+        # As with less: a view continued in the background (bg) stops again
+        # as it takes the terminal, and comes back whole once brought to the
+        # foreground (fg); a stopped view that is killed (kill %1: SIGTERM,
+        # then SIGCONT) ends by the signal, with the terminal left as the
+        # shell has it.
+        for ending in ("fg", "kill"):
+            with self.subTest(then=ending):
+                session = Session([SAMPLE, "256"], env=dict(os.environ, NO_COLOR="1"))
+                session.read_until(b"low 108  high 130")
+                session.send(b"\x1a")
+                self.assertEqual(session.wait_report("stopped"), f"stopped {signal.SIGTSTP}")
+                os.kill(session.proc.pid, signal.SIGUSR1)
+                session.wait_report("foreground")
+                mark = len(session.screen)
+                if ending == "kill":
+                    os.kill(session.pid, signal.SIGTERM)
+                    os.kill(session.pid, signal.SIGCONT)
+                    self.assertEqual(session.finish(), (-signal.SIGTERM, "", ""))
+                    self.assertNotIn(ENTER_SCREEN, session.screen[mark:])
+                    self.assert_restored(session)
+                    continue
+                os.kill(session.pid, signal.SIGCONT)
+                self.assertEqual(session.wait_report("stopped", after_continued=True),
+                                 f"stopped {signal.SIGTTOU}")
+                self.assertNotIn(ENTER_SCREEN, session.screen[mark:])
+                self.assertEqual(termios.tcgetattr(session.slave), session.before)
+                os.kill(session.proc.pid, signal.SIGUSR2)
+                session.wait_report("foreground")
+                os.kill(session.pid, signal.SIGCONT)
+                session.wait_report("continued")
+                session.read_until(ENTER_SCREEN + b"\x1b[H", after=mark)
+                session.read_until(b"low 108  high 130", after=mark)
+                mark = len(session.screen)
+                session.send(b"\x1b[C")
+                session.read_until(b"low 109  high 130", after=mark)
+                session.send(b"\r")
+                self.assertEqual(session.finish(), (0, "109 130\n", ""))
+                self.assert_restored(session, shown=2)
 
     @unittest.skipIf(UNDER_WINE, "Windows has no job control")
     def test_ctrl_z_does_nothing_where_sigtstp_is_ignored(self):

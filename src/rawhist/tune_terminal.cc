@@ -347,6 +347,17 @@ extern "C" void on_signal(int number) {
   errno = saved;
 }
 
+// Sets the terminal's modes. A background process doing so is stopped
+// (SIGTTOU) until it is brought to the foreground, and the call then
+// returns EINTR, since the return is a signal (SIGCONT): it is made again.
+int set_modes(int fd, int when, const termios& modes) {
+  int result = 0;
+  do {
+    result = tcsetattr(fd, when, &modes);
+  } while (result != 0 && errno == EINTR);
+  return result;
+}
+
 bool write_all(int fd, const std::string& text) {
   const char* p = text.data();
   std::size_t left = text.size();
@@ -371,6 +382,7 @@ struct tune_terminal::state {
   bool shown = false;        // raw modes and the view's screen on
   bool can_suspend = false;  // SIGTSTP not ignored by the caller
   bool redraw = false;       // back from a stop: the screen is to be drawn again
+  bool to_show = false;      // stopped by the view itself: to be shown again
   bool hung_up = false;      // the terminal's input has ended
   key_stream keys;
   std::optional<tune_key> ahead;  // a key pending() took from the keys
@@ -380,7 +392,7 @@ struct tune_terminal::state {
   // refuses.
   void show() {
     shown = true;  // from here on, put back whatever happens
-    if (tcsetattr(fd, TCSANOW, &raw) != 0) throw io_failure("terminal", errno);
+    if (set_modes(fd, TCSANOW, raw) != 0) throw io_failure("terminal", errno);
     errno = 0;
     if (!write_all(fd, std::string(enter_screen) + paste_on + mouse_on)) {
       throw io_failure("terminal", errno != 0 ? errno : EIO);
@@ -420,7 +432,7 @@ struct tune_terminal::state {
     errno = 0;
     bool ok = write_all(fd, std::string(mouse_off) + paste_off + leave_screen);
     int error = errno;
-    if (tcsetattr(fd, TCSADRAIN, &saved) != 0) {
+    if (set_modes(fd, TCSADRAIN, saved) != 0) {
       ok = false;
       if (error == 0) error = errno;
     }
@@ -429,8 +441,10 @@ struct tune_terminal::state {
   }
 
   // Puts the terminal back and stops the process, as SIGTSTP's default
-  // action does (a shell then takes the terminal); once continued, shows
-  // the view again.
+  // action does (a shell then takes the terminal). Once continued, the view
+  // is shown again by take_signals(), after the signals that came
+  // meanwhile: a SIGTERM sent with the SIGCONT (kill of a stopped job) ends
+  // it at once, with the terminal still as the shell has it.
   void suspend() {
     (void)unshow();  // a terminal that cannot be written to is stopped all the same
     struct sigaction stop {};
@@ -442,8 +456,7 @@ struct tune_terminal::state {
     // nothing, and the view goes on.
     (void)raise(SIGTSTP);
     (void)sigaction(SIGTSTP, &caught, nullptr);
-    show();
-    redraw = true;
+    to_show = true;
   }
 
   // Acts on the signals noted: throws interrupted for one that ends the
@@ -451,22 +464,34 @@ struct tune_terminal::state {
   // point ends the process by the signal), stops for SIGTSTP. Returns true
   // where the screen is to be drawn again: a change of size, or the process
   // continued (the modes, which a shell may have changed while it was
-  // stopped, are then set again).
+  // stopped, are then set again). Continued in the background, setting them
+  // stops the process again until it is brought to the foreground, as
+  // less does.
   bool take_signals() {
     for (;;) {
       bool stop = false;
+      bool continued = false;
+      int ending = 0;
       unsigned char number = 0;
       while (read(signal_pipe[0], &number, 1) == 1) {
         if (number == SIGWINCH) {
           redraw = true;
         } else if (number == SIGCONT) {
-          if (tcsetattr(fd, TCSANOW, &raw) != 0) throw io_failure("terminal", errno);
-          redraw = true;
+          continued = true;
         } else if (number == SIGTSTP) {
           stop = true;
-        } else {
-          throw interrupted{number};
+        } else if (ending == 0) {
+          ending = number;
         }
+      }
+      if (ending != 0) throw interrupted{ending};
+      if (to_show) {
+        to_show = false;
+        show();
+        redraw = true;
+      } else if (continued && shown) {
+        if (set_modes(fd, TCSANOW, raw) != 0) throw io_failure("terminal", errno);
+        redraw = true;
       }
       if (!stop) break;
       suspend();  // then the signals that came meanwhile, SIGCONT among them
