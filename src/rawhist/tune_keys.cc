@@ -143,6 +143,10 @@ decoded_key decode_key(std::string_view bytes, bool more_may_come) {
     if (more_may_come) return {};
     return {key_of(tune_action::leave), 1};
   }
+  // Esc before a sequence (Alt with an arrow in rxvt, or Esc typed just
+  // before one): the Esc is dropped, and the sequence read for what it is;
+  // taken as Alt with a key, its tail would read as letters ('A' as a).
+  if (bytes[1] == escape) return {{}, 1};
   if (bytes[1] != '[' && bytes[1] != 'O') return {{}, 2};  // Alt with a key: nothing
   // Parameter and intermediate bytes (0x20..0x3F), then a final byte.
   std::size_t end = 2;

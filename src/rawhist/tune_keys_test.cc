@@ -56,10 +56,11 @@ TEST(DecodeKey, SequencesGiveTheirActionsAndLengths) {
       {"\x1b", false, leave, 0, 1},                // Esc, nothing after it in time
       {"\x1b", true, none, 0, 0},                  // Esc, perhaps the start of a sequence
       {"\x1b[1;2", true, none, 0, 0},
-      {"\x1b[1;2", false, none, 0, 5},  // cut short: skipped
-      {"\x1b[3~", true, none, 0, 4},    // Delete: nothing
-      {"\x1b[1;2H", true, none, 0, 6},  // Shift+Home: nothing
-      {"\x1bx", true, none, 0, 2},      // Alt+x: nothing
+      {"\x1b[1;2", false, none, 0, 5},   // cut short: skipped
+      {"\x1b[3~", true, none, 0, 4},     // Delete: nothing
+      {"\x1b[1;2H", true, none, 0, 6},   // Shift+Home: nothing
+      {"\x1bx", true, none, 0, 2},       // Alt+x: nothing
+      {"\x1b\x1b[A", true, none, 0, 1},  // Alt+Up (rxvt): the Esc dropped, then Up
       {"x", true, none, 0, 1},
       {"\x1b[M", true, none, 0, 0},       // an older mouse report, its bytes to come
       {"\x1b[M !", false, none, 0, 5},    // cut short: skipped
@@ -170,6 +171,10 @@ TEST(KeyStream, KeysSplitAcrossReadsPastesAndOverlongSequences) {
        {{leave, 0}}},
       {"a dropped sequence ends at the next Esc", {long_sequence + "\x1b[C"}, {{low, 1}}},
       {"Ctrl-Z", {"\x1az"}, {{tune_action::suspend, 0}}},
+      {"Esc before an arrow (Alt+Up in rxvt): the arrow, not its letters",
+       {"\x1b\x1b[A", "\x1b\x1b[C"},
+       {{high, 1}, {low, 1}}},
+      {"two Escs: the second leaves once nothing follows", {"\x1b\x1b", ""}, {{leave, 0}}},
       {"a mouse report in pieces, then one in a paste",
        {"\x1b[<0;", "5;", "", "3M\x1b[M", " !", "", "!\x1b[200~\x1b[<0;9;9M\x1b[201~"},
        {{tune_action::press, 0, 4, 2}, {tune_action::press, 0, 0, 0}}},

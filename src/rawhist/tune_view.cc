@@ -200,6 +200,38 @@ std::string histogram_line(const level_counts& counts, const histogram_scale& sc
   return line;
 }
 
+struct level_label {
+  std::size_t column;  // where its number starts
+  std::int32_t level;
+};
+
+// The levels written under the marks, each from the column that stands for
+// it, every `step` levels with room between them.
+std::vector<level_label> level_labels(const histogram_scale& scale) {
+  const std::size_t columns = scale.columns();
+  const level_range shown = scale.levels();
+  const auto span = [&](std::int32_t step) {
+    const std::int32_t first = (shown.first + step - 1) / step * step;
+    if (first + step > shown.last) return columns;
+    return scale.column_of(first + step) - scale.column_of(first);
+  };
+  std::int32_t step = 1;
+  for (std::int32_t s : {1, 2, 5, 10, 20, 25, 50, 100}) {
+    step = s;
+    if (span(s) >= 5) break;
+  }
+  std::vector<level_label> labels;
+  std::size_t free_from = 0;
+  for (std::int32_t v = (shown.first + step - 1) / step * step; v <= shown.last; v += step) {
+    const std::size_t width = std::to_string(v).size();
+    const std::size_t at = scale.column_of(v);
+    if (at < free_from || at + width > columns) continue;
+    labels.push_back({at, v});
+    free_from = at + width + 1;
+  }
+  return labels;
+}
+
 // The bar chart in `rows` rows, the stretch's line over it, then the line
 // of marks and the line of levels.
 void render_bars(std::string& text, const level_counts& counts, const histogram_scale& scale,
@@ -265,27 +297,10 @@ void render_bars(std::string& text, const level_counts& counts, const histogram_
   std::string marks(columns, ' ');
   mark_bounds(marks, scale, bounds);
   text += marks + "\n";
-  // Levels written from their columns, every `step` levels with room
-  // between them.
-  const level_range shown = scale.levels();
-  const auto span = [&](std::int32_t step) {
-    const std::int32_t first = (shown.first + step - 1) / step * step;
-    if (first + step > shown.last) return columns;
-    return scale.column_of(first + step) - scale.column_of(first);
-  };
-  std::int32_t step = 1;
-  for (std::int32_t s : {1, 2, 5, 10, 20, 25, 50, 100}) {
-    step = s;
-    if (span(s) >= 5) break;
-  }
   std::string scale_line(columns, ' ');
-  std::size_t free_from = 0;
-  for (std::int32_t v = (shown.first + step - 1) / step * step; v <= shown.last; v += step) {
-    const std::string number = std::to_string(v);
-    const std::size_t at = scale.column_of(v);
-    if (at < free_from || at + number.size() > columns) continue;
-    scale_line.replace(at, number.size(), number);
-    free_from = at + number.size() + 1;
+  for (const level_label& label : level_labels(scale)) {
+    const std::string number = std::to_string(label.level);
+    scale_line.replace(label.column, number.size(), number);
   }
   text += scale_line + "\n";
 }
@@ -472,6 +487,14 @@ std::optional<level_range> levels_under_pointer(const cell_histograms& cells, le
   if (c >= scale.columns()) {
     if (!anywhere) return std::nullopt;
     return scale.levels_at(scale.columns() - 1);
+  }
+  // Where the levels are written under the bar chart, a column that stands
+  // for several levels stands for the one written from it, which a person
+  // reads off it.
+  if (layout.bar_rows > 0) {
+    for (const level_label& label : level_labels(scale)) {
+      if (label.column == c) return level_range{label.level, label.level};
+    }
   }
   return scale.levels_at(c);
 }

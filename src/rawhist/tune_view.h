@@ -106,7 +106,9 @@ view_layout layout_view(const cell_histograms& cells, terminal_size size);
 // screen render_view draws: where the row is one of the histogram's (the bar
 // chart's, the marks' or the levels' line, or the one-line histogram), or
 // with `anywhere` whatever the row, a column right of the histogram's
-// standing for its last; nothing where there is no histogram.
+// standing for its last; nothing where there is no histogram. Below a bar
+// chart, a column that a written level starts from stands for that level
+// alone, even where it holds several.
 std::optional<level_range> levels_under_pointer(const cell_histograms& cells, level_range levels,
                                                 terminal_size size, int column, int row,
                                                 bool anywhere);

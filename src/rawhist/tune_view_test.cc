@@ -527,6 +527,34 @@ TEST(LevelsUnderPointer, TheHistogramsRowsOrAnywhereForADrag) {
   }
 }
 
+// With more levels than columns, a column stands for several levels; where
+// a level is written from it, a click there takes that level, as read.
+TEST(LevelsUnderPointer, AWrittenLevelIsTheOneTaken) {
+  const halves h;
+  const level_range all{0, 255};
+  const terminal_size size{80, 24};
+  const std::string screen =
+      render_view(h.cells, h.counts, all, {0, 255}, size, colour_mode::ascii, {});
+  std::vector<std::string> lines;
+  for (std::size_t at = 0, end; (end = screen.find('\n', at)) != std::string::npos; at = end + 1) {
+    lines.push_back(screen.substr(at, end - at));
+  }
+  const std::string& written = lines[lines.size() - 2];  // the line of levels
+  int checked = 0;
+  for (std::size_t c = 0; c < written.size(); ++c) {
+    if (written[c] == ' ' || (c > 0 && written[c - 1] != ' ')) continue;
+    const std::int32_t level = std::stoi(written.substr(c));
+    SCOPED_TRACE("the number at column " + std::to_string(c));
+    const std::optional<level_range> got = levels_under_pointer(
+        h.cells, all, size, static_cast<int>(c), static_cast<int>(lines.size() - 2), false);
+    ASSERT_TRUE(got.has_value());
+    EXPECT_EQ(got->first, level);
+    EXPECT_EQ(got->last, level);
+    ++checked;
+  }
+  EXPECT_GE(checked, 8);
+}
+
 TEST(ScreenUpdate, ErasesAfterALineOnlyWhereItIsNarrowerThanTheScreen) {
   const std::string cells = palette_cell(237) + palette_cell(250) + "\x1b[0m";
   const struct {
