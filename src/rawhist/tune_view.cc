@@ -176,7 +176,7 @@ std::vector<double> column_heights(const level_counts& counts, const histogram_s
 // `share` of `steps`, rounded, and at least 1 where the share is above 0.
 std::size_t steps_of(double share, std::size_t steps) {
   if (share <= 0.0) return 0;
-  const auto n = static_cast<std::size_t>(share * static_cast<double>(steps) + 0.5);
+  const auto n = static_cast<std::size_t>(std::lround(share * static_cast<double>(steps)));
   return std::clamp<std::size_t>(n, 1, steps);
 }
 

@@ -109,7 +109,7 @@ TEST(RenderView, AnAbsurdSizeGivesABoundedScreen) {
   EXPECT_EQ(std::count(screen.begin(), screen.end(), '\n'), max_screen_side);
   // A line end for each row, and the bar chart's 24 rows, its marks and its
   // levels: 256 levels of 39 columns, a block of 3 bytes each.
-  EXPECT_LT(screen.size(), std::size_t{20000} + 26 * 256 * 39 * 3);
+  EXPECT_LT(screen.size(), std::size_t{20000} + std::size_t{26} * 256 * 39 * 3);
 }
 
 // An image of lines of `line_length` pixels of the given levels, row by
@@ -201,7 +201,8 @@ TEST(RenderView, BarsInEighthsOfARowOnALinearOrALogarithmicScale) {
 
 TEST(RenderView, ClippedPixelsPaintedWhereHalfOrMoreOfTheirPixelsClip) {
   const std::string block = "\xe2\x96\x80";
-  const struct {
+  // The fields in the order the rows read best; the padding is a table's.
+  const struct {  // NOLINT(clang-analyzer-optin.performance.Padding)
     const char* name;
     std::size_t line_length;
     std::vector<std::uint8_t> levels;
@@ -450,7 +451,7 @@ TEST(HistogramScale, EveryColumnHasItsLevelsAndEveryLevelItsColumn) {
 TEST(LayoutView, TheBarChartOnATallScreenWithTheRowsThePictureLeaves) {
   const halves h;  // 16 x 8 picture pixels: 4 rows
   // 64 x 64 pixels made for 80 x 24: 34 x 34 picture pixels, 17 rows.
-  const image_of square(64, std::vector<std::uint8_t>(64 * 64, 9));
+  const image_of square(64, std::vector<std::uint8_t>(std::size_t{64} * 64, 9));
   cell_histograms filled(64, 64, 80, picture_rows_for({80, 24}));
   filled.add(square.image.data(), square.image.size());
   const struct {
