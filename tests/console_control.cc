@@ -30,6 +30,16 @@ HANDLE open_console(const wchar_t* name) {
                      nullptr, OPEN_EXISTING, 0, nullptr);
 }
 
+// Puts `record` in the console's input, as if it had happened there.
+bool write_input(const INPUT_RECORD& record) {
+  const HANDLE in = open_console(L"CONIN$");
+  DWORD written = 0;
+  const bool ok =
+      in != INVALID_HANDLE_VALUE && WriteConsoleInputW(in, &record, 1, &written) && written == 1;
+  if (in != INVALID_HANDLE_VALUE) CloseHandle(in);
+  return ok;
+}
+
 bool press(const char* step) {
   char* end = nullptr;
   const unsigned long key = std::strtoul(step, &end, 16);
@@ -42,12 +52,7 @@ bool press(const char* step) {
   record.Event.KeyEvent.wRepeatCount = static_cast<WORD>(repeats);
   record.Event.KeyEvent.wVirtualKeyCode = static_cast<WORD>(key);
   record.Event.KeyEvent.uChar.UnicodeChar = key == VK_RETURN ? L'\r' : L'\0';
-  const HANDLE in = open_console(L"CONIN$");
-  DWORD written = 0;
-  const bool ok =
-      in != INVALID_HANDLE_VALUE && WriteConsoleInputW(in, &record, 1, &written) && written == 1;
-  if (in != INVALID_HANDLE_VALUE) CloseHandle(in);
-  return ok;
+  return write_input(record);
 }
 
 bool mouse(const char* step) {
@@ -71,12 +76,7 @@ bool mouse(const char* step) {
                                              static_cast<SHORT>(info.srWindow.Top + y)};
   record.Event.MouseEvent.dwButtonState = static_cast<DWORD>(buttons);
   record.Event.MouseEvent.dwEventFlags = static_cast<DWORD>(flags);
-  const HANDLE in = open_console(L"CONIN$");
-  DWORD written = 0;
-  const bool ok =
-      in != INVALID_HANDLE_VALUE && WriteConsoleInputW(in, &record, 1, &written) && written == 1;
-  if (in != INVALID_HANDLE_VALUE) CloseHandle(in);
-  return ok;
+  return write_input(record);
 }
 
 // Sets the input mode to `step` (hexadecimal).

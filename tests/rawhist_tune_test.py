@@ -273,6 +273,19 @@ class TuneTest(unittest.TestCase):
         self.assertEqual(session.screen.count(LEAVE_SCREEN), shown)
         self.assertTrue(session.screen.endswith(LEAVE_SCREEN), session.screen[-200:])
 
+    def assert_shown_again_and_in_use(self, session, mark):
+        """After a stop, from offset `mark`: the view is shown again, keys act
+        as they are typed, and Enter prints the bounds with the terminal put
+        back."""
+        session.read_until(ENTER_SCREEN + b"\x1b[H", after=mark)
+        session.read_until(b"low 108  high 130", after=mark)
+        mark = len(session.screen)
+        session.send(b"\x1b[C")
+        session.read_until(b"low 109  high 130", after=mark)
+        session.send(b"\r")
+        self.assertEqual(session.finish(), (0, "109 130\n", ""))
+        self.assert_restored(session, shown=2)
+
     def test_keys_move_the_bounds_and_enter_prints_them(self):
         rows = [
             # keys after the first screen, expected standard output
@@ -336,15 +349,8 @@ class TuneTest(unittest.TestCase):
                 mark = len(session.screen)
                 os.kill(session.pid, signal.SIGCONT)
                 session.wait_report("continued")
-                session.read_until(ENTER_SCREEN + b"\x1b[H", after=mark)
+                self.assert_shown_again_and_in_use(session, mark)
                 self.assertIn(MOUSE_ON, session.screen[mark:])
-                session.read_until(b"low 108  high 130", after=mark)
-                mark = len(session.screen)
-                session.send(b"\x1b[C")
-                session.read_until(b"low 109  high 130", after=mark)
-                session.send(b"\r")
-                self.assertEqual(session.finish(), (0, "109 130\n", ""))
-                self.assert_restored(session, shown=2)
                 lines = session.last_frame().split("\n")
                 # 34 x 34 picture pixels merged 2 x 2 in the 10 rows there are.
                 self.assertEqual([len(line) for line in lines[:8]], [17] * 8)
@@ -382,14 +388,7 @@ class TuneTest(unittest.TestCase):
                 session.wait_report("foreground")
                 os.kill(session.pid, signal.SIGCONT)
                 session.wait_report("continued")
-                session.read_until(ENTER_SCREEN + b"\x1b[H", after=mark)
-                session.read_until(b"low 108  high 130", after=mark)
-                mark = len(session.screen)
-                session.send(b"\x1b[C")
-                session.read_until(b"low 109  high 130", after=mark)
-                session.send(b"\r")
-                self.assertEqual(session.finish(), (0, "109 130\n", ""))
-                self.assert_restored(session, shown=2)
+                self.assert_shown_again_and_in_use(session, mark)
 
     @unittest.skipIf(UNDER_WINE, "Windows has no job control")
     def test_ctrl_z_does_nothing_where_sigtstp_is_ignored(self):
