@@ -80,8 +80,8 @@ void stretch_pass(input_source& in, output_file& out, std::int32_t line_length,
   // The empty lines of a line length of 0 are all complete at once.
   progress.lines_before(reader.full_lines());
   if (reader.changed()) throw reader.change_failure(keep_whole_lines(out, line_length));
-  // Only a file that reported more than it holds, and changed meanwhile,
-  // can leave part of a line in the output here.
+  // Only a file that reported more than it holds (its size vouched for a
+  // long line it did not hold) can leave part of a line in the output here.
   if (reader.delivered() != reader.whole_line_bytes()) {
     throw failure(exit_io_error, "input file " + quoted(in.name()),
                   "ended before the size it reported; " + keep_whole_lines(out, line_length));
