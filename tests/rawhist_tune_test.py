@@ -591,10 +591,12 @@ class TuneTest(unittest.TestCase):
         for key in ("Left, Right", "Down, Up", "PgDn, PgUp", "mouse", "drag", "| a ", "| p ",
                     "| s ", "| c ", "| b ", "| l ", "Enter", "q, Esc, Ctrl-C", "Ctrl-Z"):
             self.assertIn(key, shown)
-        # q closes the help and leaves nothing; the view goes on.
+        # q closes the help and leaves nothing; the view goes on. So do
+        # Enter, a key that means nothing else and Home.
         self.assertEqual(session.show(b"q", "low 108  high 130"), first)
-        session.show(b"?", "low 108  high 130")
-        self.assertEqual(session.show(b"\r", "low 108  high 130"), first)
+        for key in (b"\r", b"x", b" ", b"\x1b[H"):
+            session.show(b"?", "low 108  high 130")
+            self.assertEqual(session.show(key, "low 108  high 130"), first, key)
         session.send(b"\r")
         self.assertEqual(session.finish(), (0, "108 130\n", ""))
         self.assert_restored(session)

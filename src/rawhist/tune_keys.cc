@@ -44,7 +44,7 @@ tune_key character_key(char32_t c) {
     case '?':
       return key_of(tune_action::help);
     default:
-      return {};
+      return key_of(tune_action::other);
   }
 }
 
@@ -61,7 +61,7 @@ tune_key arrow_key(char final, bool shift) {
     case 'D':
       return key_of(tune_action::move_low, -step);
     default:
-      return {};
+      return key_of(tune_action::other);  // Home, End, F1 to F4 and the like
   }
 }
 
@@ -115,7 +115,14 @@ tune_key sequence_key(std::string_view parameters, char final) {
   if (final == '~') {
     if (parameters == "5") return key_of(tune_action::move_high, 10);
     if (parameters == "6") return key_of(tune_action::move_high, -10);
-    return {};
+    // Insert, Delete, F5 and the like have a number of one or two digits
+    // (then perhaps modifiers); the paste markers' 200 and 201 are no key.
+    const std::size_t digits = std::min(parameters.find(';'), parameters.size());
+    const bool key_number =
+        digits >= 1 && digits <= 2 &&
+        std::all_of(parameters.begin(), parameters.begin() + static_cast<std::ptrdiff_t>(digits),
+                    [](char c) { return c >= '0' && c <= '9'; });
+    return key_number ? key_of(tune_action::other) : tune_key{};
   }
   if (!parameters.empty() && parameters[0] == '<') {
     if (final != 'M' && final != 'm') return {};
@@ -147,7 +154,7 @@ decoded_key decode_key(std::string_view bytes, bool more_may_come) {
   // before one): the Esc is dropped, and the sequence read for what it is;
   // taken as Alt with a key, its tail would read as letters ('A' as a).
   if (bytes[1] == escape) return {{}, 1};
-  if (bytes[1] != '[' && bytes[1] != 'O') return {{}, 2};  // Alt with a key: nothing
+  if (bytes[1] != '[' && bytes[1] != 'O') return {key_of(tune_action::other), 2};  // Alt with a key
   // Parameter and intermediate bytes (0x20..0x3F), then a final byte.
   std::size_t end = 2;
   while (end < bytes.size() && bytes[end] >= 0x20 && bytes[end] <= 0x3F) ++end;
@@ -157,6 +164,8 @@ decoded_key decode_key(std::string_view bytes, bool more_may_come) {
   }
   const char final = bytes[end];
   if (final < 0x40 || final > 0x7E) return {{}, end};  // malformed: skipped up to the odd byte
+  // Longer than any key's: no key, as when its bytes come in pieces.
+  if (end + 1 > max_sequence) return {{}, end + 1};
   if (bytes[1] == 'O') {
     if (final == 'M' && end == 2) return {key_of(tune_action::accept), 3};  // keypad Enter
     return {sequence_key(bytes.substr(2, end - 2), final), end + 1};
@@ -274,7 +283,21 @@ tune_key decode_console_key(unsigned key_code, char32_t character, bool shift) {
     case virtual_key::escape:
       return key_of(tune_action::leave);
     default:
-      return character_key(character);
+      break;
+  }
+  if (character != 0) return character_key(character);
+  switch (key_code) {
+    case virtual_key::shift:
+    case virtual_key::control:
+    case virtual_key::alt:
+    case virtual_key::caps_lock:
+    case virtual_key::left_windows:
+    case virtual_key::right_windows:
+    case virtual_key::num_lock:
+    case virtual_key::scroll_lock:
+      return {};
+    default:
+      return key_of(tune_action::other);  // Home, F1 and the like
   }
 }
 
@@ -315,6 +338,7 @@ stretch_bounds apply_key(const tune_key& key, stretch_bounds bounds, stretch_bou
     case tune_action::swap:
       return {bounds.high, bounds.low};
     case tune_action::none:
+    case tune_action::other:
     case tune_action::accept:
     case tune_action::leave:
     case tune_action::suspend:

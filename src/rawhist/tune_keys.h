@@ -15,7 +15,8 @@
 namespace rawstretch {
 
 enum class tune_action {
-  none,       // a key that means nothing here
+  none,       // no key: a mouse report other than the left button's, or bytes skipped
+  other,      // a key with no action of its own: it only closes the help
   move_low,   // the low bound by `step`
   move_high,  // the high bound by `step`
   suggested,  // back to the suggested bounds
@@ -52,9 +53,11 @@ struct decoded_key {
 // PgUp/PgDn, Enter, a, b, c, l, p, s, q, ?, Ctrl-C, Ctrl-Z and Esc; and the
 // left button's mouse reports, in the SGR form (CSI < button ; x ; y M or m)
 // and the older one (CSI M and three bytes), other buttons and the wheel
-// being no key. A lone Esc, or a sequence cut short, is taken as it stands
-// only when `more_may_come` is false (no more bytes came in time); before
-// that its length is 0. Unknown sequences are skipped whole.
+// being no key. Any other character, or a complete sequence for a key
+// not listed (Home, F1, Alt+x), is `other`. A lone Esc, or a sequence cut
+// short, is taken as it stands only when `more_may_come` is false (no more
+// bytes came in time); before that its length is 0. Sequences cut short or
+// malformed are skipped.
 decoded_key decode_key(std::string_view bytes, bool more_may_come);
 
 // The longest control sequence kept whole: one that runs on past it is
@@ -103,10 +106,19 @@ constexpr unsigned left = 0x25;
 constexpr unsigned up = 0x26;
 constexpr unsigned right = 0x27;
 constexpr unsigned down = 0x28;
+constexpr unsigned shift = 0x10;
+constexpr unsigned control = 0x11;
+constexpr unsigned alt = 0x12;
+constexpr unsigned caps_lock = 0x14;
+constexpr unsigned left_windows = 0x5B;
+constexpr unsigned right_windows = 0x5C;
+constexpr unsigned num_lock = 0x90;
+constexpr unsigned scroll_lock = 0x91;
 }  // namespace virtual_key
 
 // Decodes a Windows console key-down record: its virtual-key code, the
-// character it types (0 for none), and whether Shift is held.
+// character it types (0 for none), and whether Shift is held. A modifier or
+// lock key pressed alone is no key.
 tune_key decode_console_key(unsigned key_code, char32_t character, bool shift);
 
 // The bits of a Windows console mouse record used by --tune: the left

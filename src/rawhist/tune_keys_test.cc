@@ -10,6 +10,7 @@ namespace rawstretch {
 namespace {
 
 constexpr auto none = tune_action::none;
+constexpr auto other = tune_action::other;
 constexpr auto low = tune_action::move_low;
 constexpr auto high = tune_action::move_high;
 constexpr auto leave = tune_action::leave;
@@ -56,12 +57,19 @@ TEST(DecodeKey, SequencesGiveTheirActionsAndLengths) {
       {"\x1b", false, leave, 0, 1},                // Esc, nothing after it in time
       {"\x1b", true, none, 0, 0},                  // Esc, perhaps the start of a sequence
       {"\x1b[1;2", true, none, 0, 0},
-      {"\x1b[1;2", false, none, 0, 5},   // cut short: skipped
-      {"\x1b[3~", true, none, 0, 4},     // Delete: nothing
-      {"\x1b[1;2H", true, none, 0, 6},   // Shift+Home: nothing
-      {"\x1bx", true, none, 0, 2},       // Alt+x: nothing
+      {"\x1b[1;2", false, none, 0, 5},                            // cut short: skipped
+      {"\x1b[3~", true, other, 0, 4},                             // Delete: no action of its own
+      {"\x1b[1;2H", true, other, 0, 6},                           // Shift+Home
+      {"\x1bOP", true, other, 0, 3},                              // F1
+      {"\x1b[15;5~", true, other, 0, 7},                          // Ctrl+F5
+      {"\x1b[201~", true, none, 0, 6},                            // a paste's end marker alone
+      {"\x1b[5;;2A", true, none, 0, 7},                           // malformed
+      {"\x1b[" + std::string(40, '1') + "~", true, none, 0, 43},  // longer than any key's
+      {"\x1bx", true, other, 0, 2},                               // Alt+x
       {"\x1b\x1b[A", true, none, 0, 1},  // Alt+Up (rxvt): the Esc dropped, then Up
-      {"x", true, none, 0, 1},
+      {"x", true, other, 0, 1},
+      {" ", true, other, 0, 1},
+      {"\xc3\xa9", true, other, 0, 1},    // a byte of a UTF-8 character
       {"\x1b[M", true, none, 0, 0},       // an older mouse report, its bytes to come
       {"\x1b[M !", false, none, 0, 5},    // cut short: skipped
       {"\x1b[<0;1", true, none, 0, 0},    // an SGR mouse report to be finished
@@ -159,7 +167,7 @@ TEST(KeyStream, KeysSplitAcrossReadsPastesAndOverlongSequences) {
   } rows[] = {
       {"a sequence in two reads", {"\x1b[1;", "2C"}, {{low, 10}}},
       {"Esc, then the rest of its sequence", {"\x1b", "[D"}, {{low, -1}}},
-      {"a lone Esc once nothing more comes", {"\x1b", "", "[D"}, {{leave, 0}}},
+      {"a lone Esc once nothing more comes", {"\x1b", "", "[D"}, {{leave, 0}, {other}, {other}}},
       {"a begun sequence waits for its end, not a time", {"\x1b[", "", "A"}, {{high, 1}}},
       {"pasted keys are no keys", {"\x1b[200~q\r\x03as\x1b[A\x1b[201~\x1b[C"}, {{low, 1}}},
       {"a paste in pieces, its markers split",
@@ -170,7 +178,7 @@ TEST(KeyStream, KeysSplitAcrossReadsPastesAndOverlongSequences) {
        {long_sequence, "", "q", "q"},
        {{leave, 0}}},
       {"a dropped sequence ends at the next Esc", {long_sequence + "\x1b[C"}, {{low, 1}}},
-      {"Ctrl-Z", {"\x1az"}, {{tune_action::suspend, 0}}},
+      {"Ctrl-Z", {"\x1az"}, {{tune_action::suspend, 0}, {other}}},
       {"Esc before an arrow (Alt+Up in rxvt): the arrow, not its letters",
        {"\x1b\x1b[A", "\x1b\x1b[C"},
        {{high, 1}, {low, 1}}},
@@ -243,7 +251,11 @@ TEST(DecodeConsoleKey, KeyRecordsGiveTheSameActionsAsTheTerminal) {
       {0x53, U's', false, tune_action::swap, 0},
       {0x50, U'p', false, tune_action::preset, 0},
       {0xBF, U'?', true, tune_action::help, 0},
-      {0x10, 0, true, none, 0},  // Shift alone
+      {0x10, 0, true, none, 0},    // Shift alone
+      {0x11, 0, false, none, 0},   // Ctrl alone
+      {0x24, 0, false, other, 0},  // Home: no action of its own
+      {0x20, U' ', false, other, 0},
+      {0x58, U'x', false, other, 0},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.key_code);

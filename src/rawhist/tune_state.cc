@@ -117,6 +117,7 @@ tune_outcome react(const tune_state& state, const tune_key& key, const tune_choi
       s.bounds = apply_key(key, s.bounds, choices.suggested);
       break;
     case tune_action::none:
+    case tune_action::other:
     case tune_action::suspend:
       break;
   }
