@@ -50,10 +50,12 @@ LEAVE_SCREEN_WINDOWS = b"\x1b[0m\x1b[?25h\x1b[?1049l"  # no bracketed paste on a
 # "continued", and at the end "exit N" or "signal N". SIGUSR1 makes it take
 # the terminal for itself (the job is then in the background), SIGUSR2 give
 # it back to the job; it reports "foreground shell" or "foreground job".
-# Arguments: STATUS_FD IGNORE_SIGTSTP(0/1) STDIN_FD(-1: the terminal) COMMAND...
+# Arguments: STATUS_FD IGNORE_SIGTSTP(0/1) STDIN_FD(-1: the terminal)
+# CLOSED(standard streams to close, as "0,1"; "-" for none) COMMAND...
 JOB_SHELL = r"""
 import os, signal, sys
 status, ignore_tstp, stdin_fd = int(sys.argv[1]), sys.argv[2] == "1", int(sys.argv[3])
+closed = [int(n) for n in sys.argv[4].split(",") if n != "-"]
 def report(text):
     os.write(status, (text + "\n").encode())
 pid = os.fork()
@@ -69,7 +71,9 @@ if pid == 0:
         os.dup2(stdin_fd, 0)
         os.close(stdin_fd)
     os.close(status)
-    os.execvp(sys.argv[4], sys.argv[4:])
+    for fd in closed:
+        os.close(fd)
+    os.execvp(sys.argv[5], sys.argv[5:])
 try:
     os.setpgid(pid, pid)
 except OSError:
@@ -111,7 +115,7 @@ class Session:
     `image` through a pipe."""
 
     def __init__(self, args, rows=24, columns=80, env=None, stdout=subprocess.PIPE,
-                 ignore_tstp=False, image=None):
+                 ignore_tstp=False, image=None, closed=()):
         self.master, self.slave = pty.openpty()
         set_size(self.slave, rows, columns)
         self.before = termios.tcgetattr(self.slave)
@@ -126,7 +130,8 @@ class Session:
         # error is one; standard output is for the bounds.
         self.proc = subprocess.Popen(
             [sys.executable, "-c", JOB_SHELL, str(status_write), "1" if ignore_tstp else "0",
-             str(image_read), *EMULATOR, RAWHIST, "--tune", *args],
+             str(image_read), ",".join(map(str, closed)) or "-", *EMULATOR, RAWHIST, "--tune",
+             *args],
             stdin=self.slave, stdout=stdout,
             stderr=self.slave if UNDER_WINE else subprocess.PIPE, env=env,
             preexec_fn=controlling_terminal,
@@ -610,6 +615,22 @@ class TuneTest(unittest.TestCase):
             status, out, err = session.finish()
         self.assertEqual((status, err), (1, "rawhist: standard output: No space left on device\n"))
         self.assert_restored(session)
+
+    @unittest.skipUnless(POSIX_HOST, "needs a POSIX terminal")
+    def test_a_closed_standard_stream_is_not_taken_for_the_terminal(self):
+        # Opened where standard output was, the terminal would get the bounds
+        # meant for it, with status 0; where standard input was, the image
+        # would be read from the keyboard.
+        session = Session([SAMPLE, "256"], closed=(1,))
+        session.read_until(b"low 108  high 130")
+        session.send(b"\r")
+        status, _, err = session.finish()
+        self.assertEqual((status, err), (1, "rawhist: standard output: Bad file descriptor\n"))
+        self.assert_restored(session)
+        session = Session(["/dev/stdin", "8"], closed=(0,))
+        status, out, err = session.finish()
+        self.assertEqual((status, out), (1, ""))
+        self.assertTrue(err.startswith("rawhist: cannot open input file '/dev/stdin'"), err)
 
     @unittest.skipIf(UNDER_WINE, "under wine standard error is the console")
     def test_refuses_on_a_dumb_terminal(self):

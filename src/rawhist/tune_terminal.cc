@@ -520,6 +520,17 @@ struct tune_terminal::state {
 
 tune_terminal::tune_terminal() : state_(std::make_unique<state>()) {
   state_->fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  // Opened where a closed standard stream was, the terminal would be taken
+  // for it: the bounds printed on the screen with a success status, or the
+  // image read from the keyboard. It moves above them, and the stream stays
+  // closed.
+  if (state_->fd >= 0 && state_->fd <= STDERR_FILENO) {
+    const int moved = fcntl(state_->fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    const int error = errno;
+    close(state_->fd);
+    state_->fd = moved;
+    errno = error;
+  }
   if (state_->fd < 0 || tcgetattr(state_->fd, &state_->saved) != 0) {
     const int error = errno;
     if (state_->fd >= 0) close(state_->fd);
