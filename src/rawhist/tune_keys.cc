@@ -117,11 +117,10 @@ tune_key sequence_key(std::string_view parameters, char final) {
     if (parameters == "6") return key_of(tune_action::move_high, -10);
     // Insert, Delete, F5 and the like have a number of one or two digits
     // (then perhaps modifiers); the paste markers' 200 and 201 are no key.
-    const std::size_t digits = std::min(parameters.find(';'), parameters.size());
+    const std::string_view number = parameters.substr(0, parameters.find(';'));
     const bool key_number =
-        digits >= 1 && digits <= 2 &&
-        std::all_of(parameters.begin(), parameters.begin() + static_cast<std::ptrdiff_t>(digits),
-                    [](char c) { return c >= '0' && c <= '9'; });
+        !number.empty() && number.size() <= 2 &&
+        std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
     return key_number ? key_of(tune_action::other) : tune_key{};
   }
   if (!parameters.empty() && parameters[0] == '<') {
