@@ -25,8 +25,6 @@ volatile std::sig_atomic_t action_fd = -1;
 std::uint64_t action_line_length = 0;
 char action_name[4097];  // the longest name an answer may give, and its NUL
 
-volatile std::sig_atomic_t received = 0;
-
 }  // namespace
 
 void on_stop_remove(int fd, const std::string& name) {
@@ -50,10 +48,6 @@ void on_stop_keep_whole_lines(int fd, std::uint64_t line_length) {
 void on_stop_leave_alone() {
   const stop_signals_held held;
   action = leave_alone;
-}
-
-void throw_if_stopped() {
-  if (received != 0) throw interrupted{static_cast<int>(received)};
 }
 
 void end_by_signal(int signal_number) {

@@ -82,10 +82,6 @@ class stop_signals_held {
 #endif
 };
 
-// Throws interrupted if a stop signal has been noted rather than acted on
-// (no handler does that now: each ends the process itself).
-void throw_if_stopped();
-
 // Ends the process by `signal_number` with its default action; returns only
 // where that action does not end it.
 void end_by_signal(int signal_number);

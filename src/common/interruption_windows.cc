@@ -136,8 +136,6 @@ void on_stop_leave_alone() {
   state().action = stop_action::leave_alone;
 }
 
-void throw_if_stopped() {}
-
 void end_by_signal(int signal_number) {
   (void)std::signal(signal_number, SIG_DFL);
   (void)std::raise(signal_number);

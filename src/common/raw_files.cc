@@ -343,7 +343,6 @@ input_file::~input_file() {
 
 std::size_t input_file::read_some(std::uint8_t* buffer, std::size_t capacity) {
   for (;;) {
-    throw_if_stopped();
     const long long n = read_fd(fd_, buffer, clamp_count(capacity));
     if (n >= 0) return static_cast<std::size_t>(n);
     const int error = errno;
@@ -506,7 +505,6 @@ void output_file::start() {
 
 void output_file::write_all(const std::uint8_t* data, std::size_t count) {
   while (count > 0) {
-    throw_if_stopped();
     const long long n = write_fd(fd_, data, clamp_count(count));
     const int error = n < 0 ? errno : EIO;
     if (n < 0 && error == EINTR) continue;

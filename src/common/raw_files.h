@@ -44,8 +44,7 @@ class input_source {
   // The size a regular file reports now.
   virtual std::uint64_t size_now() const = 0;
   // Reads up to `capacity` bytes; returns how many came in, 0 only at the end
-  // of the input. Throws failure on a read error, and interrupted where a
-  // stop signal has been noted (Windows).
+  // of the input. Throws failure on a read error.
   virtual std::size_t read_some(std::uint8_t* buffer, std::size_t capacity) = 0;
   // Counts the bytes from the current position to the end of the input
   // where that end is known, using `scratch` for reads: what a regular
@@ -131,8 +130,7 @@ class output_file {
   // gone. Throws failure if it cannot be emptied.
   void start();
 
-  // Writes all `count` bytes or throws (a full disk included). Throws
-  // interrupted where a stop signal has been noted (Windows).
+  // Writes all `count` bytes or throws failure (a full disk included).
   void write_all(const std::uint8_t* data, std::size_t count);
 
   // From here on a stop signal cuts a regular file back to whole lines of

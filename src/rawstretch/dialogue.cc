@@ -6,7 +6,6 @@
 
 #include "console.h"
 #include "failure.h"
-#include "interruption.h"
 #include "numbers.h"
 #include "quote.h"
 
@@ -50,7 +49,6 @@ int answer_reader::read_byte() {
 #endif
   unsigned char byte = 0;
   for (;;) {
-    throw_if_stopped();
     const long n = read_fd(fileno(answers_), &byte);
     if (n == 1) return byte;
     if (n == 0) {
@@ -79,7 +77,6 @@ int answer_reader::next_byte() {
 }
 
 void write_prompt(std::FILE* console, const char* prompt) {
-  throw_if_stopped();
   errno = 0;
   if (std::fputs(prompt, console) == EOF || std::fflush(console) == EOF) {
     const int error = errno != 0 ? errno : EIO;

@@ -49,7 +49,7 @@ class answer_reader {
       : answers_(answers), blank_limit_(blank_limit) {}
 
   // The next byte, or EOF at the end of the answers. Throws failure on a read
-  // error, and interrupted where a stop signal has been noted (Windows).
+  // error.
   int next_byte();
 
   std::FILE* stream() const { return answers_; }

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "failure.h"
-#include "interruption.h"
 #include "quote.h"
 
 namespace rawstretch {
@@ -14,7 +13,6 @@ namespace rawstretch {
 void progress_writer::lines_before(std::uint64_t end_line) {
   end_line = std::min<std::uint64_t>(end_line, max_lines);
   for (; next_ < end_line; next_ += progress_interval) {
-    throw_if_stopped();
     errno = 0;
     if (std::fprintf(console_, "%llu\n", static_cast<unsigned long long>(next_)) < 0 ||
         std::fflush(console_) == EOF) {
@@ -73,9 +71,6 @@ void stretch_pass(input_source& in, output_file& out, std::int32_t line_length,
     // A write error, a read error or an unwritable console: the output
     // keeps the whole lines written so far.
     throw failure(f.status(), f.what_failed(), joined(f.why(), keep_whole_lines(out, line_length)));
-  } catch (const interrupted&) {
-    (void)keep_whole_lines(out, line_length);
-    throw;
   }
   // The empty lines of a line length of 0 are all complete at once.
   progress.lines_before(reader.full_lines());

@@ -20,7 +20,7 @@ constexpr std::int64_t progress_interval = 100;
 // Writes "<index>\n" progress lines to the console and flushes each one, so
 // that a terminal or a program reading a pipe sees it at once (there are at
 // most max_lines / progress_interval of them). Throws failure if the console
-// cannot be written, and interrupted where a stop signal has been noted.
+// cannot be written.
 class progress_writer {
  public:
   explicit progress_writer(std::FILE* console) : console_(console) {}

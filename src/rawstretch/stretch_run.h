@@ -9,8 +9,8 @@ namespace rawstretch {
 
 // Holds the dialogue on `answers` and `console`, then stretches the input
 // image into the output file. Returns normally only when every byte reached
-// the output file and the console; otherwise throws failure, or interrupted
-// after a stop signal. The input file is opened before the output file, the
+// the output file and the console; otherwise throws failure (a stop signal
+// ends the process from its handler). The input file is opened before the output file, the
 // output is never the input, and an existing output keeps its contents until
 // the bounds have been read: a run that stops before its pass leaves it as
 // it was, and removes an output file that it created.
