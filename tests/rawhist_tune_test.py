@@ -53,7 +53,7 @@ LEAVE_SCREEN_WINDOWS = b"\x1b[0m\x1b[?25h\x1b[?1049l"  # no bracketed paste on a
 # Arguments: STATUS_FD IGNORE_SIGTSTP(0/1) STDIN_FD(-1: the terminal)
 # CLOSED(standard streams to close, as "0,1"; "-" for none) COMMAND...
 JOB_SHELL = r"""
-import os, signal, sys
+import os, select, signal, sys
 status, ignore_tstp, stdin_fd = int(sys.argv[1]), sys.argv[2] == "1", int(sys.argv[3])
 closed = [int(n) for n in sys.argv[4].split(",") if n != "-"]
 def report(text):
@@ -82,21 +82,36 @@ signal.signal(signal.SIGTTOU, signal.SIG_IGN)
 def foreground(group, name):
     os.tcsetpgrp(0, group)
     report(f"foreground {name}")
+# Waiting in waitpid() would miss a SIGUSR1 that comes just before the call
+# (its handler would run only once the job changed again): the shell waits
+# in select() on a pipe that every signal's low-level handler writes to,
+# then looks at the job without blocking.
+wake_read, wake_write = os.pipe()
+os.set_blocking(wake_write, False)
+signal.set_wakeup_fd(wake_write)
+signal.signal(signal.SIGCHLD, lambda *_: None)
 signal.signal(signal.SIGUSR1, lambda *_: foreground(os.getpgrp(), "shell"))
 signal.signal(signal.SIGUSR2, lambda *_: foreground(pid, "job"))
 report(f"pid {pid}")
-while True:
-    _, how = os.waitpid(pid, os.WUNTRACED | os.WCONTINUED)
-    if os.WIFSTOPPED(how):
-        report(f"stopped {os.WSTOPSIG(how)}")
-    elif os.WIFCONTINUED(how):
-        report("continued")
-    elif os.WIFSIGNALED(how):
-        report(f"signal {os.WTERMSIG(how)}")
-        break
-    else:
-        report(f"exit {os.WEXITSTATUS(how)}")
-        break
+ended = False
+while not ended:
+    while not ended:
+        got, how = os.waitpid(pid, os.WNOHANG | os.WUNTRACED | os.WCONTINUED)
+        if got == 0:
+            break
+        if os.WIFSTOPPED(how):
+            report(f"stopped {os.WSTOPSIG(how)}")
+        elif os.WIFCONTINUED(how):
+            report("continued")
+        elif os.WIFSIGNALED(how):
+            report(f"signal {os.WTERMSIG(how)}")
+            ended = True
+        else:
+            report(f"exit {os.WEXITSTATUS(how)}")
+            ended = True
+    if not ended:
+        select.select([wake_read], [], [])
+        os.read(wake_read, 4096)
 """
 
 
