@@ -907,9 +907,9 @@ class EarlyEndTest(ToolTestCase):
                          "rawstretch: standard output: Broken pipe\n")
         self.assertFalse(os.path.exists(self.path("new.raw")))
 
-    def test_input_larger_than_4_gib(self):
-        # Offsets beyond 32 bits, for the 32-bit builds: a sparse file read up
-        # to the line cap.
+    def test_a_file_over_4_gib_is_read_up_to_the_line_cap(self):
+        # A size beyond 32 bits, for the 32-bit builds: the first 10,000 bytes
+        # of a sparse file are used, the rest left alone.
         with open(self.path("big.raw"), "wb") as f:
             f.write(bytes(range(256)) * 40)
             f.truncate(5 * 2**30 + 3)

@@ -207,9 +207,9 @@ class RawhistTest(ScratchFolderTestCase):
                 self.assertEqual((status, err), (0, ""))
                 beyond_cap = length == 0 or len(data) // length > 10000
                 if beyond_cap:
-                    # A pipe is not read past the lines used: it may never end.
-                    self.assertIn("(the rest of the input was not read: it is not a file "
-                                  "whose end is known)", field(from_pipe, "Image"))
+                    # A pipe is not counted past the lines used: it may never end.
+                    self.assertIn("(the input had not ended after the lines used: the rest was "
+                                  "not counted)", field(from_pipe, "Image"))
                     from_pipe = from_pipe.replace(field(from_pipe, "Image"),
                                                   field(from_file, "Image"))
                 self.assertEqual(from_pipe.split("\n", 1)[1], from_file.split("\n", 1)[1])
@@ -249,7 +249,7 @@ class RawhistTest(ScratchFolderTestCase):
                 out = proc.stdout.decode()
                 if image:
                     self.assertIn(image, field(out, "Image"))
-                    self.assertIn("the rest of the input was not read", field(out, "Image"))
+                    self.assertIn("the rest was not counted", field(out, "Image"))
 
     @unittest.skipUnless(POSIX_HOST, "needs a named pipe")
     def test_standard_input_from_a_named_pipe_whose_writer_has_gone(self):
@@ -296,9 +296,9 @@ class RawhistTest(ScratchFolderTestCase):
             for stream in (proc.stdin, proc.stdout, proc.stderr):
                 stream.close()
         self.assertEqual((status, err), (0, ""))
-        self.assertIn("the rest of the input was not read", field(out, "Image"))
+        self.assertIn("the rest was not counted", field(out, "Image"))
 
-    def test_input_larger_than_4_gib(self):
+    def test_bytes_past_4_gib_are_skipped_by_the_size_and_counted(self):
         # Offsets beyond 32 bits, for the 32-bit builds: the rest of a sparse
         # file is skipped by its size, and counted exactly.
         size = 5 * 2**30 + 3

@@ -56,8 +56,8 @@ std::string text_report(const report_request& request, const image_summary& imag
   std::string r = "File: " + shown(request.file) + "\n";
   r += "Image: " + count_of(image.line_length, "pixel") + " per line x " +
        count_of(image.lines, "full line") + " = " + count_of(pixels, "pixel") + " (" +
-       (image.rest_unread ? std::string("the rest of the input was not read: it is not a file "
-                                        "whose end is known")
+       (image.rest_not_counted
+            ? std::string("the input had not ended after the lines used: the rest was not counted")
                           : count_of(image.ignored_bytes, "trailing byte") + " ignored") +
        ")\n";
   if (request.stretch) {

@@ -17,9 +17,9 @@ struct image_summary {
   std::uint64_t line_length = 0;
   std::uint64_t lines = 0;          // full lines counted
   std::uint64_t ignored_bytes = 0;  // partial last line, lines beyond the cap
-  // The input went on beyond the lines counted and was not read to its end
-  // (it may never end), so ignored_bytes counts only what was read.
-  bool rest_unread = false;
+  // The input had not ended after the lines counted (it may never end): what
+  // followed them was not counted, and ignored_bytes leaves it out.
+  bool rest_not_counted = false;
 };
 
 // What the report says besides the counts.

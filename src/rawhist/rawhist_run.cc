@@ -136,7 +136,7 @@ void run_rawhist(const std::vector<std::string>& args, std::FILE* out) {
   image.lines = reader.full_lines();
   // Only the text report counts what lies beyond the lines used, and only
   // where the input's end is known: an endless input must still end the run.
-  if (options.report && !options.tsv) image.rest_unread = !reader.skip_rest();
+  if (options.report && !options.tsv) image.rest_not_counted = !reader.skip_rest();
   image.ignored_bytes = reader.ignored_bytes();
   if (options.print_bounds || options.tune) {
     std::string why;
