@@ -7,9 +7,13 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "stretch_table.h"
-
 namespace rawstretch {
+
+// The run's per-byte mapping, what every map kernel reads: byte v of the
+// input becomes out[v], in 1..254 (make_stretch_table).
+struct stretch_table {
+  std::uint8_t out[256];
+};
 
 // The two levels typed by the user, taken as typed: high may lie below low
 // (the image is inverted) and either may lie outside 0..255.

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "stretch_table.h"
+#include "level_mapping.h"
 
 namespace rawstretch {
 

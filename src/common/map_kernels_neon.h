@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "stretch_table.h"
+#include "level_mapping.h"
 
 #if defined(__aarch64__) && defined(__ARM_NEON)
 #define RAWSTRETCH_NEON 1

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "level_mapping.h"
-#include "stretch_table.h"
 
 namespace rawstretch {
 

@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "stretch_table.h"
+#include "level_mapping.h"
 #include "x86_features.h"
 
 #if RAWSTRETCH_X86

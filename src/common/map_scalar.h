@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "stretch_table.h"
+#include "level_mapping.h"
 
 namespace rawstretch {
 
