@@ -111,7 +111,7 @@ std::string quoted(const std::string& name) {
   return out.empty() ? "''" : out;
 }
 
-std::string shown(const std::string& name) {
+std::string quoted_if_needed(const std::string& name) {
   static const char safe[] = "%+,-./:=@_";
   bool plain = !name.empty();
   for (std::size_t i = 0; plain && i < name.size();) {

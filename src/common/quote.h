@@ -17,7 +17,7 @@ std::string quoted(const std::string& name);
 
 // The name as it is when it needs no quoting (letters, digits, %+,-./:=@_
 // and printable UTF-8), otherwise quoted(name).
-std::string shown(const std::string& name);
+std::string quoted_if_needed(const std::string& name);
 
 }  // namespace rawstretch
 

@@ -75,7 +75,7 @@ TEST(QuotedTest, NamesComeOutAsAShellWouldTakeThemBack) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.quoted);
     EXPECT_EQ(quoted(row.name), row.quoted);
-    EXPECT_EQ(shown(row.name), row.shown);
+    EXPECT_EQ(quoted_if_needed(row.name), row.shown);
   }
 }
 

@@ -53,7 +53,7 @@ std::optional<stretch_bounds> suggested_bounds(const level_counts& counts, doubl
 std::string text_report(const report_request& request, const image_summary& image,
                         const level_counts& counts) {
   const std::uint64_t pixels = counts.total();
-  std::string r = "File: " + shown(request.file) + "\n";
+  std::string r = "File: " + quoted_if_needed(request.file) + "\n";
   r += "Image: " + count_of(image.line_length, "pixel") + " per line x " +
        count_of(image.lines, "full line") + " = " + count_of(pixels, "pixel") + " (" +
        (image.rest_not_counted

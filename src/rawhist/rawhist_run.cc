@@ -144,10 +144,10 @@ void run_rawhist(const std::vector<std::string>& args, std::FILE* out) {
         suggested_bounds(counts, options.clip_percent, &why);
     if (options.print_bounds) {
       if (!suggested)
-        throw failure(exit_io_error, shown(options.file), "no bounds to suggest: " + why);
+        throw failure(exit_io_error, quoted_if_needed(options.file), "no bounds to suggest: " + why);
       return write_bounds(out, *suggested);
     }
-    if (counts.total() == 0) throw failure(exit_io_error, shown(options.file), "no pixels to show");
+    if (counts.total() == 0) throw failure(exit_io_error, quoted_if_needed(options.file), "no pixels to show");
     // Equal suggested bounds are where the view starts all the same: it
     // shows what they do.
     const stretch_bounds start_at =
