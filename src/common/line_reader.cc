@@ -82,7 +82,7 @@ line_reader::piece line_reader::next() {
 line_reader::piece line_reader::hand_out(std::uint8_t* data, std::size_t size) {
   const std::uint64_t start = delivered_;
   delivered_ += size;
-  return {data, size, tally_.whole_in(start, size)};
+  return {data, size, tally_.bytes_up_to_last_line_end(start, size)};
 }
 
 void line_reader::reached_end_of_input() {

@@ -40,8 +40,8 @@ class line_tally {
   std::uint64_t ignored_bytes() const { return read_ - whole_line_bytes() + skipped_; }
 
   // For bytes [start, start + size) of the image: how many of them, from
-  // `start`, end where a line ends (0 if no line ends among them).
-  std::size_t whole_in(std::uint64_t start, std::size_t size) const;
+  // `start`, go up to the last line end among them (0 if none ends there).
+  std::size_t bytes_up_to_last_line_end(std::uint64_t start, std::size_t size) const;
 
  private:
   std::uint64_t line_length_;

@@ -83,7 +83,7 @@ TEST(LineTallyTest, WholeBytesOfAPiece) {
   for (const auto& row : rows) {
     SCOPED_TRACE("line length " + std::to_string(row.line_length) + ", bytes " +
                  std::to_string(row.start) + " + " + std::to_string(row.size));
-    EXPECT_EQ(line_tally(row.line_length).whole_in(row.start, row.size), row.whole);
+    EXPECT_EQ(line_tally(row.line_length).bytes_up_to_last_line_end(row.start, row.size), row.whole);
   }
 }
 
