@@ -10,6 +10,7 @@ tests that need POSIX behaviour of the program (pipes as image files,
 /dev/full, terminals) are skipped.
 """
 
+import contextlib
 import fcntl
 import os
 import resource
@@ -68,6 +69,30 @@ def progress(lines):
 def pattern(size, seed=1):
     """Bytes covering every level, in an order that differs line to line."""
     return bytes((i * 131 + seed * 7 + (i >> 8)) & 0xFF for i in range(size))
+
+
+@contextlib.contextmanager
+def small_file_system(test, size):
+    """A tmpfs of `size` mounted on a folder of `test`'s scratch folder, named
+    relative to it, and unmounted afterwards. Mounting needs root (or a user
+    namespace of one's own, as the 32-bit wine suite under QEMU has): the test
+    is skipped where it cannot mount, unless RAWSTRETCH_REQUIRE_MOUNT is set
+    (CI, as root), which makes that a failure."""
+    name = "small"
+    folder = test.path(name)
+    os.mkdir(folder)
+    mount = subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={size}", "tmpfs", folder],
+                           capture_output=True, text=True)
+    if mount.returncode != 0:
+        reason = f"cannot mount a small file system (needs root): {mount.stderr.strip()}"
+        if os.environ.get("RAWSTRETCH_REQUIRE_MOUNT"):
+            test.fail(reason)
+        test.skipTest(reason)
+    try:
+        yield name
+    finally:
+        subprocess.run(["umount", folder], check=True)
+        os.rmdir(folder)
 
 
 class Result:
@@ -760,6 +785,26 @@ class EarlyEndTest(ToolTestCase):
                 lines = limit // 1000
                 self.assertEqual(self.read("out.raw"),
                                  stretched(data[:lines * 1000], 1000, 0, 255))
+
+    @unittest.skipUnless(os.name == "posix", "mounts a small file system on a Linux host")
+    def test_full_file_system_cuts_the_output_back_to_whole_lines(self):
+        # The output on a file system of 100 KiB (102,400 bytes): the write
+        # that fills it stores part of its bytes, whether it then reports
+        # that part (Linux) or a failure (Windows), and the output is cut
+        # back to the whole lines the file holds.
+        data = pattern(200077)
+        self.write("in.raw", data)
+        for line_length, consequence in ((1000, "cut back to 102 whole lines"),
+                                         (1024, "holds 100 whole lines (no cut was needed)")):
+            with self.subTest(line_length=line_length), small_file_system(self, "100k") as small:
+                output = f"{small}/full.raw"
+                result = run_tool(f"in.raw {line_length} {output} 0 255", self.dir)
+                self.assertEqual(result.status, 1)
+                self.assertEqual(result.stderr,
+                                 f"rawstretch: error writing output file '{output}': No space left "
+                                 f"on device; output file '{output}' {consequence}\n")
+                kept = 102400 // line_length * line_length
+                self.assertEqual(self.read(output), stretched(data[:kept], line_length, 0, 255))
 
     def start(self, stdout=subprocess.PIPE, no_core=False):
         def no_core_file():

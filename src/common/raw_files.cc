@@ -123,11 +123,19 @@ long long read_fd(int fd, void* buffer, io_count count) { return _read(fd, buffe
 // A write to a regular file, or a cut, is held against a stop, whose
 // clean-up runs on a thread of its own and must not meet it half done; a
 // write to a pipe or device is not, since it may wait for ever and a stop
-// must still end it (and does nothing to such an output).
+// must still end it (and does nothing to such an output). A file is written
+// with WriteFile itself, so that its error is known: the C runtime under
+// wine reports a full disk as EINVAL.
 long long write_fd(int fd, const void* buffer, io_count count) {
-  if (GetFileType(handle_of(fd)) != FILE_TYPE_DISK) return _write(fd, buffer, count);
+  const HANDLE handle = handle_of(fd);
+  if (GetFileType(handle) != FILE_TYPE_DISK) return _write(fd, buffer, count);
   const stop_signals_held held;
-  return _write(fd, buffer, count);
+  DWORD written = 0;
+  if (!WriteFile(handle, buffer, count, &written, nullptr)) {
+    errno = errno_from(GetLastError());
+    return -1;
+  }
+  return written;
 }
 int close_fd(int fd) { return _close(fd); }
 bool is_tty(int fd) { return _isatty(fd) != 0; }
@@ -513,6 +521,15 @@ void output_file::write_all(const std::uint8_t* data, std::size_t count) {
     count -= static_cast<std::size_t>(n);
     written_ += static_cast<std::uint64_t>(n);
   }
+}
+
+std::uint64_t output_file::size_now() const {
+  stat_buffer st;
+  if (stat_fd(fd_, &st) != 0) {
+    const int error = errno;
+    throw io_failure("cannot examine output file " + quoted(name_), error);
+  }
+  return st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
 }
 
 void output_file::truncate(std::uint64_t length) {

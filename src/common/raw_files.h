@@ -130,16 +130,21 @@ class output_file {
   // gone. Throws failure if it cannot be emptied.
   void start();
 
-  // Writes all `count` bytes or throws failure (a full disk included).
+  // Writes all `count` bytes or throws failure (a full disk included). A
+  // write that fails may have stored part of its bytes.
   void write_all(const std::uint8_t* data, std::size_t count);
 
   // From here on a stop signal cuts a regular file back to whole lines of
   // `line_length` bytes (see interruption.h), until close().
   void keep_whole_lines_on_stop(std::uint64_t line_length);
 
-  // Bytes written since start(), including those of a write_all() that
-  // failed part of the way.
+  // Bytes that the writes since start() reported written. A write that
+  // failed may have stored more: see size_now().
   std::uint64_t written() const { return written_; }
+
+  // The size of a regular file now: after a failed write, what it holds.
+  // Throws failure if the system does not tell it.
+  std::uint64_t size_now() const;
 
   // Cuts the file back to `length` bytes. Throws if the file cannot be cut
   // (it is not a regular file, for one).
