@@ -31,6 +31,7 @@ EXE = None
 EMULATOR = shlex.split(os.environ.get("RAWSTRETCH_EMULATOR", ""))
 WINDOWS_TARGET = os.name == "nt" or any("wine" in word for word in EMULATOR)
 POSIX_HOST = os.name == "posix" and not WINDOWS_TARGET
+UNDER_WINE = any("wine" in word for word in EMULATOR)
 # Windows refuses to open a directory as a file rather than reporting it.
 DIRECTORY_REASON = "Permission denied" if WINDOWS_TARGET else "Is a directory"
 
@@ -589,26 +590,53 @@ class FailureTest(ToolTestCase):
                               "'in.raw'; refusing to overwrite it",
                               stdout=PROMPTS_BEFORE_BOUNDS)
 
-    @unittest.skipIf(WINDOWS_TARGET, "wine gives the standard streams no file identity")
     def test_output_naming_the_console_streams_is_refused(self):
-        # Standard output redirected to the output file would mix the prompts
-        # into the image; the answers file would be overwritten.
-        self.write("answers.txt", b"in.raw 4 answers.txt 0 255\n")
-        with open(self.path("answers.txt"), "rb") as answers:
-            proc = subprocess.run(EMULATOR + [EXE], stdin=answers, capture_output=True,
-                                  cwd=self.dir, timeout=120)
-        self.assertEqual(proc.returncode, 2)
-        self.assertEqual(proc.stderr.decode().replace("\r\n", "\n"),
-                         "rawstretch: output file 'answers.txt': is the standard input, which "
-                         "holds the answers; refusing to overwrite it\n")
-        self.assertEqual(self.read("answers.txt"), b"in.raw 4 answers.txt 0 255\n")
-        with open(self.path("so.raw"), "wb") as console:
-            result = run_tool("in.raw 4 so.raw 0 255", self.dir, stdout=console)
-        self.assertEqual(result.status, 2)
-        self.assertEqual(result.stderr, "rawstretch: output file 'so.raw': is the standard output, "
-                                        "where the prompts go; refusing to write the image into it\n")
-        self.assertEqual(self.read("so.raw").decode().replace("\r\n", "\n"),
-                         PROMPTS_BEFORE_BOUNDS)
+        # A file that a standard stream is redirected to: the answers would
+        # be overwritten, the prompts or the messages mixed into the image.
+        # wine identifies such a stream only in part (its file id, not its
+        # volume): where that id is the output's, it may be the output, and
+        # is refused as such.
+        verb, why = (("may be", " (the system did not fully identify that stream)")
+                     if UNDER_WINE else ("is", ""))
+        rows = [
+            # the stream, the file it is redirected to, what it is, the refusal
+            ("stdin", "answers.txt", "the standard input, which holds the answers",
+             "refusing to overwrite it"),
+            ("stdout", "log.txt", "the standard output, where the prompts go",
+             "refusing to write the image into it"),
+            ("stderr", "err.txt", "the standard error, where messages go",
+             "refusing to write the image into it"),
+        ]
+        for stream, name, what, refusal in rows:
+            for output in (name, "old.raw"):
+                with self.subTest(stream=stream, output=output):
+                    answers = f"in.raw 4 {output} 0 255\n".encode()
+                    self.write(name, answers if stream == "stdin" else b"")
+                    self.write("old.raw", self.ORIGINAL)
+                    with open(self.path(name), "rb" if stream == "stdin" else "wb") as f:
+                        files = {"stdout": subprocess.PIPE, "stderr": subprocess.PIPE, stream: f}
+                        proc = subprocess.run(EMULATOR + [EXE], **files, cwd=self.dir,
+                                              input=None if stream == "stdin" else answers,
+                                              timeout=120)
+                    # What the run wrote to its streams, the redirected one
+                    # read back from its file.
+                    written = {"stdout": proc.stdout, "stderr": proc.stderr}
+                    if stream != "stdin":
+                        written[stream] = self.read(name)
+                    written = {k: v.decode("utf-8", "replace").replace("\r\n", "\n")
+                               for k, v in written.items()}
+                    if output == "old.raw":
+                        # Another file: the stream does not stand in its way.
+                        self.assertEqual((proc.returncode, written["stderr"]), (0, ""))
+                        self.assertEqual(self.read("old.raw"), stretched(self.data, 4, 0, 255))
+                        continue
+                    self.assertEqual(proc.returncode, 2)
+                    self.assertEqual(written["stderr"], f"rawstretch: output file '{name}': "
+                                     f"{verb} {what}{why}; {refusal}\n")
+                    self.assertEqual(written["stdout"], PROMPTS_BEFORE_BOUNDS)
+                    if stream == "stdin":
+                        self.assertEqual(self.read(name), answers)
+                    self.assertEqual(self.read("old.raw"), self.ORIGINAL)
 
     @unittest.skipUnless(POSIX_HOST, "needs /dev/stdin, /dev/stdout and terminals")
     def test_output_naming_a_console_stream_of_any_kind_is_refused(self):

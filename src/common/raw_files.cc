@@ -147,6 +147,17 @@ int truncate_fd(int fd, std::uint64_t length) {
   return error == 0 ? 0 : -1;
 }
 
+// The volume serial number and the 128-bit file id of the file open as
+// `handle`, where the system gives them (Windows 8 and later).
+std::optional<FILE_ID_INFO> file_id_info(HANDLE handle) {
+  FILE_ID_INFO info;
+  if (handle == INVALID_HANDLE_VALUE ||
+      !GetFileInformationByHandleEx(handle, FileIdInfo, &info, sizeof info)) {
+    return std::nullopt;
+  }
+  return info;
+}
+
 std::optional<file_identity> identity_of(int fd, const stat_buffer&) {
   // st_ino is always 0 on Windows; the volume serial number and the file id
   // identify the file instead: 128 bits where the volume gives them
@@ -157,15 +168,31 @@ std::optional<file_identity> identity_of(int fd, const stat_buffer&) {
     return std::nullopt;
   }
   std::optional<std::array<std::uint8_t, 16>> file_id;
-  FILE_ID_INFO id_info;
-  if (GetFileInformationByHandleEx(handle, FileIdInfo, &id_info, sizeof id_info)) {
+  if (const std::optional<FILE_ID_INFO> id_info = file_id_info(handle)) {
     file_id.emplace();
-    static_assert(sizeof id_info.FileId.Identifier == 16, "a 128-bit file id");
-    std::memcpy(file_id->data(), id_info.FileId.Identifier, 16);
+    static_assert(sizeof id_info->FileId.Identifier == 16, "a 128-bit file id");
+    std::memcpy(file_id->data(), id_info->FileId.Identifier, 16);
   }
   return windows_file_identity(info.dwVolumeSerialNumber,
                                (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow,
                                file_id);
+}
+
+// Whether the files open as `a` and `b` are the same by their file ids:
+// different ids are different files; equal ones are the same file where
+// both volumes are known, and cannot tell where one is not (wine gives the
+// standard handles it inherits from a Linux parent a volume serial of 0).
+// A file system that has no such ids gives zeros, which tell nothing.
+same_file same_by_file_id(HANDLE a, HANDLE b) {
+  const std::optional<FILE_ID_INFO> x = file_id_info(a);
+  const std::optional<FILE_ID_INFO> y = file_id_info(b);
+  constexpr std::array<std::uint8_t, 16> no_id{};
+  if (!x || !y || std::memcmp(x->FileId.Identifier, no_id.data(), 16) == 0) {
+    return same_file::cannot_tell;
+  }
+  if (std::memcmp(x->FileId.Identifier, y->FileId.Identifier, 16) != 0) return same_file::no;
+  if (x->VolumeSerialNumber == 0 || y->VolumeSerialNumber == 0) return same_file::cannot_tell;
+  return x->VolumeSerialNumber == y->VolumeSerialNumber ? same_file::yes : same_file::no;
 }
 #else
 using stat_buffer = struct stat;
@@ -530,6 +557,24 @@ std::uint64_t output_file::size_now() const {
     throw io_failure("cannot examine output file " + quoted(name_), error);
   }
   return st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+}
+
+same_file output_file::is_stream(std::FILE* stream) const {
+  const std::optional<file_identity> stream_identity = identity_of_stream(stream);
+  if (identity_ && stream_identity) {
+    return *identity_ == *stream_identity ? same_file::yes : same_file::no;
+  }
+#ifdef _WIN32
+  // Only a file on a disk can be a regular output, not a pipe or a device
+  // (the console, NUL); and a file this run made is no stream it was given.
+  const int fd = fileno(stream);
+  if (!regular_ || created_ || fd < 0 || GetFileType(handle_of(fd)) != FILE_TYPE_DISK) {
+    return same_file::no;
+  }
+  return same_by_file_id(handle_of(fd_), handle_of(fd));
+#else
+  return same_file::no;
+#endif
 }
 
 void output_file::truncate(std::uint64_t length) {

@@ -92,6 +92,10 @@ class input_file final : public input_source {
 // The identity of the file or pipe behind `stream`, if the system tells it.
 std::optional<file_identity> identity_of_stream(std::FILE* stream);
 
+// Whether two open files are the same file, where the system may tell only
+// part of what identifies them.
+enum class same_file { no, yes, cannot_tell };
+
 // The identity of the file `name` denotes (links followed), if it exists and
 // the system tells it without opening it (POSIX); opening could wait or
 // connect (a named pipe). Always empty on Windows.
@@ -125,6 +129,13 @@ class output_file {
   bool is_terminal() const { return terminal_; }
   // Empty if the system could not tell it.
   const std::optional<file_identity>& identity() const { return identity_; }
+
+  // Whether this output is the file or pipe behind `stream`. Where the
+  // system identifies a regular output but the stream only in part (wine
+  // gives the standard handles it inherits from Linux a file id but no
+  // volume), a file id that differs tells them apart, and one that matches
+  // cannot tell.
+  same_file is_stream(std::FILE* stream) const;
 
   // Empties an existing regular file: from here on its earlier contents are
   // gone. Throws failure if it cannot be emptied.
