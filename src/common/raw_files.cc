@@ -138,7 +138,21 @@ long long write_fd(int fd, const void* buffer, io_count count) {
   return written;
 }
 int close_fd(int fd) { return _close(fd); }
-bool is_tty(int fd) { return _isatty(fd) != 0; }
+// A console is what takes console modes (_isatty() is also true for NUL and
+// every other character device). GetConsoleMode needs a handle open for
+// reading; one open for writing alone, as an output is, is a console if it
+// takes a console write of nothing: of text (CON, CONOUT$) or of input
+// records (CONIN$).
+bool is_tty(int fd) {
+  const HANDLE handle = handle_of(fd);
+  DWORD mode = 0;
+  if (GetConsoleMode(handle, &mode)) return true;
+  if (GetFileType(handle) != FILE_TYPE_CHAR) return false;
+  DWORD written = 0;
+  INPUT_RECORD record{};
+  return WriteConsoleW(handle, L"", 0, &written, nullptr) ||
+         WriteConsoleInputW(handle, &record, 0, &written);
+}
 long long seek_fd(int fd, long long offset, int whence) { return _lseeki64(fd, offset, whence); }
 int truncate_fd(int fd, std::uint64_t length) {
   const stop_signals_held held;

@@ -125,7 +125,7 @@ class output_file {
   const std::string& name() const { return name_; }
   // False for a pipe or device, which truncate() cannot cut.
   bool is_regular() const { return regular_; }
-  // True for a terminal (a console on Windows).
+  // True for a terminal (on Windows, a console: what GetConsoleMode takes).
   bool is_terminal() const { return terminal_; }
   // Empty if the system could not tell it.
   const std::optional<file_identity>& identity() const { return identity_; }

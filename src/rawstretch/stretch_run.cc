@@ -87,14 +87,17 @@ void run_stretch(std::FILE* answers_stream, std::FILE* console) {
   check_output_is_not_a_console_stream(
       settings.output_name, [&output](std::FILE* stream) { return output.is_stream(stream); },
       answers_stream, console);
-#ifndef _WIN32
   // The image's bytes would act on a terminal as escapes (/dev/tty, which
-  // is no standard stream by its identity).
+  // is no standard stream by its identity), and on a Windows console (CON,
+  // CONOUT$) as text.
   if (output.is_terminal()) {
-    throw answer_failure("output file " + quoted(settings.output_name),
-                         "is a terminal; refusing to write the image to it");
-  }
+#ifdef _WIN32
+    const char* why = "is a console; refusing to write the image to it";
+#else
+    const char* why = "is a terminal; refusing to write the image to it";
 #endif
+    throw answer_failure("output file " + quoted(settings.output_name), why);
+  }
   const stretch_bounds bounds = ask_bounds(answers, console);
   start_after_answers(input, answers_stream);
   // Only now, with every answer valid and the input in place, is an
