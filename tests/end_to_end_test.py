@@ -155,14 +155,23 @@ class DialogueTest(ToolTestCase):
         self.assertSucceeded(result)
         self.assertEqual(self.read("out.raw"), stretched(pattern(64 * 3), 64, 0, 255))
 
-    def test_devices_as_the_output(self):
-        null = "NUL" if WINDOWS_TARGET else "/dev/null"
-        for answers, progress_lines in ((f"in.raw 64 {null} 0 255", "0\n"),
-                                        (f"{null} 64 {null} 0 255", "")):
-            with self.subTest(answers=answers):
-                result = run_tool(answers, self.dir)
-                self.assertSucceeded(result)
-                self.assertEqual(result.stdout, PROMPTS + progress_lines)
+    def test_devices_as_the_input_or_the_output(self):
+        # A device cannot be the same file as a file on a disk: the null
+        # device as the input gives an empty output.
+        nulls = ["NUL", "\\\\.\\NUL"] if WINDOWS_TARGET else ["/dev/null"]
+        for null in nulls:
+            for answers, progress_lines in ((f"in.raw 64 {null} 0 255", "0\n"),
+                                            (f"{null} 64 {null} 0 255", ""),
+                                            (f"{null} 64 new.raw 0 255", ""),
+                                            (f"{null} 64 old.raw 0 255", "")):
+                with self.subTest(answers=answers):
+                    self.write("old.raw", b"old contents")
+                    result = run_tool(answers, self.dir)
+                    self.assertSucceeded(result)
+                    self.assertEqual(result.stdout, PROMPTS + progress_lines)
+            self.assertEqual(self.read("new.raw"), b"")
+            self.assertEqual(self.read("old.raw"), b"")
+            os.remove(self.path("new.raw"))
 
     def test_command_line_arguments_are_ignored(self):
         result = run_tool("in.raw 64 out.raw 0 255", self.dir, args=["--help", "x.raw", "-v"])

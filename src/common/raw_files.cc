@@ -516,7 +516,8 @@ output_file::output_file(const std::string& name, const input_file& input)
   regular_ = is_regular_file(st);
   terminal_ = is_tty(fd_);
   identity_ = identity_of(fd_, st);
-  if (regular_) {
+  // A device or pipe as the input (NUL, /dev/null) is no regular file.
+  if (regular_ && input.is_regular()) {
     try {
       check_output_is_not_input(input.identity(), identity_, input.name(), name);
     } catch (const failure&) {

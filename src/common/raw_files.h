@@ -25,8 +25,9 @@ struct file_identity {
 
 // Refuses an output that is the input: throws failure (exit_bad_answer) if
 // the two identities are equal, and (exit_io_error) if either could not be
-// read, so that the check is never skipped. Only a regular output file is
-// checked: a device or pipe (/dev/null, NUL, CON) holds nothing to lose.
+// read, so that the check is never skipped. Only a regular output file and a
+// regular input are checked: a device or pipe (/dev/null, NUL) holds nothing
+// to lose, and is never the same file as a regular one.
 void check_output_is_not_input(const std::optional<file_identity>& input,
                                const std::optional<file_identity>& output,
                                const std::string& input_name, const std::string& output_name);
