@@ -543,8 +543,6 @@ class FailureTest(ToolTestCase):
             ("\0" * 100000, "input file name: $'" + "\\000" * 16 + "'... is longer than "
              "4096 bytes", PROMPTS[:18]),
         ]
-        if WINDOWS_TARGET:
-            rows = rows[2:3]  # names may be longer there
         for answers, message, stdout in rows:
             with self.subTest(answers=answers[:20]):
                 self.run_case(answers, 2, message, stdout=stdout)
