@@ -173,6 +173,16 @@ class DialogueTest(ToolTestCase):
             self.assertEqual(self.read("old.raw"), b"")
             os.remove(self.path("new.raw"))
 
+    @unittest.skipUnless(UNDER_WINE, "the console's code page is known under wine (437)")
+    def test_answer_bytes_that_are_not_utf8_are_read_in_the_console_code_page(self):
+        # As the Windows README says: a name that is not UTF-8 is read in the
+        # console's code page, as cmd's echo and type send it.
+        name = b"out-\xfc\xff.raw"
+        proc = subprocess.run(EMULATOR + [EXE], input=b"in.raw 64 " + name + b" 0 255",
+                              capture_output=True, cwd=self.dir, timeout=120)
+        self.assertEqual((proc.returncode, proc.stderr), (0, b""))
+        self.assertEqual(self.read(name.decode("cp437")), stretched(pattern(64 * 3), 64, 0, 255))
+
     def test_command_line_arguments_are_ignored(self):
         result = run_tool("in.raw 64 out.raw 0 255", self.dir, args=["--help", "x.raw", "-v"])
         self.assertSucceeded(result)
