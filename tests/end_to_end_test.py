@@ -85,7 +85,9 @@ def small_file_system(test, size):
     mount = subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={size}", "tmpfs", folder],
                            capture_output=True, text=True)
     if mount.returncode != 0:
-        reason = f"cannot mount a small file system (needs root): {mount.stderr.strip()}"
+        os.rmdir(folder)
+        why = (mount.stderr.strip().splitlines() or ["mount failed"])[0]
+        reason = f"cannot mount a small file system (needs root): {why}"
         if os.environ.get("RAWSTRETCH_REQUIRE_MOUNT"):
             test.fail(reason)
         test.skipTest(reason)
@@ -839,17 +841,19 @@ class EarlyEndTest(ToolTestCase):
         # back to the whole lines the file holds.
         data = pattern(200077)
         self.write("in.raw", data)
-        for line_length, consequence in ((1000, "cut back to 102 whole lines"),
-                                         (1024, "holds 100 whole lines (no cut was needed)")):
-            with self.subTest(line_length=line_length), small_file_system(self, "100k") as small:
-                output = f"{small}/full.raw"
-                result = run_tool(f"in.raw {line_length} {output} 0 255", self.dir)
-                self.assertEqual(result.status, 1)
-                self.assertEqual(result.stderr,
-                                 f"rawstretch: error writing output file '{output}': No space left "
-                                 f"on device; output file '{output}' {consequence}\n")
-                kept = 102400 // line_length * line_length
-                self.assertEqual(self.read(output), stretched(data[:kept], line_length, 0, 255))
+        with small_file_system(self, "100k") as small:
+            output = f"{small}/full.raw"
+            for line_length, consequence in ((1000, "cut back to 102 whole lines"),
+                                             (1024, "holds 100 whole lines (no cut was needed)")):
+                with self.subTest(line_length=line_length):
+                    result = run_tool(f"in.raw {line_length} {output} 0 255", self.dir)
+                    self.assertEqual(result.status, 1)
+                    self.assertEqual(result.stderr,
+                                     f"rawstretch: error writing output file '{output}': No space "
+                                     f"left on device; output file '{output}' {consequence}\n")
+                    kept = 102400 // line_length * line_length
+                    self.assertEqual(self.read(output), stretched(data[:kept], line_length, 0, 255))
+                os.remove(self.path(output))
 
     def start(self, stdout=subprocess.PIPE, no_core=False):
         def no_core_file():
