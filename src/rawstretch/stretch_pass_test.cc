@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -183,7 +184,7 @@ TEST_F(StretchPassTest, FailureCutsTheOutputBackFromWhatTheFileHolds) {
       out.start();
       input_failing_after_a_stored_part in(
           {data.begin(), data.begin() + 300}, out_path,
-          {mapped.begin() + 300, mapped.begin() + 300 + static_cast<long>(row.stored)});
+          {mapped.begin() + 300, mapped.begin() + 300 + static_cast<std::ptrdiff_t>(row.stored)});
       std::FILE* console = std::tmpfile();
       progress_writer progress(console);
       try {
@@ -198,7 +199,7 @@ TEST_F(StretchPassTest, FailureCutsTheOutputBackFromWhatTheFileHolds) {
       out.close();
       (void)std::fclose(console);
     }
-    const auto kept = static_cast<long>((300 + row.stored) / 100 * 100);
+    const auto kept = static_cast<std::ptrdiff_t>((300 + row.stored) / 100 * 100);
     EXPECT_EQ(read_bytes(out_path),
               std::vector<std::uint8_t>(mapped.begin(), mapped.begin() + kept));
     fs::remove(out_path);
