@@ -10,6 +10,7 @@ tests that need POSIX behaviour of the program (pipes as image files,
 /dev/full, terminals) are skipped.
 """
 
+import contextlib
 import fcntl
 import os
 import resource
@@ -30,6 +31,7 @@ EXE = None
 EMULATOR = shlex.split(os.environ.get("RAWSTRETCH_EMULATOR", ""))
 WINDOWS_TARGET = os.name == "nt" or any("wine" in word for word in EMULATOR)
 POSIX_HOST = os.name == "posix" and not WINDOWS_TARGET
+UNDER_WINE = any("wine" in word for word in EMULATOR)
 # Windows refuses to open a directory as a file rather than reporting it.
 DIRECTORY_REASON = "Permission denied" if WINDOWS_TARGET else "Is a directory"
 
@@ -68,6 +70,32 @@ def progress(lines):
 def pattern(size, seed=1):
     """Bytes covering every level, in an order that differs line to line."""
     return bytes((i * 131 + seed * 7 + (i >> 8)) & 0xFF for i in range(size))
+
+
+@contextlib.contextmanager
+def small_file_system(test, size):
+    """A tmpfs of `size` mounted on a folder of `test`'s scratch folder, named
+    relative to it, and unmounted afterwards. Mounting needs root (or a user
+    namespace of one's own, as the 32-bit wine suite under QEMU has): the test
+    is skipped where it cannot mount, unless RAWSTRETCH_REQUIRE_MOUNT is set
+    (CI, as root), which makes that a failure."""
+    name = "small"
+    folder = test.path(name)
+    os.mkdir(folder)
+    mount = subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={size}", "tmpfs", folder],
+                           capture_output=True, text=True)
+    if mount.returncode != 0:
+        os.rmdir(folder)
+        why = (mount.stderr.strip().splitlines() or ["mount failed"])[0]
+        reason = f"cannot mount a small file system (needs root): {why}"
+        if os.environ.get("RAWSTRETCH_REQUIRE_MOUNT"):
+            test.fail(reason)
+        test.skipTest(reason)
+    try:
+        yield name
+    finally:
+        subprocess.run(["umount", folder], check=True)
+        os.rmdir(folder)
 
 
 class Result:
@@ -129,14 +157,33 @@ class DialogueTest(ToolTestCase):
         self.assertSucceeded(result)
         self.assertEqual(self.read("out.raw"), stretched(pattern(64 * 3), 64, 0, 255))
 
-    def test_devices_as_the_output(self):
-        null = "NUL" if WINDOWS_TARGET else "/dev/null"
-        for answers, progress_lines in ((f"in.raw 64 {null} 0 255", "0\n"),
-                                        (f"{null} 64 {null} 0 255", "")):
-            with self.subTest(answers=answers):
-                result = run_tool(answers, self.dir)
-                self.assertSucceeded(result)
-                self.assertEqual(result.stdout, PROMPTS + progress_lines)
+    def test_devices_as_the_input_or_the_output(self):
+        # A device cannot be the same file as a file on a disk: the null
+        # device as the input gives an empty output.
+        nulls = ["NUL", "\\\\.\\NUL"] if WINDOWS_TARGET else ["/dev/null"]
+        for null in nulls:
+            for answers, progress_lines in ((f"in.raw 64 {null} 0 255", "0\n"),
+                                            (f"{null} 64 {null} 0 255", ""),
+                                            (f"{null} 64 new.raw 0 255", ""),
+                                            (f"{null} 64 old.raw 0 255", "")):
+                with self.subTest(answers=answers):
+                    self.write("old.raw", b"old contents")
+                    result = run_tool(answers, self.dir)
+                    self.assertSucceeded(result)
+                    self.assertEqual(result.stdout, PROMPTS + progress_lines)
+            self.assertEqual(self.read("new.raw"), b"")
+            self.assertEqual(self.read("old.raw"), b"")
+            os.remove(self.path("new.raw"))
+
+    @unittest.skipUnless(UNDER_WINE, "the console's code page is known under wine (437)")
+    def test_answer_bytes_that_are_not_utf8_are_read_in_the_console_code_page(self):
+        # As the Windows README says: a name that is not UTF-8 is read in the
+        # console's code page, as cmd's echo and type send it.
+        name = b"out-\xfc\xff.raw"
+        proc = subprocess.run(EMULATOR + [EXE], input=b"in.raw 64 " + name + b" 0 255",
+                              capture_output=True, cwd=self.dir, timeout=120)
+        self.assertEqual((proc.returncode, proc.stderr), (0, b""))
+        self.assertEqual(self.read(name.decode("cp437")), stretched(pattern(64 * 3), 64, 0, 255))
 
     def test_command_line_arguments_are_ignored(self):
         result = run_tool("in.raw 64 out.raw 0 255", self.dir, args=["--help", "x.raw", "-v"])
@@ -508,8 +555,6 @@ class FailureTest(ToolTestCase):
             ("\0" * 100000, "input file name: $'" + "\\000" * 16 + "'... is longer than "
              "4096 bytes", PROMPTS[:18]),
         ]
-        if WINDOWS_TARGET:
-            rows = rows[2:3]  # names may be longer there
         for answers, message, stdout in rows:
             with self.subTest(answers=answers[:20]):
                 self.run_case(answers, 2, message, stdout=stdout)
@@ -564,26 +609,53 @@ class FailureTest(ToolTestCase):
                               "'in.raw'; refusing to overwrite it",
                               stdout=PROMPTS_BEFORE_BOUNDS)
 
-    @unittest.skipIf(WINDOWS_TARGET, "wine gives the standard streams no file identity")
     def test_output_naming_the_console_streams_is_refused(self):
-        # Standard output redirected to the output file would mix the prompts
-        # into the image; the answers file would be overwritten.
-        self.write("answers.txt", b"in.raw 4 answers.txt 0 255\n")
-        with open(self.path("answers.txt"), "rb") as answers:
-            proc = subprocess.run(EMULATOR + [EXE], stdin=answers, capture_output=True,
-                                  cwd=self.dir, timeout=120)
-        self.assertEqual(proc.returncode, 2)
-        self.assertEqual(proc.stderr.decode().replace("\r\n", "\n"),
-                         "rawstretch: output file 'answers.txt': is the standard input, which "
-                         "holds the answers; refusing to overwrite it\n")
-        self.assertEqual(self.read("answers.txt"), b"in.raw 4 answers.txt 0 255\n")
-        with open(self.path("so.raw"), "wb") as console:
-            result = run_tool("in.raw 4 so.raw 0 255", self.dir, stdout=console)
-        self.assertEqual(result.status, 2)
-        self.assertEqual(result.stderr, "rawstretch: output file 'so.raw': is the standard output, "
-                                        "where the prompts go; refusing to write the image into it\n")
-        self.assertEqual(self.read("so.raw").decode().replace("\r\n", "\n"),
-                         PROMPTS_BEFORE_BOUNDS)
+        # A file that a standard stream is redirected to: the answers would
+        # be overwritten, the prompts or the messages mixed into the image.
+        # wine identifies such a stream only in part (its file id, not its
+        # volume): where that id is the output's, it may be the output, and
+        # is refused as such.
+        verb, why = (("may be", " (the system did not fully identify that stream)")
+                     if UNDER_WINE else ("is", ""))
+        rows = [
+            # the stream, the file it is redirected to, what it is, the refusal
+            ("stdin", "answers.txt", "the standard input, which holds the answers",
+             "refusing to overwrite it"),
+            ("stdout", "log.txt", "the standard output, where the prompts go",
+             "refusing to write the image into it"),
+            ("stderr", "err.txt", "the standard error, where messages go",
+             "refusing to write the image into it"),
+        ]
+        for stream, name, what, refusal in rows:
+            for output in (name, "old.raw"):
+                with self.subTest(stream=stream, output=output):
+                    answers = f"in.raw 4 {output} 0 255\n".encode()
+                    self.write(name, answers if stream == "stdin" else b"")
+                    self.write("old.raw", self.ORIGINAL)
+                    with open(self.path(name), "rb" if stream == "stdin" else "wb") as f:
+                        files = {"stdout": subprocess.PIPE, "stderr": subprocess.PIPE, stream: f}
+                        proc = subprocess.run(EMULATOR + [EXE], **files, cwd=self.dir,
+                                              input=None if stream == "stdin" else answers,
+                                              timeout=120)
+                    # What the run wrote to its streams, the redirected one
+                    # read back from its file.
+                    written = {"stdout": proc.stdout, "stderr": proc.stderr}
+                    if stream != "stdin":
+                        written[stream] = self.read(name)
+                    written = {k: v.decode("utf-8", "replace").replace("\r\n", "\n")
+                               for k, v in written.items()}
+                    if output == "old.raw":
+                        # Another file: the stream does not stand in its way.
+                        self.assertEqual((proc.returncode, written["stderr"]), (0, ""))
+                        self.assertEqual(self.read("old.raw"), stretched(self.data, 4, 0, 255))
+                        continue
+                    self.assertEqual(proc.returncode, 2)
+                    self.assertEqual(written["stderr"], f"rawstretch: output file '{name}': "
+                                     f"{verb} {what}{why}; {refusal}\n")
+                    self.assertEqual(written["stdout"], PROMPTS_BEFORE_BOUNDS)
+                    if stream == "stdin":
+                        self.assertEqual(self.read(name), answers)
+                    self.assertEqual(self.read("old.raw"), self.ORIGINAL)
 
     @unittest.skipUnless(POSIX_HOST, "needs /dev/stdin, /dev/stdout and terminals")
     def test_output_naming_a_console_stream_of_any_kind_is_refused(self):
@@ -760,6 +832,28 @@ class EarlyEndTest(ToolTestCase):
                 lines = limit // 1000
                 self.assertEqual(self.read("out.raw"),
                                  stretched(data[:lines * 1000], 1000, 0, 255))
+
+    @unittest.skipUnless(os.name == "posix", "mounts a small file system on a Linux host")
+    def test_full_file_system_cuts_the_output_back_to_whole_lines(self):
+        # The output on a file system of 100 KiB (102,400 bytes): the write
+        # that fills it stores part of its bytes, whether it then reports
+        # that part (Linux) or a failure (Windows), and the output is cut
+        # back to the whole lines the file holds.
+        data = pattern(200077)
+        self.write("in.raw", data)
+        with small_file_system(self, "100k") as small:
+            output = f"{small}/full.raw"
+            for line_length, consequence in ((1000, "cut back to 102 whole lines"),
+                                             (1024, "holds 100 whole lines (no cut was needed)")):
+                with self.subTest(line_length=line_length):
+                    result = run_tool(f"in.raw {line_length} {output} 0 255", self.dir)
+                    self.assertEqual(result.status, 1)
+                    self.assertEqual(result.stderr,
+                                     f"rawstretch: error writing output file '{output}': No space "
+                                     f"left on device; output file '{output}' {consequence}\n")
+                    kept = 102400 // line_length * line_length
+                    self.assertEqual(self.read(output), stretched(data[:kept], line_length, 0, 255))
+                os.remove(self.path(output))
 
     def start(self, stdout=subprocess.PIPE, no_core=False):
         def no_core_file():

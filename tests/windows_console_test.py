@@ -188,15 +188,23 @@ class TypedConsoleTest(ConsoleTestCase):
         self.assertEqual(status, 0, screen)
         self.assertEqual(self.read("out-日本.raw"), stretched(data, 64, 0, 255))
 
-    def test_the_console_itself_as_the_output(self):
-        # CON is a device, like NUL: no same-file check, nothing to empty.
+    def test_the_console_as_the_output_is_refused(self):
+        # The image's bytes would act on the console, as on a terminal, by
+        # every name that opens it.
         self.write("in.raw", b"abcdefgh")
-        self.start()
-        self.wait_for(PROMPTS[0])
-        self.type("in.raw 4 CON 0 255")
-        status, screen = self.finish()
-        self.assertEqual(status, 0, screen)
-        self.assertIn("abcdefgh", screen)
+        for name in ("CON", "con", "CONOUT$", "\\\\.\\CON", "con.txt", "CONIN$"):
+            with self.subTest(name=name):
+                self.start()
+                self.wait_for(PROMPTS[0])
+                self.type(f"in.raw 4 {name} 0 255")
+                status, screen = self.finish()
+                self.assertEqual(status, 2, screen)
+                # Refused at once, before the bounds are asked for.
+                self.assertEqual(screen.splitlines()[-1],
+                                 PROMPTS[1] + PROMPTS[2] + f"rawstretch: output file '{name}': "
+                                 "is a console; refusing to write the image to it")
+                self.assertNotIn("abcdefgh", screen)
+                self.assertEqual(os.listdir(self.dir), ["in.raw"])
 
     def test_ctrl_z_ends_the_answers(self):
         self.write("in.raw", pattern(64))

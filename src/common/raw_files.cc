@@ -123,20 +123,53 @@ long long read_fd(int fd, void* buffer, io_count count) { return _read(fd, buffe
 // A write to a regular file, or a cut, is held against a stop, whose
 // clean-up runs on a thread of its own and must not meet it half done; a
 // write to a pipe or device is not, since it may wait for ever and a stop
-// must still end it (and does nothing to such an output).
+// must still end it (and does nothing to such an output). A file is written
+// with WriteFile itself, so that its error is known: the C runtime under
+// wine reports a full disk as EINVAL.
 long long write_fd(int fd, const void* buffer, io_count count) {
-  if (GetFileType(handle_of(fd)) != FILE_TYPE_DISK) return _write(fd, buffer, count);
+  const HANDLE handle = handle_of(fd);
+  if (GetFileType(handle) != FILE_TYPE_DISK) return _write(fd, buffer, count);
   const stop_signals_held held;
-  return _write(fd, buffer, count);
+  DWORD written = 0;
+  if (!WriteFile(handle, buffer, count, &written, nullptr)) {
+    errno = errno_from(GetLastError());
+    return -1;
+  }
+  return written;
 }
 int close_fd(int fd) { return _close(fd); }
-bool is_tty(int fd) { return _isatty(fd) != 0; }
+// A console is what takes console modes (_isatty() is also true for NUL and
+// every other character device). GetConsoleMode needs a handle open for
+// reading; one open for writing alone, as an output is, is a console if it
+// takes a console write of nothing: of text (CON, CONOUT$) or of input
+// records (CONIN$).
+bool is_tty(int fd) {
+  const HANDLE handle = handle_of(fd);
+  DWORD mode = 0;
+  if (GetConsoleMode(handle, &mode)) return true;
+  if (GetFileType(handle) != FILE_TYPE_CHAR) return false;
+  DWORD written = 0;
+  INPUT_RECORD record{};
+  return WriteConsoleW(handle, L"", 0, &written, nullptr) ||
+         WriteConsoleInputW(handle, &record, 0, &written);
+}
 long long seek_fd(int fd, long long offset, int whence) { return _lseeki64(fd, offset, whence); }
 int truncate_fd(int fd, std::uint64_t length) {
   const stop_signals_held held;
   const errno_t error = _chsize_s(fd, static_cast<long long>(length));
   if (error != 0) errno = error;
   return error == 0 ? 0 : -1;
+}
+
+// The volume serial number and the 128-bit file id of the file open as
+// `handle`, where the system gives them (Windows 8 and later).
+std::optional<FILE_ID_INFO> file_id_info(HANDLE handle) {
+  FILE_ID_INFO info;
+  if (handle == INVALID_HANDLE_VALUE ||
+      !GetFileInformationByHandleEx(handle, FileIdInfo, &info, sizeof info)) {
+    return std::nullopt;
+  }
+  return info;
 }
 
 std::optional<file_identity> identity_of(int fd, const stat_buffer&) {
@@ -149,15 +182,31 @@ std::optional<file_identity> identity_of(int fd, const stat_buffer&) {
     return std::nullopt;
   }
   std::optional<std::array<std::uint8_t, 16>> file_id;
-  FILE_ID_INFO id_info;
-  if (GetFileInformationByHandleEx(handle, FileIdInfo, &id_info, sizeof id_info)) {
+  if (const std::optional<FILE_ID_INFO> id_info = file_id_info(handle)) {
     file_id.emplace();
-    static_assert(sizeof id_info.FileId.Identifier == 16, "a 128-bit file id");
-    std::memcpy(file_id->data(), id_info.FileId.Identifier, 16);
+    static_assert(sizeof id_info->FileId.Identifier == 16, "a 128-bit file id");
+    std::memcpy(file_id->data(), id_info->FileId.Identifier, 16);
   }
   return windows_file_identity(info.dwVolumeSerialNumber,
                                (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow,
                                file_id);
+}
+
+// Whether the files open as `a` and `b` are the same by their file ids:
+// different ids are different files; equal ones are the same file where
+// both volumes are known, and cannot tell where one is not (wine gives the
+// standard handles it inherits from a Linux parent a volume serial of 0).
+// A file system that has no such ids gives zeros, which tell nothing.
+same_file same_by_file_id(HANDLE a, HANDLE b) {
+  const std::optional<FILE_ID_INFO> x = file_id_info(a);
+  const std::optional<FILE_ID_INFO> y = file_id_info(b);
+  constexpr std::array<std::uint8_t, 16> no_id{};
+  if (!x || !y || std::memcmp(x->FileId.Identifier, no_id.data(), 16) == 0) {
+    return same_file::cannot_tell;
+  }
+  if (std::memcmp(x->FileId.Identifier, y->FileId.Identifier, 16) != 0) return same_file::no;
+  if (x->VolumeSerialNumber == 0 || y->VolumeSerialNumber == 0) return same_file::cannot_tell;
+  return x->VolumeSerialNumber == y->VolumeSerialNumber ? same_file::yes : same_file::no;
 }
 #else
 using stat_buffer = struct stat;
@@ -467,7 +516,8 @@ output_file::output_file(const std::string& name, const input_file& input)
   regular_ = is_regular_file(st);
   terminal_ = is_tty(fd_);
   identity_ = identity_of(fd_, st);
-  if (regular_) {
+  // A device or pipe as the input (NUL, /dev/null) is no regular file.
+  if (regular_ && input.is_regular()) {
     try {
       check_output_is_not_input(input.identity(), identity_, input.name(), name);
     } catch (const failure&) {
@@ -513,6 +563,33 @@ void output_file::write_all(const std::uint8_t* data, std::size_t count) {
     count -= static_cast<std::size_t>(n);
     written_ += static_cast<std::uint64_t>(n);
   }
+}
+
+std::uint64_t output_file::size_now() const {
+  stat_buffer st;
+  if (stat_fd(fd_, &st) != 0) {
+    const int error = errno;
+    throw io_failure("cannot examine output file " + quoted(name_), error);
+  }
+  return st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+}
+
+same_file output_file::is_stream(std::FILE* stream) const {
+  const std::optional<file_identity> stream_identity = identity_of_stream(stream);
+  if (identity_ && stream_identity) {
+    return *identity_ == *stream_identity ? same_file::yes : same_file::no;
+  }
+#ifdef _WIN32
+  // Only a file on a disk can be a regular output, not a pipe or a device
+  // (the console, NUL); and a file this run made is no stream it was given.
+  const int fd = fileno(stream);
+  if (!regular_ || created_ || fd < 0 || GetFileType(handle_of(fd)) != FILE_TYPE_DISK) {
+    return same_file::no;
+  }
+  return same_by_file_id(handle_of(fd_), handle_of(fd));
+#else
+  return same_file::no;
+#endif
 }
 
 void output_file::truncate(std::uint64_t length) {

@@ -25,8 +25,9 @@ struct file_identity {
 
 // Refuses an output that is the input: throws failure (exit_bad_answer) if
 // the two identities are equal, and (exit_io_error) if either could not be
-// read, so that the check is never skipped. Only a regular output file is
-// checked: a device or pipe (/dev/null, NUL, CON) holds nothing to lose.
+// read, so that the check is never skipped. Only a regular output file and a
+// regular input are checked: a device or pipe (/dev/null, NUL) holds nothing
+// to lose, and is never the same file as a regular one.
 void check_output_is_not_input(const std::optional<file_identity>& input,
                                const std::optional<file_identity>& output,
                                const std::string& input_name, const std::string& output_name);
@@ -92,6 +93,10 @@ class input_file final : public input_source {
 // The identity of the file or pipe behind `stream`, if the system tells it.
 std::optional<file_identity> identity_of_stream(std::FILE* stream);
 
+// Whether two open files are the same file, where the system may tell only
+// part of what identifies them.
+enum class same_file { no, yes, cannot_tell };
+
 // The identity of the file `name` denotes (links followed), if it exists and
 // the system tells it without opening it (POSIX); opening could wait or
 // connect (a named pipe). Always empty on Windows.
@@ -121,25 +126,37 @@ class output_file {
   const std::string& name() const { return name_; }
   // False for a pipe or device, which truncate() cannot cut.
   bool is_regular() const { return regular_; }
-  // True for a terminal (a console on Windows).
+  // True for a terminal (on Windows, a console: what GetConsoleMode takes).
   bool is_terminal() const { return terminal_; }
   // Empty if the system could not tell it.
   const std::optional<file_identity>& identity() const { return identity_; }
+
+  // Whether this output is the file or pipe behind `stream`. Where the
+  // system identifies a regular output but the stream only in part (wine
+  // gives the standard handles it inherits from Linux a file id but no
+  // volume), a file id that differs tells them apart, and one that matches
+  // cannot tell.
+  same_file is_stream(std::FILE* stream) const;
 
   // Empties an existing regular file: from here on its earlier contents are
   // gone. Throws failure if it cannot be emptied.
   void start();
 
-  // Writes all `count` bytes or throws failure (a full disk included).
+  // Writes all `count` bytes or throws failure (a full disk included). A
+  // write that fails may have stored part of its bytes.
   void write_all(const std::uint8_t* data, std::size_t count);
 
   // From here on a stop signal cuts a regular file back to whole lines of
   // `line_length` bytes (see interruption.h), until close().
   void keep_whole_lines_on_stop(std::uint64_t line_length);
 
-  // Bytes written since start(), including those of a write_all() that
-  // failed part of the way.
+  // Bytes that the writes since start() reported written. A write that
+  // failed may have stored more: see size_now().
   std::uint64_t written() const { return written_; }
+
+  // The size of a regular file now: after a failed write, what it holds.
+  // Throws failure if the system does not tell it.
+  std::uint64_t size_now() const;
 
   // Cuts the file back to `length` bytes. Throws if the file cannot be cut
   // (it is not a regular file, for one).

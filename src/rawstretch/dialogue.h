@@ -22,14 +22,10 @@ struct run_settings {
   std::string output_name;
 };
 
-// Longest file name accepted, in bytes of UTF-8: what the system's calls
-// take (PATH_MAX, or on Windows 32,767 UTF-16 units, which may need three
-// bytes each).
-#ifdef _WIN32
-constexpr std::size_t max_name_bytes = 32767 * 3;
-#else
+// Longest file name accepted, in bytes as answered: PATH_MAX on Linux, and
+// the same on Windows, where it is far beyond the 260 characters of old and
+// within the 32,767 UTF-16 units a long path may have.
 constexpr std::size_t max_name_bytes = 4096;
-#endif
 // Longest number answer accepted, in characters.
 constexpr std::size_t max_number_chars = 32;
 // Most white space skipped before answers, in bytes over the whole dialogue:

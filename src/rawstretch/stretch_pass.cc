@@ -31,18 +31,29 @@ std::string whole_lines(std::uint64_t lines) {
 // Leaves only whole lines in the output after the pass stopped early, and
 // says what the output then holds: always the number of whole lines, and
 // whether any bytes had to be cut ("" for a line length of 0, where no byte
-// is ever written).
+// is ever written). A regular file is measured: a write that failed may
+// have stored part of its bytes (a full disk), which no count of the writes
+// shows. A pipe or device is taken at what the writes reported.
 std::string keep_whole_lines(output_file& out, std::int32_t line_length) {
   if (line_length <= 0) return "";
   const auto length = static_cast<std::uint64_t>(line_length);
-  const std::uint64_t lines = out.written() / length;
-  const std::uint64_t whole = lines * length;
   const std::string name = "output file " + quoted(out.name());
-  if (whole == out.written()) {
-    return out.is_regular() ? name + " holds " + whole_lines(lines) + " (no cut was needed)"
-                            : name + " got " + whole_lines(lines);
+  if (!out.is_regular()) {
+    const std::uint64_t lines = out.written() / length;
+    return lines * length == out.written()
+               ? name + " got " + whole_lines(lines)
+               : name + " ends in a partial line after " + whole_lines(lines);
   }
-  if (!out.is_regular()) return name + " ends in a partial line after " + whole_lines(lines);
+  std::uint64_t held = 0;
+  try {
+    held = out.size_now();
+  } catch (const failure& f) {
+    return f.message() + "; it may end in a partial line after " +
+           whole_lines(out.written() / length);
+  }
+  const std::uint64_t lines = held / length;
+  const std::uint64_t whole = lines * length;
+  if (whole == held) return name + " holds " + whole_lines(lines) + " (no cut was needed)";
   try {
     out.truncate(whole);
   } catch (const failure& f) {

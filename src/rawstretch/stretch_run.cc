@@ -38,24 +38,29 @@ void start_after_answers(input_file& input, std::FILE* answers) {
 // named pipe, a socket, a terminal), would overwrite the answers or take
 // them from the dialogue, have the prompts written into the image, or lose
 // the messages (a log on standard error). Only a device that holds nothing
-// (/dev/null) may be both.
-void check_output_is_not_a_console_stream(const std::string& name,
-                                          const std::optional<file_identity>& output,
+// (/dev/null) may be both. `is_stream` tells whether the output is the
+// given stream; where the system cannot tell, the output may be it, and is
+// refused as such.
+template <typename IsStream>
+void check_output_is_not_a_console_stream(const std::string& name, IsStream is_stream,
                                           std::FILE* answers, std::FILE* console) {
-  if (!output) return;
   const struct {
     std::FILE* stream;
-    const char* why;
+    const char* what;
+    const char* refusal;
   } streams[] = {
-      {answers, "is the standard input, which holds the answers; refusing to overwrite it"},
-      {console,
-       "is the standard output, where the prompts go; refusing to write the image into it"},
-      {stderr, "is the standard error, where messages go; refusing to write the image into it"},
+      {answers, "the standard input, which holds the answers", "refusing to overwrite it"},
+      {console, "the standard output, where the prompts go", "refusing to write the image into it"},
+      {stderr, "the standard error, where messages go", "refusing to write the image into it"},
   };
   for (const auto& s : streams) {
-    if (identity_of_stream(s.stream) == output && !is_null_device(s.stream)) {
-      throw answer_failure("output file " + quoted(name), s.why);
-    }
+    const same_file verdict = is_stream(s.stream);
+    if (verdict == same_file::no || is_null_device(s.stream)) continue;
+    const std::string why =
+        verdict == same_file::yes
+            ? std::string("is ") + s.what
+            : std::string("may be ") + s.what + " (the system did not fully identify that stream)";
+    throw answer_failure("output file " + quoted(name), why + "; " + s.refusal);
   }
 }
 
@@ -71,19 +76,28 @@ void run_stretch(std::FILE* answers_stream, std::FILE* console) {
   // Checked by name before the output is opened, since opening may wait (a
   // named pipe) or fail (a socket); and by what was opened, where the
   // system identifies only an open file (Windows).
-  check_output_is_not_a_console_stream(settings.output_name, identity_of_name(settings.output_name),
-                                       answers_stream, console);
+  const std::optional<file_identity> by_name = identity_of_name(settings.output_name);
+  check_output_is_not_a_console_stream(
+      settings.output_name,
+      [&by_name](std::FILE* stream) {
+        return by_name && identity_of_stream(stream) == by_name ? same_file::yes : same_file::no;
+      },
+      answers_stream, console);
   output_file output(settings.output_name, input);
-  check_output_is_not_a_console_stream(settings.output_name, output.identity(), answers_stream,
-                                       console);
-#ifndef _WIN32
+  check_output_is_not_a_console_stream(
+      settings.output_name, [&output](std::FILE* stream) { return output.is_stream(stream); },
+      answers_stream, console);
   // The image's bytes would act on a terminal as escapes (/dev/tty, which
-  // is no standard stream by its identity).
+  // is no standard stream by its identity), and on a Windows console (CON,
+  // CONOUT$) as text.
   if (output.is_terminal()) {
-    throw answer_failure("output file " + quoted(settings.output_name),
-                         "is a terminal; refusing to write the image to it");
-  }
+#ifdef _WIN32
+    const char* why = "is a console; refusing to write the image to it";
+#else
+    const char* why = "is a terminal; refusing to write the image to it";
 #endif
+    throw answer_failure("output file " + quoted(settings.output_name), why);
+  }
   const stretch_bounds bounds = ask_bounds(answers, console);
   start_after_answers(input, answers_stream);
   // Only now, with every answer valid and the input in place, is an
