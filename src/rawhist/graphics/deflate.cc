@@ -46,21 +46,64 @@ void append_stored_zlib_stream(std::vector<std::uint8_t>& out, const std::uint8_
   }
 }
 
+#ifdef RAWSTRETCH_HAVE_ZLIB
+namespace {
+
+// One deflate stream kept for the thread and reset for each picture: zlib's
+// state is some 300 KiB, which a fresh allocation for every frame would
+// fault in again.
+class deflater {
+ public:
+  deflater() = default;
+  deflater(const deflater&) = delete;
+  deflater& operator=(const deflater&) = delete;
+  ~deflater() {
+    if (ready_) deflateEnd(&z_);
+  }
+
+  // Appends the stream of the bytes to `out`; false where zlib fails.
+  bool append(std::vector<std::uint8_t>& out, const std::uint8_t* data, std::size_t size,
+              int level) {
+    if (ready_ && level != level_) {
+      deflateEnd(&z_);
+      ready_ = false;
+    }
+    if (!ready_) {
+      z_ = z_stream{};
+      if (deflateInit2(&z_, level, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
+      ready_ = true;
+      level_ = level;
+    } else if (deflateReset(&z_) != Z_OK) {
+      return false;
+    }
+    const std::size_t start = out.size();
+    const uLong bound = deflateBound(&z_, static_cast<uLong>(size));
+    out.resize(start + bound);
+    z_.next_in = const_cast<Bytef*>(data);  // zlib's input is not const, but is not written
+    z_.avail_in = static_cast<uInt>(size);
+    z_.next_out = out.data() + start;
+    z_.avail_out = static_cast<uInt>(bound);
+    const bool done = deflate(&z_, Z_FINISH) == Z_STREAM_END;
+    out.resize(done ? start + (bound - z_.avail_out) : start);
+    return done;
+  }
+
+ private:
+  z_stream z_{};
+  bool ready_ = false;
+  int level_ = 0;
+};
+
+}  // namespace
+#endif
+
 void append_zlib_stream(std::vector<std::uint8_t>& out, const std::uint8_t* data, std::size_t size,
                         int level) {
 #ifdef RAWSTRETCH_HAVE_ZLIB
-  const std::size_t start = out.size();
-  auto room = static_cast<uLongf>(compressBound(static_cast<uLong>(size)));
-  // uLong is 32 bits on Windows: larger inputs go stored.
-  if (static_cast<uLong>(size) == size && room > size) {
-    out.resize(start + room);
-    if (compress2(out.data() + start, &room, data, static_cast<uLong>(size),
-                  std::clamp(level, 1, 9)) == Z_OK) {
-      out.resize(start + room);
-      return;
-    }
-    out.resize(start);
-  }
+  thread_local deflater stream;
+  // zlib counts in 32 bits (its bound too): larger inputs go stored.
+  if (size <= (std::size_t{1} << 30) && stream.append(out, data, size, std::clamp(level, 1, 9)))
+    return;
 #else
   static_cast<void>(level);
 #endif

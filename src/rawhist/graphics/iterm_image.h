@@ -16,6 +16,10 @@ namespace rawstretch {
 // below the picture (scrolling where it reaches the screen's foot).
 std::string iterm_image(const grey_picture& picture);
 
+// The same appended to `out`, its working memory reused as for
+// append_kitty_image.
+void append_iterm_image(std::string& out, const grey_picture& picture);
+
 }  // namespace rawstretch
 
 #endif

@@ -12,46 +12,56 @@ namespace rawstretch {
 
 namespace {
 
-std::vector<std::uint8_t> rgb_pixels(const grey_picture& picture) {
-  if (picture.has_overlay()) return shown_pixels(picture);
-  std::vector<std::uint8_t> rgb(picture.levels.size() * 3);
+// The bytes of a chunk's base64 text.
+constexpr std::size_t chunk_bytes = kitty_chunk_size / 4 * 3;
+
+void rgb_pixels(const grey_picture& picture, std::vector<std::uint8_t>& rgb) {
+  if (picture.has_overlay()) {
+    rgb = shown_pixels(picture);
+    return;
+  }
+  rgb.resize(picture.levels.size() * 3);
   for (std::size_t i = 0; i < picture.levels.size(); ++i) {
     rgb[3 * i] = rgb[3 * i + 1] = rgb[3 * i + 2] = picture.levels[i];
   }
-  return rgb;
 }
+
+void append_decimal(std::string& out, std::uint64_t value) { out += std::to_string(value); }
 
 }  // namespace
 
-std::string kitty_image(const grey_picture& picture, const kitty_options& options) {
-  std::vector<std::uint8_t> data;
-  std::string keys = "a=T,q=2,C=1,i=" + std::to_string(options.image_id) +
-                     ",p=" + std::to_string(options.placement_id);
+void append_kitty_image(std::string& out, const grey_picture& picture,
+                        const kitty_options& options) {
+  thread_local std::vector<std::uint8_t> data;
+  thread_local std::vector<std::uint8_t> pixels;
+  data.clear();
+  std::string keys = "a=T,q=2,C=1,i=";
+  append_decimal(keys, options.image_id);
+  keys += ",p=";
+  append_decimal(keys, options.placement_id);
   switch (options.payload) {
     case kitty_payload::png:
-      data = encode_png(picture);
+      append_png(data, picture);
       keys += ",f=100";
       break;
     case kitty_payload::rgb:
-    case kitty_payload::rgb_deflated: {
-      data = rgb_pixels(picture);
-      keys += ",f=24,s=" + std::to_string(picture.width) + ",v=" + std::to_string(picture.height);
-      if (options.payload == kitty_payload::rgb_deflated) {
-        std::vector<std::uint8_t> stream;
-        append_zlib_stream(stream, data.data(), data.size(), picture_zlib_level);
-        data.swap(stream);
+    case kitty_payload::rgb_deflated:
+      keys += ",f=24,s=";
+      append_decimal(keys, picture.width);
+      keys += ",v=";
+      append_decimal(keys, picture.height);
+      if (options.payload == kitty_payload::rgb) {
+        rgb_pixels(picture, data);
+      } else {
+        rgb_pixels(picture, pixels);
+        append_zlib_stream(data, pixels.data(), pixels.size(), picture_zlib_level);
         keys += ",o=z";
       }
       break;
-    }
   }
-  std::string text;
-  append_base64(text, data.data(), data.size());
-
-  std::string out;
   const std::size_t chunks =
-      std::max<std::size_t>(1, (text.size() + kitty_chunk_size - 1) / kitty_chunk_size);
-  out.reserve(text.size() + keys.size() + chunks * 12);
+      std::max<std::size_t>(1, (data.size() + chunk_bytes - 1) / chunk_bytes);
+  out.reserve(out.size() + base64_length(data.size()) + keys.size() + chunks * 12);
   for (std::size_t c = 0; c < chunks; ++c) {
     out += "\x1b_G";
     if (c == 0) {
@@ -59,9 +69,15 @@ std::string kitty_image(const grey_picture& picture, const kitty_options& option
       out += ',';
     }
     out += c + 1 < chunks ? "m=1;" : "m=0;";
-    out.append(text, c * kitty_chunk_size, kitty_chunk_size);
+    const std::size_t from = c * chunk_bytes;
+    append_base64(out, data.data() + from, std::min(chunk_bytes, data.size() - from));
     out += "\x1b\\";
   }
+}
+
+std::string kitty_image(const grey_picture& picture, const kitty_options& options) {
+  std::string out;
+  append_kitty_image(out, picture, options);
   return out;
 }
 

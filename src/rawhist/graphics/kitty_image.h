@@ -40,6 +40,12 @@ struct kitty_options {
 // first (kitty_delete), and alternate.
 std::string kitty_image(const grey_picture& picture, const kitty_options& options);
 
+// The same appended to `out`. Its working memory is kept for the thread and
+// reused, so that a redraw of the same size allocates nothing new but what
+// `out` lacks.
+void append_kitty_image(std::string& out, const grey_picture& picture,
+                        const kitty_options& options);
+
 // The command that deletes the image of `image_id` with every placement of
 // it and frees its data (a=d, d=I), without a reply.
 std::string kitty_delete(std::uint32_t image_id);

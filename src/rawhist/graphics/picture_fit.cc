@@ -35,124 +35,167 @@ picture_fit fit_into(std::size_t image_width, std::size_t image_height, std::siz
 
 namespace {
 
-// One axis of a reduction from `source` image pixels to `screen` pixels
+// A reduction from `source` image pixels to `screen` pixels along one axis
 // (screen <= source), in units of 1/screen of an image pixel: image pixel s
 // spans `screen` units from s * screen, screen pixel i spans `source` units
-// from i * source. Image pixel s gives `first` of its units to screen pixel
-// `index` and the rest to index + 1 (none where it lies in one pixel).
-struct axis_share {
-  std::uint32_t index;
-  std::uint32_t first;
+// from i * source. Screen pixel i takes from image pixels first[i] ..
+// first[i + 1] (the last of them shared with pixel i + 1 where a boundary
+// falls inside it) with the weights weight[at[i]] onwards, one per pixel,
+// in units; each screen pixel's weights sum to `source`.
+struct axis_weights {
+  std::vector<std::size_t> first;  // screen + 1 entries
+  std::vector<std::size_t> at;     // screen + 1 entries
+  std::vector<std::uint32_t> weight;
 };
 
-std::vector<axis_share> axis_shares(std::size_t source, std::size_t screen) {
-  std::vector<axis_share> shares(source);
-  for (std::size_t s = 0; s < source; ++s) {
-    const std::uint64_t start = static_cast<std::uint64_t>(s) * screen;
-    const std::uint64_t index = start / source;
-    const std::uint64_t boundary = (index + 1) * source;
-    shares[s].index = static_cast<std::uint32_t>(index);
-    shares[s].first = static_cast<std::uint32_t>(std::min<std::uint64_t>(screen, boundary - start));
+axis_weights weights_along(std::size_t source, std::size_t screen) {
+  axis_weights a;
+  a.first.resize(screen + 1);
+  a.at.resize(screen + 1);
+  const auto n = static_cast<std::uint64_t>(screen);
+  const auto m = static_cast<std::uint64_t>(source);
+  for (std::size_t i = 0; i < screen; ++i) {
+    const std::uint64_t lo = i * m;
+    const std::uint64_t hi = lo + m;
+    a.first[i] = static_cast<std::size_t>(lo / n);
+    a.at[i] = a.weight.size();
+    for (std::uint64_t s = lo / n; s * n < hi; ++s) {
+      const std::uint64_t from = std::max(lo, s * n);
+      const std::uint64_t to = std::min(hi, (s + 1) * n);
+      a.weight.push_back(static_cast<std::uint32_t>(to - from));
+    }
+  }
+  a.first[screen] = source;
+  a.at[screen] = a.weight.size();
+  return a;
+}
+
+// Which screen row image row y adds to, with how many of its units; the
+// rest (screen - share) go to the next screen row.
+struct row_share {
+  std::size_t row;
+  std::uint32_t share;
+};
+
+std::vector<row_share> row_shares(std::size_t source, std::size_t screen) {
+  std::vector<row_share> shares(source);
+  const auto n = static_cast<std::uint64_t>(screen);
+  const auto m = static_cast<std::uint64_t>(source);
+  for (std::size_t y = 0; y < source; ++y) {
+    const std::uint64_t start = y * n;
+    const std::uint64_t row = start / m;
+    shares[y].row = static_cast<std::size_t>(row);
+    shares[y].share = static_cast<std::uint32_t>(std::min(n, (row + 1) * m - start));
   }
   return shares;
 }
 
-// sums[i] = the values of one image row weighted by their units in screen
-// column i; `sums` has a spare entry past the last column, which takes the
-// (zero) remainder of the last pixel.
-void reduce_row(const std::uint8_t* row, const std::vector<axis_share>& shares,
-                std::uint32_t screen, std::vector<std::uint64_t>& sums) {
-  std::fill(sums.begin(), sums.end(), 0);
-  for (std::size_t s = 0; s < shares.size(); ++s) {
-    const std::uint64_t v = row[s];
-    const axis_share share = shares[s];
-    sums[share.index] += v * share.first;
-    sums[share.index + 1] += v * (screen - share.first);
+// The sums of one quantity of the image (its levels, or 0/1 marks of a
+// class) down each column for the screen row being made, and for the next,
+// which the image row on their boundary shares.
+template <typename Sum>
+struct column_sums {
+  std::vector<Sum> current;
+  std::vector<Sum> next;
+  explicit column_sums(std::size_t width) : current(width, 0), next(width, 0) {}
+
+  void add(const std::uint8_t* row, Sum share, Sum rest) {
+    Sum* c = current.data();
+    Sum* n = next.data();
+    for (std::size_t x = 0; x < current.size(); ++x) {
+      c[x] += row[x] * share;
+      n[x] += row[x] * rest;
+    }
   }
-}
-
-// The rows of one reduced quantity (levels, or a 0/1 mark) being summed:
-// the screen row being filled and the one after it.
-struct row_sums {
-  std::vector<std::uint64_t> row;
-  std::vector<std::uint64_t> current;
-  std::vector<std::uint64_t> next;
-  explicit row_sums(std::size_t columns)
-      : row(columns + 1), current(columns + 1), next(columns + 1) {}
-
-  void add(std::uint64_t first, std::uint64_t rest) {
-    for (std::size_t i = 0; i + 1 < row.size(); ++i) {
-      current[i] += row[i] * first;
-      next[i] += row[i] * rest;
+  // As add, for a row of 1 where `marks` are `mark` and 0 elsewhere.
+  void add_marks(const overlay_class* marks, overlay_class mark, Sum share, Sum rest) {
+    Sum* c = current.data();
+    Sum* n = next.data();
+    for (std::size_t x = 0; x < current.size(); ++x) {
+      const Sum on = marks[x] == mark ? 1 : 0;
+      c[x] += on * share;
+      n[x] += on * rest;
     }
   }
   void advance() {
     current.swap(next);
-    std::fill(next.begin(), next.end(), 0);
+    std::fill(next.begin(), next.end(), Sum{0});
+  }
+  // The screen row's sum for each screen column, across.
+  void across(const axis_weights& a, std::vector<std::uint64_t>& out) const {
+    const std::size_t columns = a.first.size() - 1;
+    for (std::size_t i = 0; i < columns; ++i) {
+      const Sum* s = current.data() + a.first[i];
+      const std::uint32_t* w = a.weight.data() + a.at[i];
+      const std::size_t count = a.at[i + 1] - a.at[i];
+      std::uint64_t total = 0;
+      for (std::size_t k = 0; k < count; ++k) total += static_cast<std::uint64_t>(s[k]) * w[k];
+      out[i] = total;
+    }
   }
 };
 
-grey_picture reduce(const grey_picture& image, const picture_fit& fit) {
-  grey_picture out = blank_picture(fit.width, fit.height);
+// Down first, summing image rows into columns (one pass over the image,
+// which the compiler vectorises), then across once per screen row.
+template <typename Sum>
+void reduce(const grey_picture& image, const picture_fit& fit, grey_picture& out) {
   const bool overlay = image.has_overlay();
-  if (overlay) out.overlay.assign(fit.width * fit.height, overlay_class::none);
-  const std::vector<axis_share> across = axis_shares(image.width, fit.width);
-  const std::vector<axis_share> down = axis_shares(image.height, fit.height);
-  const auto columns = static_cast<std::uint32_t>(fit.width);
-  const auto rows = static_cast<std::uint64_t>(fit.height);
+  out.width = fit.width;
+  out.height = fit.height;
+  out.levels.resize(fit.width * fit.height);
+  out.overlay.resize(overlay ? fit.width * fit.height : 0);
+  const axis_weights across = weights_along(image.width, fit.width);
+  const std::vector<row_share> down = row_shares(image.height, fit.height);
+  const auto rows = static_cast<Sum>(fit.height);
   // Each screen pixel's weights sum to this.
   const std::uint64_t total = static_cast<std::uint64_t>(image.width) * image.height;
 
-  row_sums levels(fit.width);
-  row_sums low(fit.width);
-  row_sums high(fit.width);
-  std::vector<std::uint8_t> low_marks(overlay ? image.width : 0);
-  std::vector<std::uint8_t> high_marks(overlay ? image.width : 0);
+  column_sums<Sum> levels(image.width);
+  column_sums<Sum> low(overlay ? image.width : 0);
+  column_sums<Sum> high(overlay ? image.width : 0);
+  std::vector<std::uint64_t> sums(fit.width);
+  std::vector<std::uint64_t> low_sums(overlay ? fit.width : 0);
+  std::vector<std::uint64_t> high_sums(overlay ? fit.width : 0);
 
   std::size_t screen_row = 0;
   const auto emit = [&]() {
+    levels.across(across, sums);
     std::uint8_t* levels_out = out.levels.data() + screen_row * fit.width;
     for (std::size_t i = 0; i < fit.width; ++i) {
-      levels_out[i] = static_cast<std::uint8_t>((levels.current[i] + total / 2) / total);
+      levels_out[i] = static_cast<std::uint8_t>((sums[i] + total / 2) / total);
     }
     if (!overlay) return;
+    low.across(across, low_sums);
+    high.across(across, high_sums);
     overlay_class* marks_out = out.overlay.data() + screen_row * fit.width;
     for (std::size_t i = 0; i < fit.width; ++i) {
-      marks_out[i] = low.current[i] * 2 >= total    ? overlay_class::clipped_low
-                     : high.current[i] * 2 >= total ? overlay_class::clipped_high
-                                                    : overlay_class::none;
+      marks_out[i] = low_sums[i] * 2 >= total    ? overlay_class::clipped_low
+                     : high_sums[i] * 2 >= total ? overlay_class::clipped_high
+                                                 : overlay_class::none;
     }
   };
 
   for (std::size_t y = 0; y < image.height; ++y) {
-    const axis_share share = down[y];
-    if (share.index != screen_row) {
+    const row_share share = down[y];
+    if (share.row != screen_row) {
       emit();
       levels.advance();
       if (overlay) {
         low.advance();
         high.advance();
       }
-      screen_row = share.index;
+      screen_row = share.row;
     }
-    const std::uint64_t first = share.first;
-    const std::uint64_t rest = rows - share.first;
-    reduce_row(image.levels.data() + y * image.width, across, columns, levels.row);
-    levels.add(first, rest);
+    const auto first = static_cast<Sum>(share.share);
+    const Sum rest = rows - first;
+    levels.add(image.levels.data() + y * image.width, first, rest);
     if (overlay) {
       const overlay_class* marks = image.overlay.data() + y * image.width;
-      for (std::size_t x = 0; x < image.width; ++x) {
-        low_marks[x] = marks[x] == overlay_class::clipped_low ? 1 : 0;
-        high_marks[x] = marks[x] == overlay_class::clipped_high ? 1 : 0;
-      }
-      reduce_row(low_marks.data(), across, columns, low.row);
-      reduce_row(high_marks.data(), across, columns, high.row);
-      low.add(first, rest);
-      high.add(first, rest);
+      low.add_marks(marks, overlay_class::clipped_low, first, rest);
+      high.add_marks(marks, overlay_class::clipped_high, first, rest);
     }
   }
   emit();
-  return out;
 }
 
 template <typename T>
@@ -174,18 +217,35 @@ void enlarge_plane(const std::vector<T>& in, std::size_t width, std::size_t heig
 
 }  // namespace
 
+void fit_picture(const grey_picture& image, std::size_t area_width, std::size_t area_height,
+                 grey_picture& out) {
+  const picture_fit fit = fit_into(image.width, image.height, area_width, area_height);
+  if (fit.width == 0) {
+    out.width = out.height = 0;
+    out.levels.clear();
+    out.overlay.clear();
+  } else if (fit.factor == 0) {
+    // A column's sum down one screen row is at most 255 * image.height.
+    if (image.height < (std::uint64_t{1} << 32) / 255) {
+      reduce<std::uint32_t>(image, fit, out);
+    } else {
+      reduce<std::uint64_t>(image, fit, out);
+    }
+  } else {
+    out.width = fit.width;
+    out.height = fit.height;
+    enlarge_plane(image.levels, image.width, image.height, fit.factor, out.levels);
+    out.overlay.clear();
+    if (image.has_overlay()) {
+      enlarge_plane(image.overlay, image.width, image.height, fit.factor, out.overlay);
+    }
+  }
+}
+
 grey_picture fit_picture(const grey_picture& image, std::size_t area_width,
                          std::size_t area_height) {
-  const picture_fit fit = fit_into(image.width, image.height, area_width, area_height);
-  if (fit.width == 0) return grey_picture{};
-  if (fit.factor == 0) return reduce(image, fit);
   grey_picture out;
-  out.width = fit.width;
-  out.height = fit.height;
-  enlarge_plane(image.levels, image.width, image.height, fit.factor, out.levels);
-  if (image.has_overlay()) {
-    enlarge_plane(image.overlay, image.width, image.height, fit.factor, out.overlay);
-  }
+  fit_picture(image, area_width, area_height, out);
   return out;
 }
 

@@ -47,6 +47,11 @@ picture_fit fit_into(std::size_t image_width, std::size_t image_height, std::siz
 grey_picture fit_picture(const grey_picture& image, std::size_t area_width,
                          std::size_t area_height);
 
+// The same into `out`, whose memory is reused: a redraw that fits a
+// picture of the same size again allocates nothing. `out` is not `image`.
+void fit_picture(const grey_picture& image, std::size_t area_width, std::size_t area_height,
+                 grey_picture& out);
+
 struct picture_point {
   std::size_t x = 0;
   std::size_t y = 0;

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "png_writer.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <iterator>
 
 #include "checksums.h"
 #include "deflate.h"
@@ -55,10 +57,14 @@ const colour_table& colours() {
 
 }  // namespace
 
-std::vector<std::uint8_t> shown_pixels(const grey_picture& picture) {
-  if (!picture.has_overlay()) return picture.levels;
+namespace {
+
+// What shown_pixels gives, in `rgb` (levels as they are where there is no
+// overlay: `pixels` then points at them).
+const std::uint8_t* shown_into(const grey_picture& picture, std::vector<std::uint8_t>& rgb) {
+  if (!picture.has_overlay()) return picture.levels.data();
   const colour_table& table = colours();
-  std::vector<std::uint8_t> rgb(picture.levels.size() * 3);
+  rgb.resize(picture.levels.size() * 3);
   for (std::size_t i = 0; i < picture.levels.size(); ++i) {
     const rgb_colour c =
         table.colour[static_cast<std::size_t>(picture.overlay[i])][picture.levels[i]];
@@ -66,31 +72,40 @@ std::vector<std::uint8_t> shown_pixels(const grey_picture& picture) {
     rgb[3 * i + 1] = c.green;
     rgb[3 * i + 2] = c.blue;
   }
+  return rgb.data();
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> shown_pixels(const grey_picture& picture) {
+  std::vector<std::uint8_t> rgb;
+  const std::uint8_t* pixels = shown_into(picture, rgb);
+  if (pixels != rgb.data()) rgb.assign(pixels, pixels + picture.levels.size());
   return rgb;
 }
 
-std::vector<std::uint8_t> encode_png(const grey_picture& picture, int zlib_level) {
+void append_png(std::vector<std::uint8_t>& png, const grey_picture& picture, int zlib_level) {
+  thread_local std::vector<std::uint8_t> rgb;
+  thread_local std::vector<std::uint8_t> filtered;
   const std::size_t channels = picture.has_overlay() ? 3 : 1;
-  const std::vector<std::uint8_t> pixels = shown_pixels(picture);
+  const std::uint8_t* pixels = shown_into(picture, rgb);
   const std::size_t row_bytes = picture.width * channels;
 
-  // Each row its filter byte, then its difference from the row above.
-  std::vector<std::uint8_t> filtered((row_bytes + 1) * picture.height);
+  // Each row its filter byte, then each byte's difference from the same
+  // sample of the pixel before it.
+  filtered.resize((row_bytes + 1) * picture.height);
   for (std::size_t y = 0; y < picture.height; ++y) {
     std::uint8_t* out = filtered.data() + y * (row_bytes + 1);
-    const std::uint8_t* row = pixels.data() + y * row_bytes;
-    *out++ = 2;
-    if (y == 0) {
-      std::copy(row, row + row_bytes, out);
-    } else {
-      const std::uint8_t* above = row - row_bytes;
-      for (std::size_t i = 0; i < row_bytes; ++i) {
-        out[i] = static_cast<std::uint8_t>(row[i] - above[i]);
-      }
+    const std::uint8_t* row = pixels + y * row_bytes;
+    *out++ = 1;
+    std::copy(row, row + channels, out);
+    for (std::size_t i = channels; i < row_bytes; ++i) {
+      out[i] = static_cast<std::uint8_t>(row[i] - row[i - channels]);
     }
   }
 
-  std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  const std::uint8_t signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  png.insert(png.end(), std::begin(signature), std::end(signature));
   std::size_t chunk = begin_chunk(png, "IHDR");
   append_be32(png, static_cast<std::uint32_t>(picture.width));
   append_be32(png, static_cast<std::uint32_t>(picture.height));
@@ -103,6 +118,11 @@ std::vector<std::uint8_t> encode_png(const grey_picture& picture, int zlib_level
   end_chunk(png, chunk);
   chunk = begin_chunk(png, "IEND");
   end_chunk(png, chunk);
+}
+
+std::vector<std::uint8_t> encode_png(const grey_picture& picture, int zlib_level) {
+  std::vector<std::uint8_t> png;
+  append_png(png, picture, zlib_level);
   return png;
 }
 

@@ -16,12 +16,18 @@ namespace rawstretch {
 constexpr int picture_zlib_level = 1;
 
 // The PNG of `picture` (sides 1 to 2^31 - 1): signature, IHDR, one IDAT of
-// the rows each with filter type 2 (the difference from the row above; the
-// first row's is from zeros), deflated at `zlib_level` (see deflate.h: stored
-// where the build has no zlib), and IEND. No other chunk: no gamma, no
+// the rows each with filter type 1 (each sample's difference from the pixel
+// before it), deflated at `zlib_level` (see deflate.h: stored where the
+// build has no zlib), and IEND. No other chunk: no gamma, no
 // colour space, the levels as they are.
 std::vector<std::uint8_t> encode_png(const grey_picture& picture,
                                      int zlib_level = picture_zlib_level);
+
+// The same appended to `out`. Its working memory is kept for the thread
+// and reused, so that a redraw of the same size allocates nothing new but
+// what `out` lacks.
+void append_png(std::vector<std::uint8_t>& out, const grey_picture& picture,
+                int zlib_level = picture_zlib_level);
 
 // The picture's pixels as the terminal is to show them, row by row: one
 // byte of grey each, or with an overlay three (red, green, blue).

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <vector>
 
 namespace rawstretch {
@@ -24,14 +25,33 @@ int sixel_grey_register_percent(int k, int greys) {
 
 namespace {
 
-void append_number(std::string& out, std::size_t value) {
+// Writes the decimal digits of `value` at `to`; returns the end.
+char* put_number(char* to, std::size_t value) {
   char digits[24];
   std::size_t n = 0;
   do {
     digits[n++] = static_cast<char>('0' + value % 10);
     value /= 10;
   } while (value > 0);
-  while (n > 0) out += digits[--n];
+  while (n > 0) *to++ = digits[--n];
+  return to;
+}
+
+void append_number(std::string& out, std::size_t value) {
+  char digits[24];
+  out.append(digits, static_cast<std::size_t>(put_number(digits, value) - digits));
+}
+
+// Writes `count` sixels `c`, as a repeat where that is shorter.
+char* put_run(char* to, char c, std::size_t count) {
+  if (count > 3) {
+    *to++ = '!';
+    to = put_number(to, count);
+    *to++ = c;
+  } else {
+    for (std::size_t k = 0; k < count; ++k) *to++ = c;
+  }
+  return to;
 }
 
 // The register of each pixel: [overlay class * 256 + level].
@@ -67,37 +87,53 @@ void append_colour(std::string& out, int reg, rgb_colour percent) {
   append_number(out, percent.blue);
 }
 
-// Appends `count` sixels `c`, as a repeat where that is shorter.
-void append_run(std::string& out, char c, std::size_t count) {
-  if (count > 3) {
-    out += '!';
-    append_number(out, count);
-    out += c;
-  } else {
-    out.append(count, c);
-  }
+// The first and one past the last non-zero byte of `row`, eight at a time
+// where they are zero; first == end where all are.
+void nonzero_span(const std::uint8_t* row, std::size_t size, std::size_t& first, std::size_t& end) {
+  const auto zero_word = [&](std::size_t at) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, row + at, sizeof word);
+    return word == 0;
+  };
+  first = 0;
+  while (first + 8 <= size && zero_word(first)) first += 8;
+  while (first < size && row[first] == 0) ++first;
+  end = size;
+  while (end >= first + 8 && zero_word(end - 8)) end -= 8;
+  while (end > first && row[end - 1] == 0) --end;
 }
 
 }  // namespace
 
-std::string sixel_image(const grey_picture& picture, const sixel_options& options) {
+void append_sixel_image(std::string& out, const grey_picture& picture,
+                        const sixel_options& options) {
   const std::size_t width = picture.width;
   const std::size_t height = picture.height;
   const bool overlay = picture.has_overlay();
   const register_table table = make_register_table(options, overlay);
   const int greys = sixel_grey_count(options.registers, overlay);
   const auto registers = static_cast<std::size_t>(table.used_registers);
+  thread_local std::vector<std::uint8_t> register_of;
+  thread_local std::vector<std::uint8_t> bits;
+  thread_local std::vector<char> band;
 
-  // Which registers the picture uses, to define those alone.
-  std::vector<std::uint8_t> register_of(width * height);
-  for (std::size_t i = 0; i < register_of.size(); ++i) {
-    const std::size_t mark = overlay ? static_cast<std::size_t>(picture.overlay[i]) : 0;
-    register_of[i] = table.of[mark * 256 + picture.levels[i]];
+  // Each pixel's register, and which registers the picture uses, to define
+  // those alone.
+  register_of.resize(width * height);
+  if (overlay) {
+    for (std::size_t i = 0; i < register_of.size(); ++i) {
+      register_of[i] =
+          table.of[static_cast<std::size_t>(picture.overlay[i]) * 256 + picture.levels[i]];
+    }
+  } else {
+    for (std::size_t i = 0; i < register_of.size(); ++i) {
+      register_of[i] = table.of[picture.levels[i]];
+    }
   }
-  std::vector<bool> used(registers, false);
+  std::array<bool, 256> used{};
   for (const std::uint8_t r : register_of) used[r] = true;
 
-  std::string out = "\x1bP0;1;0q\"1;1;";
+  out += "\x1bP0;1;0q\"1;1;";
   append_number(out, width);
   out += ';';
   append_number(out, height);
@@ -116,47 +152,52 @@ std::string sixel_image(const grey_picture& picture, const sixel_options& option
     }
   }
 
-  // One band at a time: each register's six-bit columns, and the span of
-  // columns it has any in.
-  std::vector<std::uint8_t> bits(registers * width, 0);
-  std::vector<std::size_t> first(registers, width);
-  std::vector<std::size_t> last(registers, 0);
+  // One band of six rows at a time: each register's six-bit columns, then
+  // for each register in the band its sixels over the columns it has any in.
+  bits.assign(registers * width, 0);
+  // The most a band writes: '-', and per register '$', '#', three digits,
+  // and a sixel or a repeat for each column.
+  band.resize(1 + registers * (5 + width));
   for (std::size_t top = 0; top < height; top += 6) {
     const std::size_t rows = std::min<std::size_t>(6, height - top);
+    std::array<bool, 256> in_band{};
     for (std::size_t r = 0; r < rows; ++r) {
       const std::uint8_t* regs = register_of.data() + (top + r) * width;
       const auto bit = static_cast<std::uint8_t>(1u << r);
-      for (std::size_t x = 0; x < width; ++x) {
-        const std::size_t reg = regs[x];
-        bits[reg * width + x] |= bit;
-        first[reg] = std::min(first[reg], x);
-        last[reg] = std::max(last[reg], x);
-      }
+      for (std::size_t x = 0; x < width; ++x) bits[regs[x] * width + x] |= bit;
+      for (std::size_t x = 0; x < width; ++x) in_band[regs[x]] = true;
     }
-    if (top > 0) out += '-';
+    char* to = band.data();
+    if (top > 0) *to++ = '-';
     bool started = false;
     for (std::size_t reg = 0; reg < registers; ++reg) {
-      if (first[reg] == width) continue;
-      if (started) out += '$';
-      started = true;
-      out += '#';
-      append_number(out, reg);
+      if (!in_band[reg]) continue;
       std::uint8_t* row = bits.data() + reg * width;
-      if (first[reg] > 0) append_run(out, '?', first[reg]);
-      std::size_t x = first[reg];
-      while (x <= last[reg]) {
+      std::size_t first = 0;
+      std::size_t end = 0;
+      nonzero_span(row, width, first, end);
+      if (started) *to++ = '$';
+      started = true;
+      *to++ = '#';
+      to = put_number(to, reg);
+      if (first > 0) to = put_run(to, '?', first);
+      for (std::size_t x = first; x < end;) {
         const std::uint8_t b = row[x];
-        std::size_t end = x + 1;
-        while (end <= last[reg] && row[end] == b) ++end;
-        append_run(out, static_cast<char>('?' + b), end - x);
-        x = end;
+        std::size_t run = x + 1;
+        while (run < end && row[run] == b) ++run;
+        to = put_run(to, static_cast<char>('?' + b), run - x);
+        x = run;
       }
-      std::fill(row + first[reg], row + last[reg] + 1, std::uint8_t{0});
-      first[reg] = width;
-      last[reg] = 0;
+      std::fill(row + first, row + end, std::uint8_t{0});
     }
+    out.append(band.data(), static_cast<std::size_t>(to - band.data()));
   }
   out += "\x1b\\";
+}
+
+std::string sixel_image(const grey_picture& picture, const sixel_options& options) {
+  std::string out;
+  append_sixel_image(out, picture, options);
   return out;
 }
 

@@ -48,6 +48,12 @@ int sixel_grey_register_percent(int k, int greys);
 // (P2 = 1); every pixel of the picture has one.
 std::string sixel_image(const grey_picture& picture, const sixel_options& options = {});
 
+// The same appended to `out`. Its working memory is kept for the thread and
+// reused, so that a redraw of the same size allocates nothing new but what
+// `out` lacks.
+void append_sixel_image(std::string& out, const grey_picture& picture,
+                        const sixel_options& options = {});
+
 }  // namespace rawstretch
 
 #endif
