@@ -11,7 +11,8 @@ namespace rawstretch {
 namespace {
 
 // What real terminals answered to graphics_queries(), recorded under Xvfb
-// by tests/graphics_terminal_test.py --record.
+// in windows of their default sizes (tests/graphics_terminal_test.py
+// --record prints them for the terminals it runs).
 struct recording {
   const char* terminal;
   std::string replies;
