@@ -17,5 +17,5 @@ python3 -c 'import json,sys; print("\n".join(sorted({e["file"] for e in json.loa
   xargs -P2 -n1 clang-tidy -p build-analyze --quiet 2> >(grep -v 'warnings generated' >&2)
 echo "cppcheck:"
 cppcheck --enable=warning,performance,portability --std=c++17 --library=googletest \
-  --error-exitcode=1 --inline-suppr --quiet -I src/common -I src/rawstretch -I src/rawhist src fuzz bench
+  --error-exitcode=1 --inline-suppr --quiet -I src/common -I src/rawstretch -I src/rawhist -I src/rawhist/graphics src fuzz bench
 echo "static analysis clean"

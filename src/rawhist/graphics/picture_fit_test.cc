@@ -39,26 +39,28 @@ grey_picture noise(std::size_t width, std::size_t height, std::uint32_t seed, bo
 // (x + 1) * W), in units of 1/(W) image pixels, likewise down.
 grey_picture reduce_by_definition(const grey_picture& image, std::size_t out_width,
                                   std::size_t out_height) {
-  const auto overlap = [](std::uint64_t a0, std::uint64_t a1, std::uint64_t b0, std::uint64_t b1) {
-    const std::uint64_t lo = std::max(a0, b0);
-    const std::uint64_t hi = std::min(a1, b1);
+  // The overlap of [a * a_size, (a + 1) * a_size) and [b * b_size, (b + 1) * b_size).
+  const auto overlap = [](std::size_t a, std::size_t a_size, std::size_t b, std::size_t b_size) {
+    const std::uint64_t lo = std::max<std::uint64_t>(std::uint64_t{a} * a_size,
+                                                     std::uint64_t{b} * b_size);
+    const std::uint64_t hi = std::min<std::uint64_t>(std::uint64_t{a + 1} * a_size,
+                                                     std::uint64_t{b + 1} * b_size);
     return hi > lo ? hi - lo : 0;
   };
-  const std::uint64_t w = image.width;
-  const std::uint64_t h = image.height;
+  const std::size_t w = image.width;
+  const std::size_t h = image.height;
   grey_picture out = blank_picture(out_width, out_height);
   if (image.has_overlay()) out.overlay.resize(out_width * out_height);
-  for (std::uint64_t j = 0; j < out_height; ++j) {
-    for (std::uint64_t i = 0; i < out_width; ++i) {
+  for (std::size_t j = 0; j < out_height; ++j) {
+    for (std::size_t i = 0; i < out_width; ++i) {
       std::uint64_t sum = 0;
       std::uint64_t low = 0;
       std::uint64_t high = 0;
-      for (std::uint64_t y = 0; y < h; ++y) {
-        const std::uint64_t wy = overlap(j * h, (j + 1) * h, y * out_height, (y + 1) * out_height);
+      for (std::size_t y = 0; y < h; ++y) {
+        const std::uint64_t wy = overlap(j, h, y, out_height);
         if (wy == 0) continue;
-        for (std::uint64_t x = 0; x < w; ++x) {
-          const std::uint64_t wx = overlap(i * w, (i + 1) * w, x * out_width, (x + 1) * out_width);
-          const std::uint64_t weight = wx * wy;
+        for (std::size_t x = 0; x < w; ++x) {
+          const std::uint64_t weight = overlap(i, w, x, out_width) * wy;
           sum += weight * image.levels[y * w + x];
           if (image.has_overlay()) {
             low += image.overlay[y * w + x] == overlay_class::clipped_low ? weight : 0;
@@ -66,7 +68,7 @@ grey_picture reduce_by_definition(const grey_picture& image, std::size_t out_wid
           }
         }
       }
-      const std::uint64_t total = w * h;
+      const std::uint64_t total = std::uint64_t{w} * h;
       out.levels[j * out_width + i] = static_cast<std::uint8_t>((2 * sum + total) / (2 * total));
       if (image.has_overlay()) {
         out.overlay[j * out_width + i] = 2 * low >= total    ? overlay_class::clipped_low
