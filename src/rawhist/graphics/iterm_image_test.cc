@@ -49,5 +49,12 @@ TEST(ItermImage, APngOfEveryPixelWithItsSize) {
   }
 }
 
+TEST(ItermImage, AppendedAfterWhatWasThere) {
+  const grey_picture picture = blank_picture(7, 3, 99);
+  std::string out = "before";
+  append_iterm_image(out, picture);
+  EXPECT_EQ(out, "before" + iterm_image(picture));
+}
+
 }  // namespace
 }  // namespace rawstretch

@@ -102,5 +102,15 @@ TEST(KittyImage, DeleteFreesTheImageQuietly) {
   EXPECT_EQ(commands[0].keys.at("i"), "4294967295");
 }
 
+TEST(KittyImage, AppendedAfterWhatWasThere) {
+  const grey_picture picture = noise(40, 30, 5, true);
+  for (const kitty_payload payload :
+       {kitty_payload::png, kitty_payload::rgb, kitty_payload::rgb_deflated}) {
+    std::string out = "before";
+    append_kitty_image(out, picture, {2, 1, payload});
+    EXPECT_EQ(out, "before" + kitty_image(picture, {2, 1, payload}));
+  }
+}
+
 }  // namespace
 }  // namespace rawstretch

@@ -41,10 +41,10 @@ grey_picture reduce_by_definition(const grey_picture& image, std::size_t out_wid
                                   std::size_t out_height) {
   // The overlap of [a * a_size, (a + 1) * a_size) and [b * b_size, (b + 1) * b_size).
   const auto overlap = [](std::size_t a, std::size_t a_size, std::size_t b, std::size_t b_size) {
-    const std::uint64_t lo = std::max<std::uint64_t>(std::uint64_t{a} * a_size,
-                                                     std::uint64_t{b} * b_size);
-    const std::uint64_t hi = std::min<std::uint64_t>(std::uint64_t{a + 1} * a_size,
-                                                     std::uint64_t{b + 1} * b_size);
+    const std::uint64_t lo =
+        std::max<std::uint64_t>(std::uint64_t{a} * a_size, std::uint64_t{b} * b_size);
+    const std::uint64_t hi =
+        std::min<std::uint64_t>(std::uint64_t{a + 1} * a_size, std::uint64_t{b + 1} * b_size);
     return hi > lo ? hi - lo : 0;
   };
   const std::size_t w = image.width;

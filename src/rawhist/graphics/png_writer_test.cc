@@ -66,5 +66,15 @@ TEST(EncodePng, AFlatPictureIsSmallWhereZlibCompresses) {
   }
 }
 
+TEST(EncodePng, AppendedAfterWhatWasThere) {
+  const grey_picture picture = noise(5, 4, 9, false);
+  std::vector<std::uint8_t> out = {1, 2};
+  append_png(out, picture);
+  std::vector<std::uint8_t> expected = {1, 2};
+  const std::vector<std::uint8_t> png = encode_png(picture);
+  expected.insert(expected.end(), png.begin(), png.end());
+  EXPECT_EQ(out, expected);
+}
+
 }  // namespace
 }  // namespace rawstretch

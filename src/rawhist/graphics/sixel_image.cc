@@ -87,19 +87,21 @@ void append_colour(std::string& out, int reg, rgb_colour percent) {
   append_number(out, percent.blue);
 }
 
+// Whether the eight bytes at `at` are all zero.
+bool zero_word(const std::uint8_t* at) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, at, sizeof word);
+  return word == 0;
+}
+
 // The first and one past the last non-zero byte of `row`, eight at a time
 // where they are zero; first == end where all are.
 void nonzero_span(const std::uint8_t* row, std::size_t size, std::size_t& first, std::size_t& end) {
-  const auto zero_word = [&](std::size_t at) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, row + at, sizeof word);
-    return word == 0;
-  };
   first = 0;
-  while (first + 8 <= size && zero_word(first)) first += 8;
+  while (first + 8 <= size && zero_word(row + first)) first += 8;
   while (first < size && row[first] == 0) ++first;
   end = size;
-  while (end >= first + 8 && zero_word(end - 8)) end -= 8;
+  while (end >= first + 8 && zero_word(row + end - 8)) end -= 8;
   while (end > first && row[end - 1] == 0) --end;
 }
 
@@ -184,6 +186,11 @@ void append_sixel_image(std::string& out, const grey_picture& picture,
       for (std::size_t x = first; x < end;) {
         const std::uint8_t b = row[x];
         std::size_t run = x + 1;
+        if (b == 0) {
+          // Gaps, where other registers draw, are most of a row: eight
+          // columns at a time.
+          while (run + 8 <= end && zero_word(row + run)) run += 8;
+        }
         while (run < end && row[run] == b) ++run;
         to = put_run(to, static_cast<char>('?' + b), run - x);
         x = run;

@@ -134,5 +134,12 @@ TEST(SixelGreyCount, RegistersLeftForGreys) {
   }
 }
 
+TEST(SixelImage, AppendedAfterWhatWasThere) {
+  const grey_picture picture = noise(9, 8, 5, true);
+  std::string out = "before";
+  append_sixel_image(out, picture, {16});
+  EXPECT_EQ(out, "before" + sixel_image(picture, {16}));
+}
+
 }  // namespace
 }  // namespace rawstretch
