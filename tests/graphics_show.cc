@@ -204,7 +204,8 @@ int query(int argc, char** argv) {
   std::string text = "replies ";
   for (const char c : all) {
     char hex[4];
-    std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned>(static_cast<unsigned char>(c)));
+    (void)std::snprintf(hex, sizeof hex, "%02x",
+                        static_cast<unsigned>(static_cast<unsigned char>(c)));
     text += hex;
   }
   const auto size = [](const std::optional<rawstretch::pixel_size>& s) {
@@ -233,10 +234,10 @@ int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "show") return show(argc, argv);
     if (mode == "query") return query(argc, argv);
-    std::fprintf(stderr, "usage: graphics_show show|query ... (see its source)\n");
+    (void)std::fprintf(stderr, "usage: graphics_show show|query ... (see its source)\n");
     return 2;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "graphics_show: %s\n", e.what());
+    (void)std::fprintf(stderr, "graphics_show: %s\n", e.what());
     return 1;
   }
 }

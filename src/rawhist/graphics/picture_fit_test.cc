@@ -40,16 +40,18 @@ grey_picture noise(std::size_t width, std::size_t height, std::uint32_t seed, bo
 grey_picture reduce_by_definition(const grey_picture& image, std::size_t out_width,
                                   std::size_t out_height) {
   // The overlap of [a * a_size, (a + 1) * a_size) and [b * b_size, (b + 1) * b_size).
-  const auto overlap = [](std::size_t a, std::size_t a_size, std::size_t b, std::size_t b_size) {
-    const std::uint64_t lo =
-        std::max<std::uint64_t>(std::uint64_t{a} * a_size, std::uint64_t{b} * b_size);
-    const std::uint64_t hi =
-        std::min<std::uint64_t>(std::uint64_t{a + 1} * a_size, std::uint64_t{b + 1} * b_size);
+  const auto overlap = [](std::uint64_t a, std::uint64_t a_size, std::uint64_t b,
+                          std::uint64_t b_size) -> std::uint64_t {
+    const std::uint64_t a_start = a * a_size;
+    const std::uint64_t b_start = b * b_size;
+    const std::uint64_t lo = a_start > b_start ? a_start : b_start;
+    const std::uint64_t hi = std::min(a_start + a_size, b_start + b_size);
     return hi > lo ? hi - lo : 0;
   };
   const std::size_t w = image.width;
   const std::size_t h = image.height;
   grey_picture out = blank_picture(out_width, out_height);
+  if (w == 0 || h == 0) return out;
   if (image.has_overlay()) out.overlay.resize(out_width * out_height);
   for (std::size_t j = 0; j < out_height; ++j) {
     for (std::size_t i = 0; i < out_width; ++i) {

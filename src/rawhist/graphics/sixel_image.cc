@@ -56,7 +56,7 @@ char* put_run(char* to, char c, std::size_t count) {
 
 // The register of each pixel: [overlay class * 256 + level].
 struct register_table {
-  std::array<std::uint8_t, 3 * 256> of{};
+  std::array<std::uint8_t, std::size_t{3} * 256> of{};
   int used_registers = 0;  // numbers below this
 };
 
