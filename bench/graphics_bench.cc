@@ -189,13 +189,15 @@ int main(int argc, char** argv) {
   for (const measured& m : fits) std::printf("%-42s %8.2f ms\n", m.name.c_str(), median(m.times));
   const double reference = median(encoders[0].times);
   const double fit = median(fits[0].times);
+  const double fit_overlay = median(fits[1].times);
   std::printf("%-42s %8s %7s %9s %12s %11s\n", "encode one frame", "ms", "ratio", "frames/s",
               "bytes", "ms at 100 Mbit/s");
   for (const measured& m : encoders) {
     const double t = median(m.times);
     const bool picture = m.name.compare(0, 10, "half-block") != 0;
+    const bool overlay = m.name.find("overlay") != std::string::npos;
     // A frame of real pixels: fitted from the large image, then encoded.
-    const double frame_time = picture ? t + fit : t;
+    const double frame_time = !picture ? t : t + (overlay ? fit_overlay : fit);
     std::printf("%-42s %8.2f %7.2f %9.1f %12zu %11.1f\n", m.name.c_str(), t, t / reference,
                 1000.0 / frame_time, m.bytes, static_cast<double>(m.bytes) * 8 / 1e5);
   }

@@ -107,16 +107,6 @@ struct column_sums {
       n[x] += row[x] * rest;
     }
   }
-  // As add, for a row of 1 where `marks` are `mark` and 0 elsewhere.
-  void add_marks(const overlay_class* marks, overlay_class mark, Sum share, Sum rest) {
-    Sum* c = current.data();
-    Sum* n = next.data();
-    for (std::size_t x = 0; x < current.size(); ++x) {
-      const Sum on = marks[x] == mark ? 1 : 0;
-      c[x] += on * share;
-      n[x] += on * rest;
-    }
-  }
   void advance() {
     current.swap(next);
     std::fill(next.begin(), next.end(), Sum{0});
@@ -135,9 +125,30 @@ struct column_sums {
   }
 };
 
-// Down first, summing image rows into columns (one pass over the image,
-// which the compiler vectorises), then across once per screen row.
+// As column_sums::add for the low and the high marks of one row of the
+// overlay, in one pass over it.
 template <typename Sum>
+void add_marks(const overlay_class* marks, column_sums<Sum>& low, column_sums<Sum>& high, Sum share,
+               Sum rest) {
+  Sum* low_current = low.current.data();
+  Sum* low_next = low.next.data();
+  Sum* high_current = high.current.data();
+  Sum* high_next = high.next.data();
+  for (std::size_t x = 0; x < low.current.size(); ++x) {
+    const Sum is_low = marks[x] == overlay_class::clipped_low ? Sum{1} : Sum{0};
+    const Sum is_high = marks[x] == overlay_class::clipped_high ? Sum{1} : Sum{0};
+    low_current[x] = static_cast<Sum>(low_current[x] + is_low * share);
+    low_next[x] = static_cast<Sum>(low_next[x] + is_low * rest);
+    high_current[x] = static_cast<Sum>(high_current[x] + is_high * share);
+    high_next[x] = static_cast<Sum>(high_next[x] + is_high * rest);
+  }
+}
+
+// Down first, summing image rows into columns (one pass over the image,
+// which the compiler vectorises), then across once per screen row. Sum holds
+// a column's levels down one screen row, at most 255 * image.height; Mark
+// its marks, at most image.height.
+template <typename Sum, typename Mark>
 void reduce(const grey_picture& image, const picture_fit& fit, grey_picture& out) {
   const bool overlay = image.has_overlay();
   out.width = fit.width;
@@ -151,8 +162,8 @@ void reduce(const grey_picture& image, const picture_fit& fit, grey_picture& out
   const std::uint64_t total = static_cast<std::uint64_t>(image.width) * image.height;
 
   column_sums<Sum> levels(image.width);
-  column_sums<Sum> low(overlay ? image.width : 0);
-  column_sums<Sum> high(overlay ? image.width : 0);
+  column_sums<Mark> low(overlay ? image.width : 0);
+  column_sums<Mark> high(overlay ? image.width : 0);
   std::vector<std::uint64_t> sums(fit.width);
   std::vector<std::uint64_t> low_sums(overlay ? fit.width : 0);
   std::vector<std::uint64_t> high_sums(overlay ? fit.width : 0);
@@ -191,8 +202,7 @@ void reduce(const grey_picture& image, const picture_fit& fit, grey_picture& out
     levels.add(image.levels.data() + y * image.width, first, rest);
     if (overlay) {
       const overlay_class* marks = image.overlay.data() + y * image.width;
-      low.add_marks(marks, overlay_class::clipped_low, first, rest);
-      high.add_marks(marks, overlay_class::clipped_high, first, rest);
+      add_marks(marks, low, high, static_cast<Mark>(first), static_cast<Mark>(rest));
     }
   }
   emit();
@@ -225,11 +235,14 @@ void fit_picture(const grey_picture& image, std::size_t area_width, std::size_t 
     out.levels.clear();
     out.overlay.clear();
   } else if (fit.factor == 0) {
-    // A column's sum down one screen row is at most 255 * image.height.
-    if (image.height < (std::uint64_t{1} << 32) / 255) {
-      reduce<std::uint32_t>(image, fit, out);
+    // The narrowest sums that hold a column down one screen row: half as
+    // much memory to go through.
+    if (image.height < (std::uint64_t{1} << 16)) {
+      reduce<std::uint32_t, std::uint16_t>(image, fit, out);
+    } else if (image.height < (std::uint64_t{1} << 32) / 255) {
+      reduce<std::uint32_t, std::uint32_t>(image, fit, out);
     } else {
-      reduce<std::uint64_t>(image, fit, out);
+      reduce<std::uint64_t, std::uint64_t>(image, fit, out);
     }
   } else {
     out.width = fit.width;

@@ -176,10 +176,13 @@ TEST(FitPicture, ReductionMatchesTheDefinitionEveryPixel) {
   const struct {
     std::size_t width, height, area_width, area_height;
   } rows[] = {
-      {7, 5, 3, 3},                       // ratios with remainders both ways
-      {13, 11, 5, 9},  {64, 3, 10, 10},   // a long strip
-      {3, 64, 10, 10}, {31, 29, 30, 30},  // one pixel less: nearly every pixel on a boundary
-      {40, 40, 7, 7},  {9, 9, 1, 1},      // everything in one pixel
+      {7, 5, 3, 3},      // ratios with remainders both ways
+      {13, 11, 5, 9},    // and again
+      {64, 3, 10, 10},   // a long strip
+      {3, 64, 10, 10},   // a tall one
+      {31, 29, 30, 30},  // one pixel less: nearly every pixel on a boundary
+      {40, 40, 7, 7},    // over five pixels to one
+      {9, 9, 1, 1},      // everything in one pixel
   };
   std::uint32_t seed = 1;
   for (const auto& r : rows) {
@@ -196,6 +199,20 @@ TEST(FitPicture, ReductionMatchesTheDefinitionEveryPixel) {
       EXPECT_EQ(out.levels, expected.levels);
       EXPECT_EQ(out.overlay, expected.overlay);
     }
+  }
+}
+
+// The sums down a column are as narrow as the image's height allows: a
+// white picture, every pixel clipped, just too tall for marks summed in 16
+// bits and for levels in 32 bits, keeps its level and its mark.
+TEST(FitPicture, TallPicturesKeepTheirSums) {
+  for (const std::size_t height : {std::size_t{65536}, std::size_t{16843010}}) {
+    SCOPED_TRACE(height);
+    grey_picture image = blank_picture(1, height, 255);
+    image.overlay.assign(height, overlay_class::clipped_high);
+    const grey_picture out = fit_picture(image, 1, 1);
+    EXPECT_EQ(out.levels, std::vector<std::uint8_t>{255});
+    EXPECT_EQ(out.overlay, std::vector<overlay_class>{overlay_class::clipped_high});
   }
 }
 

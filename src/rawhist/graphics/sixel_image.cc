@@ -94,6 +94,31 @@ bool zero_word(const std::uint8_t* at) {
   return word == 0;
 }
 
+// The first non-zero byte of row[from, end), or end.
+std::size_t next_nonzero(const std::uint8_t* row, std::size_t from, std::size_t end) {
+  for (; from + 8 <= end; from += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, row + from, sizeof word);
+    if (word == 0) continue;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    // The lowest set bit lies in the first non-zero byte.
+    return from + static_cast<std::size_t>(__builtin_ctzll(word)) / 8;
+#else
+    break;
+#endif
+  }
+  while (from < end && row[from] == 0) ++from;
+  return from;
+}
+
+// One past the run of bytes equal to row[x], before end.
+std::size_t same_run(const std::uint8_t* row, std::size_t x, std::size_t end) {
+  const std::uint8_t b = row[x];
+  std::size_t run = x + 1;
+  while (run < end && row[run] == b) ++run;
+  return run;
+}
+
 // The first and one past the last non-zero byte of `row`, eight at a time
 // where they are zero; first == end where all are.
 void nonzero_span(const std::uint8_t* row, std::size_t size, std::size_t& first, std::size_t& end) {
@@ -185,13 +210,9 @@ void append_sixel_image(std::string& out, const grey_picture& picture,
       if (first > 0) to = put_run(to, '?', first);
       for (std::size_t x = first; x < end;) {
         const std::uint8_t b = row[x];
-        std::size_t run = x + 1;
-        if (b == 0) {
-          // Gaps, where other registers draw, are most of a row: eight
-          // columns at a time.
-          while (run + 8 <= end && zero_word(row + run)) run += 8;
-        }
-        while (run < end && row[run] == b) ++run;
+        // Gaps, where other registers draw, are most of a row: found
+        // eight columns at a time.
+        const std::size_t run = b == 0 ? next_nonzero(row, x + 1, end) : same_run(row, x, end);
         to = put_run(to, static_cast<char>('?' + b), run - x);
         x = run;
       }
