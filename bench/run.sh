@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Builds rawstretch and the kernel benchmark, then prints the kernels'
-# throughput, the time of a rawhist --tune redraw and its memory, and
-# rawstretch's time and memory against cat, dd and tr, and against the same
-# rawstretch linked statically.
+# throughput, the time of a rawhist --tune redraw and its memory, a frame of
+# the terminal graphics, and rawstretch's time and memory against cat, dd and
+# tr, and against the same rawstretch linked statically.
 # Usage: bash bench/run.sh [--rounds N] [--only NAME]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -26,6 +26,8 @@ echo "== kernels (in-cache buffers)"
 echo "== rawhist --tune: one redraw, and peak memory"
 ./build-bench/bench/tune_bench
 python3 bench/tune_memory.py build-bench/rawhist
+echo "== terminal graphics: one 1280 x 800 frame per protocol, against the half-block redraw"
+./build-bench/bench/graphics_bench
 echo "== whole runs"
 python3 bench/compare.py build-bench/rawstretch --rawhist build-bench/rawhist \
   --static build-bench-static/rawstretch "$@"

@@ -1,0 +1,208 @@
+// SPDX-License-Identifier: MIT
+// The time to make one frame of the picture in the terminal's own graphics
+// and the bytes it sends, for a picture of 1280 x 800 screen pixels: fitted
+// from a 4096 x 2560 image (reduced), from a 640 x 400 one (enlarged), then
+// encoded for each protocol (kitty: PNG, RGB, RGB deflated; iTerm2; sixel
+// with 256 and 16 colour registers), with and without the clipping
+// overlay; against the reference, in the same run, of today's half-block
+// redraw of rawhist --tune (a 200 x 60 screen in 24-bit grey from the same
+// image, with the bytes that write it, as tune_bench times it).
+// Usage: graphics_bench [ROUNDS]
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "deflate.h"
+#include "histogram.h"
+#include "iterm_image.h"
+#include "kitty_image.h"
+#include "level_mapping.h"
+#include "picture_fit.h"
+#include "png_writer.h"
+#include "sixel_image.h"
+#include "tune_model.h"
+#include "tune_view.h"
+
+namespace {
+
+using clock_type = std::chrono::steady_clock;
+
+constexpr std::size_t area_width = 1280;
+constexpr std::size_t area_height = 800;
+constexpr int columns = 200;
+constexpr int rows = 60;
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+template <typename Body>
+double milliseconds(Body&& body) {
+  const auto start = clock_type::now();
+  body();
+  return std::chrono::duration<double, std::milli>(clock_type::now() - start).count();
+}
+
+// A stretched picture: bands, a slope and fine texture, as tune_bench's
+// image, stretched from 90..149 to the full range; the bounds clip some
+// pixels at each end for the overlay.
+rawstretch::grey_picture make_image(std::size_t width, std::size_t height,
+                                    std::vector<std::uint8_t>& raw) {
+  raw.resize(width * height);
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    const std::size_t x = i % width;
+    const std::size_t y = i / width;
+    raw[i] = static_cast<std::uint8_t>(90 + (x / 7 + y / 5 + i % 13) % 60);
+  }
+  const rawstretch::stretch_bounds bounds{100, 140};
+  const rawstretch::stretch_table table =
+      rawstretch::make_stretch_table(rawstretch::build_level_table(), bounds);
+  rawstretch::grey_picture picture = rawstretch::blank_picture(width, height);
+  rawstretch::map_line(raw.data(), picture.levels.data(), raw.size(), table);
+  return picture;
+}
+
+rawstretch::grey_picture with_overlay(rawstretch::grey_picture picture,
+                                      const std::vector<std::uint8_t>& raw) {
+  picture.overlay.resize(picture.levels.size());
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    picture.overlay[i] = raw[i] <= 100   ? rawstretch::overlay_class::clipped_low
+                         : raw[i] >= 140 ? rawstretch::overlay_class::clipped_high
+                                         : rawstretch::overlay_class::none;
+  }
+  return picture;
+}
+
+struct measured {
+  std::string name;
+  std::vector<double> times;
+  std::size_t bytes = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const long asked = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 11;
+  const int rounds = static_cast<int>(std::clamp(asked, 1L, 10000L));
+
+  std::vector<std::uint8_t> raw_large;
+  const rawstretch::grey_picture large = make_image(4096, 2560, raw_large);
+  const rawstretch::grey_picture large_overlay = with_overlay(large, raw_large);
+  std::vector<std::uint8_t> raw_small;
+  const rawstretch::grey_picture small = make_image(640, 400, raw_small);
+  const rawstretch::grey_picture frame = rawstretch::fit_picture(large, area_width, area_height);
+  const rawstretch::grey_picture frame_overlay =
+      rawstretch::fit_picture(large_overlay, area_width, area_height);
+
+  // The half-block reference, from the same image.
+  rawstretch::level_counts counts;
+  rawstretch::count_levels(raw_large.data(), raw_large.size(), counts);
+  rawstretch::cell_histograms cells(large.width, large.height, columns,
+                                    rawstretch::picture_rows_for({columns, rows}));
+  cells.add(raw_large.data(), raw_large.size());
+  const rawstretch::stretch_bounds bounds{100, 140};
+  const rawstretch::level_range shown = rawstretch::histogram_levels(counts, bounds, bounds);
+
+  std::vector<measured> fits = {{"fit 4096 x 2560 -> 1280 x 800 (reduce)", {}, 0},
+                                {"fit 4096 x 2560 -> 1280 x 800, overlay", {}, 0},
+                                {"fit 640 x 400 -> 1280 x 800 (enlarge x2)", {}, 0}};
+  std::vector<measured> encoders = {
+      {"half-block redraw (reference)", {}, 0},
+      {"kitty PNG", {}, 0},
+      {"kitty RGB", {}, 0},
+      {"kitty RGB deflated (o=z)", {}, 0},
+      {"iTerm2 PNG", {}, 0},
+      {"sixel, 256 registers", {}, 0},
+      {"sixel, 16 registers", {}, 0},
+      {"kitty PNG, overlay", {}, 0},
+      {"sixel, 256 registers, overlay", {}, 0},
+      {"half-block redraw, overlay", {}, 0},
+  };
+  std::size_t total = 0;
+  // As a redraw would: the picture and the escapes written into memory
+  // kept from the frame before.
+  rawstretch::grey_picture fitted;
+  std::string out;
+  const auto encode = [&](auto&& append) {
+    out.clear();
+    append(out);
+    return out.size();
+  };
+  for (int r = 0; r < rounds; ++r) {
+    const auto time = [&](measured& m, auto&& make) {
+      std::size_t bytes = 0;
+      m.times.push_back(milliseconds([&] { bytes = make(); }));
+      m.bytes = bytes;
+      total += bytes;
+    };
+    time(fits[0], [&] {
+      rawstretch::fit_picture(large, area_width, area_height, fitted);
+      return fitted.width;
+    });
+    time(fits[1], [&] {
+      rawstretch::fit_picture(large_overlay, area_width, area_height, fitted);
+      return fitted.width;
+    });
+    time(fits[2], [&] {
+      rawstretch::fit_picture(small, area_width, area_height, fitted);
+      return fitted.width;
+    });
+    rawstretch::view_options overlay;
+    overlay.clipping = true;
+    time(encoders[0], [&] {
+      return rawstretch::screen_update(
+                 rawstretch::render_view(cells, counts, shown, bounds, {columns, rows},
+                                         rawstretch::colour_mode::truecolor),
+                 {columns, rows})
+          .size();
+    });
+    const auto kitty = [&](const rawstretch::grey_picture& p, rawstretch::kitty_payload payload) {
+      return encode([&](std::string& o) { rawstretch::append_kitty_image(o, p, {1, 1, payload}); });
+    };
+    const auto sixel = [&](const rawstretch::grey_picture& p, int registers) {
+      return encode([&](std::string& o) { rawstretch::append_sixel_image(o, p, {registers}); });
+    };
+    time(encoders[1], [&] { return kitty(frame, rawstretch::kitty_payload::png); });
+    time(encoders[2], [&] { return kitty(frame, rawstretch::kitty_payload::rgb); });
+    time(encoders[3], [&] { return kitty(frame, rawstretch::kitty_payload::rgb_deflated); });
+    time(encoders[4],
+         [&] { return encode([&](std::string& o) { rawstretch::append_iterm_image(o, frame); }); });
+    time(encoders[5], [&] { return sixel(frame, 256); });
+    time(encoders[6], [&] { return sixel(frame, 16); });
+    time(encoders[7], [&] { return kitty(frame_overlay, rawstretch::kitty_payload::png); });
+    time(encoders[8], [&] { return sixel(frame_overlay, 256); });
+    time(encoders[9], [&] {
+      return rawstretch::screen_update(
+                 rawstretch::render_view(cells, counts, shown, bounds, {columns, rows},
+                                         rawstretch::colour_mode::truecolor, overlay),
+                 {columns, rows})
+          .size();
+    });
+  }
+
+  std::printf("picture %zu x %zu screen pixels; zlib %s; median of %d rounds\n", frame.width,
+              frame.height, rawstretch::zlib_compresses() ? "on" : "off (stored)", rounds);
+  for (const measured& m : fits) std::printf("%-42s %8.2f ms\n", m.name.c_str(), median(m.times));
+  const double reference = median(encoders[0].times);
+  const double fit = median(fits[0].times);
+  const double fit_overlay = median(fits[1].times);
+  std::printf("%-42s %8s %7s %9s %12s %11s\n", "encode one frame", "ms", "ratio", "frames/s",
+              "bytes", "ms at 100 Mbit/s");
+  for (const measured& m : encoders) {
+    const double t = median(m.times);
+    const bool picture = m.name.compare(0, 10, "half-block") != 0;
+    const bool overlay = m.name.find("overlay") != std::string::npos;
+    // A frame of real pixels: fitted from the large image, then encoded.
+    const double frame_time = !picture ? t : t + (overlay ? fit_overlay : fit);
+    std::printf("%-42s %8.2f %7.2f %9.1f %12zu %11.1f\n", m.name.c_str(), t, t / reference,
+                1000.0 / frame_time, m.bytes, static_cast<double>(m.bytes) * 8 / 1e5);
+  }
+  std::printf(
+      "(frames/s: fitting from 4096 x 2560 and encoding, one core; ratio: encoding "
+      "against the half-block redraw)\n");
+  return total == 0 ? 1 : 0;
+}

@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: MIT
+#include "deflate.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "graphics_test_support.h"
+
+namespace rawstretch {
+namespace {
+
+std::vector<std::uint8_t> sample_bytes(std::size_t size) {
+  std::vector<std::uint8_t> data(size);
+  for (std::size_t i = 0; i < size; ++i) data[i] = static_cast<std::uint8_t>((i * 7) ^ (i >> 9));
+  return data;
+}
+
+// Sizes around the stored block's limit of 65535 bytes, and none.
+const std::size_t sizes[] = {0, 1, 65534, 65535, 65536, 65535 * 2 + 1, 200000};
+
+TEST(StoredZlibStream, InflatesToTheBytesAppendedAfterWhatWasThere) {
+  for (const std::size_t size : sizes) {
+    SCOPED_TRACE(size);
+    const std::vector<std::uint8_t> data = sample_bytes(size);
+    std::vector<std::uint8_t> out = {1, 2, 3};
+    append_stored_zlib_stream(out, data.data(), data.size());
+    ASSERT_GE(out.size(), 3u);
+    EXPECT_EQ(std::vector<std::uint8_t>(out.begin(), out.begin() + 3),
+              (std::vector<std::uint8_t>{1, 2, 3}));
+    const std::vector<std::uint8_t> stream(out.begin() + 3, out.end());
+    EXPECT_EQ(test::inflate_stored(stream), data);  // our reader
+    EXPECT_EQ(test::inflate(stream), data);         // zlib's, where the build has it
+    const std::size_t blocks = size == 0 ? 1 : (size + 65534) / 65535;
+    EXPECT_EQ(stream.size(), 2 + 5 * blocks + size + 4);
+  }
+}
+
+TEST(ZlibStream, InflatesToTheBytesAtEveryLevel) {
+  for (const std::size_t size : sizes) {
+    for (const int level : {1, 6, 9}) {
+      SCOPED_TRACE(testing::Message() << size << " bytes, level " << level);
+      const std::vector<std::uint8_t> data = sample_bytes(size);
+      std::vector<std::uint8_t> stream;
+      append_zlib_stream(stream, data.data(), data.size(), level);
+      EXPECT_EQ(test::inflate(stream), data);
+      if (zlib_compresses() && size >= 65536) {
+        EXPECT_LT(stream.size(), size / 2) << "repetitive bytes compressed";
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace rawstretch

@@ -1,0 +1,309 @@
+// SPDX-License-Identifier: MIT
+#include "picture_fit.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+namespace rawstretch {
+
+picture_fit fit_into(std::size_t image_width, std::size_t image_height, std::size_t area_width,
+                     std::size_t area_height) {
+  picture_fit fit;
+  fit.image_width = image_width;
+  fit.image_height = image_height;
+  if (image_width == 0 || image_height == 0 || area_width == 0 || area_height == 0) return fit;
+  if (image_width <= area_width && image_height <= area_height) {
+    fit.factor = std::min(area_width / image_width, area_height / image_height);
+    fit.width = image_width * fit.factor;
+    fit.height = image_height * fit.factor;
+    return fit;
+  }
+  const auto w = static_cast<std::uint64_t>(image_width);
+  const auto h = static_cast<std::uint64_t>(image_height);
+  const auto aw = static_cast<std::uint64_t>(area_width);
+  const auto ah = static_cast<std::uint64_t>(area_height);
+  if (aw * h <= ah * w) {  // the width limits
+    fit.width = area_width;
+    fit.height = static_cast<std::size_t>(std::max<std::uint64_t>(h * aw / w, 1));
+  } else {
+    fit.height = area_height;
+    fit.width = static_cast<std::size_t>(std::max<std::uint64_t>(w * ah / h, 1));
+  }
+  return fit;
+}
+
+namespace {
+
+// A reduction from `source` image pixels to `screen` pixels along one axis
+// (screen <= source), in units of 1/screen of an image pixel: image pixel s
+// spans `screen` units from s * screen, screen pixel i spans `source` units
+// from i * source. Screen pixel i takes from image pixels first[i] ..
+// first[i + 1] (the last of them shared with pixel i + 1 where a boundary
+// falls inside it) with the weights weight[at[i]] onwards, one per pixel,
+// in units; each screen pixel's weights sum to `source`.
+struct axis_weights {
+  std::vector<std::size_t> first;  // screen + 1 entries
+  std::vector<std::size_t> at;     // screen + 1 entries
+  std::vector<std::uint32_t> weight;
+};
+
+axis_weights weights_along(std::size_t source, std::size_t screen) {
+  axis_weights a;
+  a.first.resize(screen + 1);
+  a.at.resize(screen + 1);
+  const auto n = static_cast<std::uint64_t>(screen);
+  const auto m = static_cast<std::uint64_t>(source);
+  for (std::size_t i = 0; i < screen; ++i) {
+    const std::uint64_t lo = i * m;
+    const std::uint64_t hi = lo + m;
+    a.first[i] = static_cast<std::size_t>(lo / n);
+    a.at[i] = a.weight.size();
+    for (std::uint64_t s = lo / n; s * n < hi; ++s) {
+      const std::uint64_t from = std::max(lo, s * n);
+      const std::uint64_t to = std::min(hi, (s + 1) * n);
+      a.weight.push_back(static_cast<std::uint32_t>(to - from));
+    }
+  }
+  a.first[screen] = source;
+  a.at[screen] = a.weight.size();
+  return a;
+}
+
+// Which screen row image row y adds to, with how many of its units; the
+// rest (screen - share) go to the next screen row.
+struct row_share {
+  std::size_t row;
+  std::uint32_t share;
+};
+
+std::vector<row_share> row_shares(std::size_t source, std::size_t screen) {
+  std::vector<row_share> shares(source);
+  const auto n = static_cast<std::uint64_t>(screen);
+  const auto m = static_cast<std::uint64_t>(source);
+  for (std::size_t y = 0; y < source; ++y) {
+    const std::uint64_t start = y * n;
+    const std::uint64_t row = start / m;
+    shares[y].row = static_cast<std::size_t>(row);
+    shares[y].share = static_cast<std::uint32_t>(std::min(n, (row + 1) * m - start));
+  }
+  return shares;
+}
+
+// The sums of one quantity of the image (its levels, or 0/1 marks of a
+// class) down each column for the screen row being made, and for the next,
+// which the image row on their boundary shares.
+template <typename Sum>
+struct column_sums {
+  std::vector<Sum> current;
+  std::vector<Sum> next;
+  explicit column_sums(std::size_t width) : current(width, 0), next(width, 0) {}
+
+  void add(const std::uint8_t* row, Sum share, Sum rest) {
+    Sum* c = current.data();
+    Sum* n = next.data();
+    for (std::size_t x = 0; x < current.size(); ++x) {
+      c[x] += row[x] * share;
+      n[x] += row[x] * rest;
+    }
+  }
+  void advance() {
+    current.swap(next);
+    std::fill(next.begin(), next.end(), Sum{0});
+  }
+  // The screen row's sum for each screen column, across.
+  void across(const axis_weights& a, std::vector<std::uint64_t>& out) const {
+    const std::size_t columns = a.first.size() - 1;
+    for (std::size_t i = 0; i < columns; ++i) {
+      const Sum* s = current.data() + a.first[i];
+      const std::uint32_t* w = a.weight.data() + a.at[i];
+      const std::size_t count = a.at[i + 1] - a.at[i];
+      std::uint64_t total = 0;
+      for (std::size_t k = 0; k < count; ++k) total += static_cast<std::uint64_t>(s[k]) * w[k];
+      out[i] = total;
+    }
+  }
+};
+
+// As column_sums::add for the low and the high marks of one row of the
+// overlay, in one pass over it.
+template <typename Sum>
+void add_marks(const overlay_class* marks, column_sums<Sum>& low, column_sums<Sum>& high, Sum share,
+               Sum rest) {
+  Sum* low_current = low.current.data();
+  Sum* low_next = low.next.data();
+  Sum* high_current = high.current.data();
+  Sum* high_next = high.next.data();
+  for (std::size_t x = 0; x < low.current.size(); ++x) {
+    const Sum is_low = marks[x] == overlay_class::clipped_low ? Sum{1} : Sum{0};
+    const Sum is_high = marks[x] == overlay_class::clipped_high ? Sum{1} : Sum{0};
+    low_current[x] = static_cast<Sum>(low_current[x] + is_low * share);
+    low_next[x] = static_cast<Sum>(low_next[x] + is_low * rest);
+    high_current[x] = static_cast<Sum>(high_current[x] + is_high * share);
+    high_next[x] = static_cast<Sum>(high_next[x] + is_high * rest);
+  }
+}
+
+// Down first, summing image rows into columns (one pass over the image,
+// which the compiler vectorises), then across once per screen row. Sum holds
+// a column's levels down one screen row, at most 255 * image.height; Mark
+// its marks, at most image.height.
+template <typename Sum, typename Mark>
+void reduce(const grey_picture& image, const picture_fit& fit, grey_picture& out) {
+  const bool overlay = image.has_overlay();
+  out.width = fit.width;
+  out.height = fit.height;
+  out.levels.resize(fit.width * fit.height);
+  out.overlay.resize(overlay ? fit.width * fit.height : 0);
+  const axis_weights across = weights_along(image.width, fit.width);
+  const std::vector<row_share> down = row_shares(image.height, fit.height);
+  const auto rows = static_cast<Sum>(fit.height);
+  // Each screen pixel's weights sum to this.
+  const std::uint64_t total = static_cast<std::uint64_t>(image.width) * image.height;
+
+  column_sums<Sum> levels(image.width);
+  column_sums<Mark> low(overlay ? image.width : 0);
+  column_sums<Mark> high(overlay ? image.width : 0);
+  std::vector<std::uint64_t> sums(fit.width);
+  std::vector<std::uint64_t> low_sums(overlay ? fit.width : 0);
+  std::vector<std::uint64_t> high_sums(overlay ? fit.width : 0);
+
+  std::size_t screen_row = 0;
+  const auto emit = [&]() {
+    levels.across(across, sums);
+    std::uint8_t* levels_out = out.levels.data() + screen_row * fit.width;
+    for (std::size_t i = 0; i < fit.width; ++i) {
+      levels_out[i] = static_cast<std::uint8_t>((sums[i] + total / 2) / total);
+    }
+    if (!overlay) return;
+    low.across(across, low_sums);
+    high.across(across, high_sums);
+    overlay_class* marks_out = out.overlay.data() + screen_row * fit.width;
+    for (std::size_t i = 0; i < fit.width; ++i) {
+      marks_out[i] = low_sums[i] * 2 >= total    ? overlay_class::clipped_low
+                     : high_sums[i] * 2 >= total ? overlay_class::clipped_high
+                                                 : overlay_class::none;
+    }
+  };
+
+  for (std::size_t y = 0; y < image.height; ++y) {
+    const row_share share = down[y];
+    if (share.row != screen_row) {
+      emit();
+      levels.advance();
+      if (overlay) {
+        low.advance();
+        high.advance();
+      }
+      screen_row = share.row;
+    }
+    const auto first = static_cast<Sum>(share.share);
+    const Sum rest = rows - first;
+    levels.add(image.levels.data() + y * image.width, first, rest);
+    if (overlay) {
+      const overlay_class* marks = image.overlay.data() + y * image.width;
+      add_marks(marks, low, high, static_cast<Mark>(first), static_cast<Mark>(rest));
+    }
+  }
+  emit();
+}
+
+template <typename T>
+void enlarge_plane(const std::vector<T>& in, std::size_t width, std::size_t height,
+                   std::size_t factor, std::vector<T>& out) {
+  const std::size_t out_width = width * factor;
+  out.resize(out_width * height * factor);
+  for (std::size_t y = 0; y < height; ++y) {
+    T* first_row = out.data() + y * factor * out_width;
+    const T* row = in.data() + y * width;
+    for (std::size_t x = 0; x < width; ++x) {
+      std::fill_n(first_row + x * factor, factor, row[x]);
+    }
+    for (std::size_t k = 1; k < factor; ++k) {
+      std::memcpy(first_row + k * out_width, first_row, out_width * sizeof(T));
+    }
+  }
+}
+
+}  // namespace
+
+void fit_picture(const grey_picture& image, std::size_t area_width, std::size_t area_height,
+                 grey_picture& out) {
+  const picture_fit fit = fit_into(image.width, image.height, area_width, area_height);
+  if (fit.width == 0) {
+    out.width = out.height = 0;
+    out.levels.clear();
+    out.overlay.clear();
+  } else if (fit.factor == 0) {
+    // The narrowest sums that hold a column down one screen row: half as
+    // much memory to go through.
+    if (image.height < (std::uint64_t{1} << 16)) {
+      reduce<std::uint32_t, std::uint16_t>(image, fit, out);
+    } else if (image.height < (std::uint64_t{1} << 32) / 255) {
+      reduce<std::uint32_t, std::uint32_t>(image, fit, out);
+    } else {
+      reduce<std::uint64_t, std::uint64_t>(image, fit, out);
+    }
+  } else {
+    out.width = fit.width;
+    out.height = fit.height;
+    enlarge_plane(image.levels, image.width, image.height, fit.factor, out.levels);
+    out.overlay.clear();
+    if (image.has_overlay()) {
+      enlarge_plane(image.overlay, image.width, image.height, fit.factor, out.overlay);
+    }
+  }
+}
+
+grey_picture fit_picture(const grey_picture& image, std::size_t area_width,
+                         std::size_t area_height) {
+  grey_picture out;
+  fit_picture(image, area_width, area_height, out);
+  return out;
+}
+
+picture_point image_point(const picture_fit& fit, std::size_t x, std::size_t y) {
+  // The centre of screen pixel x lies at (2x + 1) / 2W of the picture's width.
+  const auto along = [](std::size_t at, std::size_t image, std::size_t screen) {
+    if (screen == 0) return std::size_t{0};
+    const std::uint64_t p = (2 * static_cast<std::uint64_t>(at) + 1) * image / (2 * screen);
+    return static_cast<std::size_t>(std::min<std::uint64_t>(p, image - 1));
+  };
+  return {along(x, fit.image_width, fit.width), along(y, fit.image_height, fit.height)};
+}
+
+picture_rect actual_pixels_rect(std::size_t image_width, std::size_t image_height,
+                                std::size_t area_width, std::size_t area_height,
+                                picture_point centre) {
+  const auto span = [](std::size_t image, std::size_t area, std::size_t at, std::size_t& start,
+                       std::size_t& length) {
+    length = std::min(image, area);
+    if (length == 0) {
+      start = 0;
+      return;
+    }
+    at = std::min(at, image - 1);
+    start = std::min(at - std::min(at, length / 2), image - length);
+  };
+  picture_rect rect;
+  span(image_width, area_width, centre.x, rect.left, rect.width);
+  span(image_height, area_height, centre.y, rect.top, rect.height);
+  return rect;
+}
+
+grey_picture crop_picture(const grey_picture& image, const picture_rect& rect) {
+  grey_picture out = blank_picture(rect.width, rect.height);
+  if (image.has_overlay()) out.overlay.resize(rect.width * rect.height);
+  for (std::size_t y = 0; y < rect.height; ++y) {
+    const std::size_t from = (rect.top + y) * image.width + rect.left;
+    std::copy_n(image.levels.begin() + static_cast<std::ptrdiff_t>(from), rect.width,
+                out.levels.begin() + static_cast<std::ptrdiff_t>(y * rect.width));
+    if (image.has_overlay()) {
+      std::copy_n(image.overlay.begin() + static_cast<std::ptrdiff_t>(from), rect.width,
+                  out.overlay.begin() + static_cast<std::ptrdiff_t>(y * rect.width));
+    }
+  }
+  return out;
+}
+
+}  // namespace rawstretch

@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: MIT
+// A picture as a PNG file: 8-bit grey (colour type 0), or 8-bit RGB (type
+// 2) where it has an overlay, the clipped pixels in their colours.
+#ifndef RAWSTRETCH_GRAPHICS_PNG_WRITER_H
+#define RAWSTRETCH_GRAPHICS_PNG_WRITER_H
+
+#include <cstdint>
+#include <vector>
+
+#include "picture.h"
+
+namespace rawstretch {
+
+// The zlib level the terminal pictures are compressed at: the fastest,
+// since a frame is sent once and soon replaced.
+constexpr int picture_zlib_level = 1;
+
+// The PNG of `picture` (sides 1 to 2^31 - 1): signature, IHDR, one IDAT of
+// the rows each with filter type 1 (each sample's difference from the pixel
+// before it), deflated at `zlib_level` (see deflate.h: stored where the
+// build has no zlib), and IEND. No other chunk: no gamma, no
+// colour space, the levels as they are.
+std::vector<std::uint8_t> encode_png(const grey_picture& picture,
+                                     int zlib_level = picture_zlib_level);
+
+// The same appended to `out`. Its working memory is kept for the thread
+// and reused, so that a redraw of the same size allocates nothing new but
+// what `out` lacks.
+void append_png(std::vector<std::uint8_t>& out, const grey_picture& picture,
+                int zlib_level = picture_zlib_level);
+
+// The picture's pixels as the terminal is to show them, row by row: one
+// byte of grey each, or with an overlay three (red, green, blue).
+std::vector<std::uint8_t> shown_pixels(const grey_picture& picture);
+
+}  // namespace rawstretch
+
+#endif
