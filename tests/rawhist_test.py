@@ -148,6 +148,22 @@ class RawhistTest(ScratchFolderTestCase):
                                  (2, "", f"rawhist: --clip: '{clip}' is not a number from 0 to 50\n"
                                   if clip else "rawhist: --clip: '' is not a number from 0 to 50\n"))
 
+    def test_a_clip_gives_the_rank_its_digits_give(self):
+        # Ten pixels, levels 0 to 9: p% clips ceil(p / 10) of them at each
+        # end, however little p lies above a whole number of them.
+        self.write("ten.raw", bytes(range(10)))
+        rows = [("10", "0 9"), ("10.0000000001", "1 8"), ("30", "2 7"), ("3e1", "2 7"),
+                ("30.000000000000004", "3 6"), ("29.99999999999999999", "2 7"),
+                ("300000000000000040000e-19", "3 6"), ("1e-17", "0 9"),
+                ("49.99999999999999999", "4 5")]
+        for clip, bounds in rows:
+            with self.subTest(clip=clip):
+                self.assertEqual(run(RAWHIST, ["--print-bounds", "--clip", clip, "ten.raw", "1"],
+                                     self.dir), (0, bounds + "\n", ""))
+        self.assertEqual(run(RAWHIST, ["--print-bounds", "--clip", "1e-18", "ten.raw", "1"],
+                             self.dir),
+                         (2, "", "rawhist: --clip: '1e-18' has more than 17 decimal places\n"))
+
     def test_stretch_bounds_attached_with_a_comma(self):
         self.write("img.raw", bytes(range(256)))
         self.assertEqual(run(RAWHIST, ["--stretch=50,-20", "img.raw", "16"], self.dir),
