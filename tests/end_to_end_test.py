@@ -564,6 +564,20 @@ class FailureTest(ToolTestCase):
                               "'in.raw'; refusing to overwrite it",
                               stdout=PROMPTS_BEFORE_BOUNDS)
 
+    @unittest.skipUnless(POSIX_HOST, "needs named pipes")
+    def test_the_same_named_pipe_as_input_and_output_is_refused_at_once(self):
+        # Opened to be read, it would wait for a writer that only the run
+        # itself could be: it is refused by name, before anything is opened.
+        os.mkfifo(self.path("fifo"))
+        os.link(self.path("fifo"), self.path("hard"))
+        os.symlink("fifo", self.path("link"))
+        for output in ("fifo", "./fifo", "hard", "link"):
+            with self.subTest(output=output):
+                self.run_case(f"fifo 4 {output} 0 255", 2,
+                              f"output file '{output}': is the same named pipe as the input file "
+                              "'fifo'; a run cannot both read and write it",
+                              stdout=PROMPTS_BEFORE_BOUNDS)
+
     @unittest.skipIf(WINDOWS_TARGET, "wine gives the standard streams no file identity")
     def test_output_naming_the_console_streams_is_refused(self):
         # Standard output redirected to the output file would mix the prompts

@@ -315,6 +315,28 @@ void check_output_is_not_input(const std::optional<file_identity>& input,
   }
 }
 
+void check_output_is_not_input_pipe(const std::string& input_name, const std::string& output_name) {
+#ifdef _WIN32
+  (void)input_name;
+  (void)output_name;
+#else
+  struct stat in {};
+  struct stat out {};
+  struct stat standard_input {};
+  if (stat(input_name.c_str(), &in) != 0 || !S_ISFIFO(in.st_mode) ||
+      stat(output_name.c_str(), &out) != 0 || in.st_dev != out.st_dev || in.st_ino != out.st_ino) {
+    return;
+  }
+  if (fstat(STDIN_FILENO, &standard_input) == 0 && standard_input.st_dev == in.st_dev &&
+      standard_input.st_ino == in.st_ino) {
+    return;
+  }
+  throw answer_failure("output file " + quoted(output_name),
+                       "is the same named pipe as the input file " + quoted(input_name) +
+                           "; a run cannot both read and write it");
+#endif
+}
+
 input_file::input_file(const std::string& name) : name_(name) {
   const std::string what = "cannot open input file " + quoted(name);
   stat_buffer st;
