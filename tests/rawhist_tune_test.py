@@ -256,6 +256,24 @@ class Session:
             frame = frame.replace(code, "")
         return frame
 
+    def read_status_line(self, rows, columns):
+        """Reads until the last line of a screen of `rows` x `columns` has
+        come, and returns it: once a line end comes for each row above it,
+        and it ends in an erase (it is narrower than the screen) or fills the
+        screen's width."""
+        deadline = time.monotonic() + DEADLINE
+        while True:
+            frame = self.screen.rsplit(b"\x1b[H", 1)[-1]
+            lines = frame.split(b"\r\n")
+            if len(lines) >= rows:
+                last = lines[rows - 1]
+                if last.endswith(b"\x1b[K"):
+                    return last[:-3].decode()
+                if len(last) >= columns:
+                    return last.decode()
+            self._deadline_passed(deadline, f"a screen of {rows} rows")
+            self._read(0.5)
+
     def show(self, keys, status):
         """Types `keys`, waits for a screen whose status line starts with
         `status`, and returns that screen's lines."""
@@ -421,6 +439,19 @@ class TuneTest(unittest.TestCase):
         self.assertEqual(session.finish(), (0, "109 130\n", ""))
         self.assertEqual(session.reports, [])
         self.assert_restored(session)
+
+    @unittest.skipIf(UNDER_WINE, "wine's console keeps a size of its own")
+    def test_a_narrow_status_line_leaves_out_whole_fields(self):
+        # Never part of a number: "low 108  high 1" would pass for a bound.
+        env = dict(os.environ, NO_COLOR="1")
+        for columns, status in ((6, ""), (15, "low 108"), (16, "low 108"),
+                                (17, "low 108  high 130")):
+            with self.subTest(columns=columns):
+                session = Session([SAMPLE, "256"], columns=columns, env=env)
+                self.assertEqual(session.read_status_line(24, columns), status)
+                session.send(b"\r")
+                self.assertEqual(session.finish(), (0, "108 130\n", ""))
+                self.assert_restored(session)
 
     @unittest.skipIf(UNDER_WINE, "wine's console reads the terminal's escapes itself")
     def test_keys_split_across_reads_pastes_and_endless_sequences(self):
