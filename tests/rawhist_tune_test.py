@@ -440,6 +440,17 @@ class TuneTest(unittest.TestCase):
         self.assertEqual(session.reports, [])
         self.assert_restored(session)
 
+    @unittest.skipIf(UNDER_WINE, "wine's console reads the terminal's escapes itself")
+    def test_ctrl_c_leaves_inside_a_paste_whose_end_never_comes(self):
+        # Nothing else acts there, Esc and Ctrl-Z included: they are pasted.
+        session = Session([SAMPLE, "256"])
+        session.read_until(b"low 108  high 130")
+        session.send(b"\x1b[200~q\r\x1b\x1a")
+        session.send(b"\x03")
+        self.assertEqual(session.finish(), (1, "", ""))
+        self.assertEqual(session.reports, [])
+        self.assert_restored(session)
+
     @unittest.skipIf(UNDER_WINE, "wine's console keeps a size of its own")
     def test_a_narrow_status_line_leaves_out_whole_fields(self):
         # Never part of a number: "low 108  high 1" would pass for a bound.
@@ -459,7 +470,7 @@ class TuneTest(unittest.TestCase):
             # pieces typed a pause apart, expected standard output
             ("a key sequence split across reads", [b"\x1b[1;", b"2C\r"], "118 130\n"),
             ("a paste: no key, however split",
-             [b"\x1b[200~q\r\x03a\x1b[2", b"01~\x1b[C\r"], "109 130\n"),
+             [b"\x1b[200~q\r\x1aa\x1b[2", b"01~\x1b[C\r"], "109 130\n"),
             ("an endless escape sequence, dropped up to its final byte",
              [b"\x1b[" + b"1;" * 20000, b"q", b"\x1b[C\r"], "109 130\n"),
         ]
