@@ -181,12 +181,13 @@ std::optional<file_identity> identity_of(int, const stat_buffer& st) {
 }
 #endif
 
-// Whether reading `fd` now would return at once (with bytes or the end)
-// rather than wait. Windows cannot tell for every kind of handle, and says
-// no.
-bool can_read_at_once(int fd) {
+// Whether reading `fd` would return (with bytes or the end) within
+// `milliseconds` rather than wait longer. Windows cannot tell for every
+// kind of handle, and says no.
+bool can_read_within(int fd, int milliseconds) {
 #ifdef _WIN32
   (void)fd;
+  (void)milliseconds;
   return false;
 #else
   pollfd ready{};
@@ -194,11 +195,13 @@ bool can_read_at_once(int fd) {
   ready.events = POLLIN;
   int n = 0;
   do {
-    n = poll(&ready, 1, 0);
+    n = poll(&ready, 1, milliseconds);
   } while (n < 0 && errno == EINTR);
   return n == 1;
 #endif
 }
+
+bool can_read_at_once(int fd) { return can_read_within(fd, 0); }
 
 // A new descriptor for standard input if `name` denotes it and it is not a
 // regular file; -1 otherwise. Opening such a name again would wait for a
@@ -370,6 +373,15 @@ std::size_t input_file::read_some(std::uint8_t* buffer, std::size_t capacity) {
     const int error = errno;
     if (error != EINTR) throw io_failure("error reading input file " + quoted(name_), error);
   }
+}
+
+bool input_file::readable_within(int milliseconds) const {
+#ifdef _WIN32
+  (void)milliseconds;
+  return true;
+#else
+  return regular_ || can_read_within(fd_, milliseconds);
+#endif
 }
 
 std::uint64_t input_file::size_now() const {

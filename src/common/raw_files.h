@@ -77,6 +77,11 @@ class input_file final : public input_source {
   // Empty if the system could not tell it.
   const std::optional<file_identity>& identity() const { return identity_; }
 
+  // Waits up to `milliseconds` for a read to have something to return (a
+  // regular file always has). Returns whether it has; true at once on
+  // Windows, which cannot tell for every kind of handle.
+  bool readable_within(int milliseconds) const;
+
   // Makes the image start `offset` bytes into a regular file, as if the
   // bytes before it were not part of the file: sizes are counted from there.
   // Throws failure if the file cannot be positioned there.
