@@ -37,7 +37,7 @@ import threading
 import time
 import unittest
 
-from stop_signals import STOP_SIGNALS, leaving_faults_to_the_tools, signal_name
+from stop_signals import IGNORED, STOP_SIGNALS, leaving_faults_to_the_tools, signal_name
 
 RAWHIST = SAMPLE = RAWSTRETCH = None
 EMULATOR = shlex.split(os.environ.get("RAWSTRETCH_EMULATOR", ""))
@@ -577,15 +577,21 @@ class TuneTest(unittest.TestCase):
     @unittest.skipIf(UNDER_WINE, "Windows has no POSIX signals")
     def test_every_signal_that_ends_a_process_puts_the_terminal_back(self):
         # Every one a handler can catch, a fault's (SIGSEGV, SIGABRT, ...)
-        # among them, and the view then ends by it.
+        # among them, and the view then ends by it; but SIGPIPE and
+        # SIGXFSZ, which rawhist ignores so that a failed write is reported.
         env = leaving_faults_to_the_tools()
         for number in STOP_SIGNALS:
             with self.subTest(signal=signal_name(number)):
                 session = Session([SAMPLE, "256"], env=env)
                 session.read_until(b"low 108  high 130")
                 os.kill(session.pid, number)
-                status, out, _ = session.finish()
-                self.assertEqual((status, out), (-number, ""))
+                if number in IGNORED:
+                    session.show(b"\x1b[C", "low 109  high 130")
+                    session.send(b"\r")
+                    self.assertEqual(session.finish(), (0, "109 130\n", ""))
+                else:
+                    status, out, _ = session.finish()
+                    self.assertEqual((status, out), (-number, ""))
                 self.assert_restored(session)
 
     @unittest.skipIf(UNDER_WINE, "wine's console keeps a size of its own")

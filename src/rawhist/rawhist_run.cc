@@ -11,6 +11,7 @@
 #include "console.h"
 #include "failure.h"
 #include "histogram.h"
+#include "interruption.h"
 #include "line_reader.h"
 #include "map_kernels.h"
 #include "preview.h"
@@ -117,6 +118,9 @@ class loading_notice {
 }  // namespace
 
 void run_rawhist(const std::vector<std::string>& args, std::FILE* out) {
+  // A reader of standard output that has gone is a failed write, reported
+  // with status 1, as any other.
+  ignore_write_signals();
   const rawhist_options options = parse_rawhist_options(args);
   if (options.help) return print(out, rawhist_usage);
   if (options.version) return print(out, version_text());
