@@ -607,6 +607,9 @@ class TuneTest(unittest.TestCase):
                 self.assertEqual(session.finish(), (0, "108 130\n", ""))
                 self.assert_restored(session)
 
+    @unittest.skipIf(UNDER_WINE, "wine's console turns what the terminal has into key records "
+                     "only once the view waits for them (windows_console_test.py types them "
+                     "into the console itself)")
     def test_keys_typed_ahead_of_the_view_are_dropped(self):
         # Typed before the view was seen, they would choose bounds nobody saw.
         for keys in (b"\r", b"s\r", b"q"):
