@@ -736,8 +736,8 @@ void tune_terminal::say_loading() {
   const auto columns = static_cast<std::size_t>(size().columns);
   text.resize(std::min(text.size(), columns > 1 ? columns - 1 : 0));
   text.insert(0, "\r");
-  std::memcpy(rescue_notice, text.data(), text.size());
-  rescue_notice_size = static_cast<std::sig_atomic_t>(text.size());
+  rescue_notice_size =
+      static_cast<std::sig_atomic_t>(text.copy(rescue_notice, sizeof rescue_notice));
   s.noticed = true;
   rescue_shown = loading_noticed;
   errno = 0;
