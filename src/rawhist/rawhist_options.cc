@@ -46,8 +46,9 @@ const char* const rawhist_usage =
     "  --help             show this help and exit\n"
     "  --version          show the version and the lookup kernel in use, and exit\n"
     "\n"
-    "Exit status: 0 success, 1 the file could not be read or gives no bounds\n"
-    "(or --tune was left without choosing), 2 bad arguments or no terminal.\n";
+    "Exit status: 0 success, 1 the file could not be read or gives no bounds,\n"
+    "the output could not be written, or --tune was left without choosing, 2 bad\n"
+    "arguments or no terminal.\n";
 
 namespace {
 
