@@ -26,6 +26,7 @@ import time
 import unittest
 
 from scratch_folder import ScratchFolderTestCase
+from stop_signals import IGNORED, STOP_SIGNALS, leaving_faults_to_the_tools, signal_name
 
 EXE = None
 EMULATOR = shlex.split(os.environ.get("RAWSTRETCH_EMULATOR", ""))
@@ -609,6 +610,20 @@ class FailureTest(ToolTestCase):
                               "'in.raw'; refusing to overwrite it",
                               stdout=PROMPTS_BEFORE_BOUNDS)
 
+    @unittest.skipUnless(POSIX_HOST, "needs named pipes")
+    def test_the_same_named_pipe_as_input_and_output_is_refused_at_once(self):
+        # Opened to be read, it would wait for a writer that only the run
+        # itself could be: it is refused by name, before anything is opened.
+        os.mkfifo(self.path("fifo"))
+        os.link(self.path("fifo"), self.path("hard"))
+        os.symlink("fifo", self.path("link"))
+        for output in ("fifo", "./fifo", "hard", "link"):
+            with self.subTest(output=output):
+                self.run_case(f"fifo 4 {output} 0 255", 2,
+                              f"output file '{output}': is the same named pipe as the input file "
+                              "'fifo'; a run cannot both read and write it",
+                              stdout=PROMPTS_BEFORE_BOUNDS)
+
     def test_output_naming_the_console_streams_is_refused(self):
         # A file that a standard stream is redirected to: the answers would
         # be overwritten, the prompts or the messages mixed into the image.
@@ -855,13 +870,13 @@ class EarlyEndTest(ToolTestCase):
                     self.assertEqual(self.read(output), stretched(data[:kept], line_length, 0, 255))
                 os.remove(self.path(output))
 
-    def start(self, stdout=subprocess.PIPE, no_core=False):
+    def start(self, stdout=subprocess.PIPE, no_core=False, env=None):
         def no_core_file():
             # Signals such as SIGQUIT dump core by default.
             resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
 
         proc = subprocess.Popen(EMULATOR + [EXE], stdin=subprocess.PIPE, stdout=stdout,
-                                stderr=subprocess.PIPE, cwd=self.dir,
+                                stderr=subprocess.PIPE, cwd=self.dir, env=env,
                                 preexec_fn=no_core_file if no_core else None)
         self.addCleanup(self.stop, proc)
         return proc
@@ -892,16 +907,19 @@ class EarlyEndTest(ToolTestCase):
 
     @unittest.skipUnless(POSIX_HOST, "needs POSIX signals")
     def test_stop_signal_at_the_last_prompt_leaves_the_output_as_it_was(self):
-        # Every signal that ends a process by default and that a person or a
-        # supervisor sends; the run still ends by it (QUIT as QUIT).
+        # Every signal that a handler can catch and whose default action
+        # ends a process, whether a person or a supervisor sends it or a
+        # fault raises it (SIGSEGV, SIGABRT, ...), but the two the tool
+        # ignores; the run still ends by it (QUIT as QUIT).
         self.write("in.raw", pattern(40))
-        stops = (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT, signal.SIGALRM,
-                 signal.SIGXCPU, signal.SIGVTALRM, signal.SIGPROF, signal.SIGUSR1, signal.SIGUSR2)
-        for sig in stops:
+        env = leaving_faults_to_the_tools()
+        for sig in (number for number in STOP_SIGNALS if number not in IGNORED):
             for name in ("new.raw", "old.raw"):
-                with self.subTest(signal=sig.name, output=name):
+                with self.subTest(signal=signal_name(sig), output=name):
                     self.write("old.raw", b"precious contents")
-                    proc = self.start(no_core=True)
+                    if os.path.exists(self.path("new.raw")):
+                        os.remove(self.path("new.raw"))  # left by a case that failed
+                    proc = self.start(no_core=True, env=env)
                     proc.stdin.write(f"in.raw 4 {name}\n".encode())
                     proc.stdin.flush()
                     self.wait_for_output(proc, PROMPTS)
@@ -909,6 +927,23 @@ class EarlyEndTest(ToolTestCase):
                     self.assertEqual(proc.wait(timeout=60), -sig)
                     self.assertEqual(self.read("old.raw"), b"precious contents")
                     self.assertEqual(sorted(os.listdir(self.dir)), ["in.raw", "old.raw"])
+
+    @unittest.skipUnless(POSIX_HOST, "needs POSIX signals")
+    def test_pipe_and_file_size_signals_at_the_last_prompt_are_ignored(self):
+        # Ignored so that the write they stand for fails and is reported: sent
+        # by kill, they end nothing.
+        self.write("in.raw", pattern(40))
+        for sig in IGNORED:
+            with self.subTest(signal=signal_name(sig)):
+                proc = self.start()
+                proc.stdin.write(b"in.raw 4 new.raw\n")
+                proc.stdin.flush()
+                self.wait_for_output(proc, PROMPTS)
+                proc.send_signal(sig)
+                proc.stdin.write(b"0 255\n")
+                proc.stdin.close()
+                self.assertEqual(proc.wait(timeout=60), 0)
+                self.assertEqual(self.read("new.raw"), stretched(pattern(40), 4, 0, 255))
 
     @unittest.skipUnless(POSIX_HOST, "needs POSIX signals and pipes")
     def test_stop_signal_during_the_pass_cuts_a_partial_line(self):

@@ -9,6 +9,7 @@ RAWSTRETCH_EMULATOR: as for end_to_end_test.py.
 import fcntl
 import os
 import re
+import resource
 import shlex
 import subprocess
 import sys
@@ -147,6 +148,46 @@ class RawhistTest(ScratchFolderTestCase):
                 self.assertEqual(run(RAWHIST, ["--clip=" + clip, "img.raw", "1000"], self.dir),
                                  (2, "", f"rawhist: --clip: '{clip}' is not a number from 0 to 50\n"
                                   if clip else "rawhist: --clip: '' is not a number from 0 to 50\n"))
+
+    def test_a_clip_gives_the_rank_its_digits_give(self):
+        # Ten pixels, levels 0 to 9: p% clips ceil(p / 10) of them at each
+        # end, however little p lies above a whole number of them.
+        self.write("ten.raw", bytes(range(10)))
+        rows = [("10", "0 9"), ("10.0000000001", "1 8"), ("30", "2 7"), ("3e1", "2 7"),
+                ("30.000000000000004", "3 6"), ("29.99999999999999999", "2 7"),
+                ("300000000000000040000e-19", "3 6"), ("1e-17", "0 9"),
+                ("49.99999999999999999", "4 5")]
+        for clip, bounds in rows:
+            with self.subTest(clip=clip):
+                self.assertEqual(run(RAWHIST, ["--print-bounds", "--clip", clip, "ten.raw", "1"],
+                                     self.dir), (0, bounds + "\n", ""))
+        self.assertEqual(run(RAWHIST, ["--print-bounds", "--clip", "1e-18", "ten.raw", "1"],
+                             self.dir),
+                         (2, "", "rawhist: --clip: '1e-18' has more than 17 decimal places\n"))
+
+    @unittest.skipUnless(POSIX_HOST, "needs POSIX pipes and file size limits")
+    def test_a_reader_that_has_gone_or_a_size_limit_is_a_failed_write(self):
+        # As any other failed write: a message and status 1, not a silent
+        # death by SIGPIPE or SIGXFSZ.
+        sample = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "sample",
+                              "sample.raw")
+        read_end, write_end = os.pipe()
+        os.close(read_end)
+        self.addCleanup(os.close, write_end)
+        rows = [("a pipe nobody reads", None, "Broken pipe"),
+                ("a file over the size limit", 4, "File too large")]
+        for name, limit, why in rows:
+            for args in (["--print-bounds", sample, "256"], [sample, "256"]):
+                with self.subTest(name, args=args), open(self.path("out.txt"), "wb") as file:
+                    def limited():
+                        resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+                        if limit is not None:
+                            resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+                    proc = subprocess.run(EMULATOR + [RAWHIST, *args],
+                                          stdout=write_end if limit is None else file,
+                                          stderr=subprocess.PIPE, timeout=300, preexec_fn=limited)
+                    self.assertEqual((proc.returncode, proc.stderr.decode()),
+                                     (1, f"rawhist: standard output: {why}\n"))
 
     def test_stretch_bounds_attached_with_a_comma(self):
         self.write("img.raw", bytes(range(256)))

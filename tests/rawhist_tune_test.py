@@ -3,14 +3,20 @@
 """End-to-end tests of rawhist --tune in a pseudo-terminal: keys typed at
 the view (split across reads, pasted, an endless escape sequence), the
 mouse on the histogram, the clip presets, what c, b and l show, the help,
-the bounds it prints, the terminal put back as it was (mouse reporting off)
-on every way out (keys, signals, an error) and while the view is stopped, a
-change of size, the picture from a pipe, and the refusal without a
-terminal; and the size of --preview's picture on a small terminal. The view runs under a small
-job-control shell, as from a shell prompt, so that a stop signal stops it.
-Every read from the terminal has a deadline.
+the bounds it prints, the status line on a narrow terminal, the terminal
+put back as it was (mouse reporting off) on every way out (keys, every
+signal that ends a process, an error) and while the view is stopped, a
+change of size, the picture from a pipe, keys typed before the view is
+drawn (ahead of it, or while a slow pipe loads, when nothing is echoed and
+the terminal says it is loading), and the refusal without a terminal; Ctrl-Z
+in a pipeline at bash's and dash's prompt, which stops the whole job; and
+the size of --preview's picture on a small terminal. The view runs under a
+small job-control shell, as from a shell prompt, so that a stop signal
+stops it. Every read from the terminal has a deadline.
 
-Usage: rawhist_tune_test.py PATH_TO_RAWHIST SAMPLE_RAW [unittest options]
+Usage: rawhist_tune_test.py PATH_TO_RAWHIST SAMPLE_RAW [PATH_TO_RAWSTRETCH]
+       [unittest options]
+PATH_TO_RAWSTRETCH, if given, runs the README's pipeline at the shells.
 RAWSTRETCH_EMULATOR: as for end_to_end_test.py. Under wine the view is drawn
 on the console that wine makes of the pseudo-terminal, and the tests that
 need what only a POSIX terminal has are skipped.
@@ -20,16 +26,20 @@ import os
 import pty
 import select
 import shlex
+import shutil
 import signal
 import struct
 import subprocess
 import sys
+import tempfile
 import termios
 import threading
 import time
 import unittest
 
-RAWHIST = SAMPLE = None
+from stop_signals import IGNORED, STOP_SIGNALS, leaving_faults_to_the_tools, signal_name
+
+RAWHIST = SAMPLE = RAWSTRETCH = None
 EMULATOR = shlex.split(os.environ.get("RAWSTRETCH_EMULATOR", ""))
 UNDER_WINE = any("wine" in w for w in EMULATOR)
 POSIX_HOST = os.name == "posix" and not UNDER_WINE
@@ -43,6 +53,8 @@ PASTE_ON = b"\x1b[?2004h"
 MOUSE_ON = b"\x1b[?1002h\x1b[?1006h"
 LEAVE_SCREEN = b"\x1b[?1006l\x1b[?1002l\x1b[?2004l\x1b[0m\x1b[?25h\x1b[?1049l"
 LEAVE_SCREEN_WINDOWS = b"\x1b[0m\x1b[?25h\x1b[?1049l"  # no bracketed paste on a console
+LOADING = b"rawhist: reading the image..."
+ERASE_LINE = b"\r\x1b[K"
 
 # The session leader of the pseudo-terminal (its standard input), as a shell
 # with job control: it starts the command in a process group of its own in
@@ -50,16 +62,18 @@ LEAVE_SCREEN_WINDOWS = b"\x1b[0m\x1b[?25h\x1b[?1049l"  # no bracketed paste on a
 # "continued", and at the end "exit N" or "signal N". SIGUSR1 makes it take
 # the terminal for itself (the job is then in the background), SIGUSR2 give
 # it back to the job; it reports "foreground shell" or "foreground job".
+# The command dumps no core, whatever signal ends it.
 # Arguments: STATUS_FD IGNORE_SIGTSTP(0/1) STDIN_FD(-1: the terminal)
 # CLOSED(standard streams to close, as "0,1"; "-" for none) COMMAND...
 JOB_SHELL = r"""
-import os, select, signal, sys
+import os, resource, select, signal, sys
 status, ignore_tstp, stdin_fd = int(sys.argv[1]), sys.argv[2] == "1", int(sys.argv[3])
 closed = [int(n) for n in sys.argv[4].split(",") if n != "-"]
 def report(text):
     os.write(status, (text + "\n").encode())
 pid = os.fork()
 if pid == 0:
+    resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
     os.setpgid(0, 0)
     signal.signal(signal.SIGTTOU, signal.SIG_IGN)
     os.tcsetpgrp(0, os.getpid())
@@ -127,20 +141,26 @@ def controlling_terminal():
 class Session:
     """rawhist --tune under the job-control shell on a pseudo-terminal,
     standard output and error to pipes; standard input the terminal, or
-    `image` through a pipe."""
+    `image` through a pipe (with `held_image`, only once feed_image() is
+    called). `typeahead` is typed before the command starts."""
 
     def __init__(self, args, rows=24, columns=80, env=None, stdout=subprocess.PIPE,
-                 ignore_tstp=False, image=None, closed=()):
+                 ignore_tstp=False, image=None, closed=(), held_image=False, typeahead=b""):
         self.master, self.slave = pty.openpty()
         set_size(self.slave, rows, columns)
         self.before = termios.tcgetattr(self.slave)
         self.screen = b""
         self.reports = []  # lines from the shell not yet waited for
+        if typeahead:
+            os.write(self.master, typeahead)
         status_read, status_write = os.pipe()
         image_read = -1
+        self.image = None
         if image is not None:
             image_read, image_write = os.pipe()
-            threading.Thread(target=self._feed, args=(image_write, image), daemon=True).start()
+            self.image = (image_write, image)
+            if not held_image:
+                self.feed_image()
         # wine draws its console on the terminal only if standard output or
         # error is one; standard output is for the bounds.
         self.proc = subprocess.Popen(
@@ -161,8 +181,15 @@ class Session:
     def _feed(fd, data):
         try:
             os.write(fd, data)
+        except BrokenPipeError:
+            pass  # the command has gone
         finally:
             os.close(fd)
+
+    def feed_image(self):
+        """Writes the image into its pipe, then closes it."""
+        threading.Thread(target=self._feed, args=self.image, daemon=True).start()
+        self.image = None
 
     def _read(self, timeout):
         """Reads what the terminal or the shell has, waiting up to `timeout`;
@@ -234,6 +261,8 @@ class Session:
                                      f"{self.screen[-2000:]!r}")
             self._read(0.1)
         end = self.reports.pop(0).split()
+        if self.image is not None:
+            os.close(self.image[0])  # never fed
         self.proc.wait(timeout=DEADLINE)
         while self._read(0):
             pass
@@ -256,6 +285,24 @@ class Session:
             frame = frame.replace(code, "")
         return frame
 
+    def read_status_line(self, rows, columns):
+        """Reads until the last line of a screen of `rows` x `columns` has
+        come, and returns it: once a line end comes for each row above it,
+        and it ends in an erase (it is narrower than the screen) or fills the
+        screen's width."""
+        deadline = time.monotonic() + DEADLINE
+        while True:
+            frame = self.screen.rsplit(b"\x1b[H", 1)[-1]
+            lines = frame.split(b"\r\n")
+            if len(lines) >= rows:
+                last = lines[rows - 1]
+                if last.endswith(b"\x1b[K"):
+                    return last[:-3].decode()
+                if len(last) >= columns:
+                    return last.decode()
+            self._deadline_passed(deadline, f"a screen of {rows} rows")
+            self._read(0.5)
+
     def show(self, keys, status):
         """Types `keys`, waits for a screen whose status line starts with
         `status`, and returns that screen's lines."""
@@ -272,6 +319,52 @@ def mouse(action, column, row):
     counted from 0."""
     button, final = {"press": (0, "M"), "drag": (32, "M"), "release": (0, "m")}[action]
     return f"\x1b[<{button};{column + 1};{row + 1}{final}".encode()
+
+
+class ShellSession:
+    """An interactive shell with job control (bash or dash) on a
+    pseudo-terminal of its own, in `folder`, as a person has one at a
+    terminal: commands are typed at its prompt."""
+
+    PROMPT = b"%ready% "
+
+    def __init__(self, shell, folder):
+        self.master, slave = pty.openpty()
+        set_size(slave, 24, 80)
+        env = dict(os.environ, PS1=self.PROMPT.decode(), TERM="xterm", NO_COLOR="1")
+        env.pop("ENV", None)  # an interactive dash would read the file it names
+        argv = [shell, "--norc", "--noprofile", "-i"] if shell == "bash" else [shell, "-i"]
+        self.proc = subprocess.Popen(argv, stdin=slave, stdout=slave, stderr=slave, cwd=folder,
+                                     env=env, preexec_fn=controlling_terminal)
+        os.close(slave)
+        self.screen = b""
+        self.read_until(self.PROMPT)
+
+    def read_until(self, wanted, after=0):
+        """Reads the terminal until `wanted` shows after offset `after`."""
+        deadline = time.monotonic() + DEADLINE
+        while wanted not in self.screen[after:]:
+            if time.monotonic() > deadline:
+                raise AssertionError(f"{wanted!r} not in {DEADLINE} s; the terminal got, last:\n"
+                                     f"{self.screen[-2000:]!r}")
+            if select.select([self.master], [], [], 0.5)[0]:
+                try:
+                    self.screen += os.read(self.master, 65536)
+                except OSError:  # EIO: the shell has gone
+                    raise AssertionError(f"{wanted!r} never shown; the terminal got, last:\n"
+                                         f"{self.screen[-2000:]!r}")
+
+    def type(self, keys):
+        os.write(self.master, keys)
+
+    def close(self):
+        """Ends the shell and, by the hang-up, any job it still has."""
+        os.close(self.master)
+        try:
+            self.proc.wait(timeout=DEADLINE)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
 
 
 @unittest.skipUnless(os.name == "posix", "needs pseudo-terminals")
@@ -411,6 +504,54 @@ class TuneTest(unittest.TestCase):
                 self.assert_shown_again_and_in_use(session, mark)
 
     @unittest.skipIf(UNDER_WINE, "Windows has no job control")
+    def test_ctrl_z_in_a_pipeline_stops_the_whole_job_at_a_shell(self):
+        # As Ctrl-Z does in the terminal's usual mode: every process of the
+        # job stops, so that the shell says the job is stopped and takes the
+        # terminal back, and fg brings the view back, drawn again.
+        shells = [shell for shell in ("bash", "dash") if shutil.which(shell)]
+        if not shells:
+            self.skipTest("neither bash nor dash is installed")
+        tune = f"{shlex.quote(RAWHIST)} --tune {shlex.quote(SAMPLE)} 256"
+        pipelines = [("to cat", f"{tune} | cat")]
+        if RAWSTRETCH:
+            pipelines.append(("the README's, to rawstretch",
+                              f'{{ echo "{SAMPLE} 256 out.raw"; {tune}; }} | '
+                              f"{shlex.quote(RAWSTRETCH)} > stretch.log"))
+        for shell in shells:
+            for name, pipeline in pipelines:
+                with self.subTest(shell=shell, pipeline=name), \
+                        tempfile.TemporaryDirectory() as folder:
+                    session = ShellSession(shell, folder)
+                    try:
+                        mark = len(session.screen)
+                        session.type(pipeline.encode() + b"\r")
+                        session.read_until(b"low 108  high 130", after=mark)
+                        mark = len(session.screen)
+                        session.type(b"\x1a")
+                        session.read_until(LEAVE_SCREEN, after=mark)
+                        session.read_until(b"Stopped", after=mark)
+                        session.read_until(session.PROMPT, after=mark)
+                        mark = len(session.screen)
+                        session.type(b"fg\r")
+                        session.read_until(ENTER_SCREEN, after=mark)
+                        session.read_until(b"low 108  high 130", after=mark)
+                        mark = len(session.screen)
+                        session.type(b"\x1b[C\r")
+                        session.read_until(session.PROMPT, after=mark)
+                        ended = len(session.screen)
+                        session.type(b'echo "status $?"\r')
+                        session.read_until(b"status 0\r\n", after=ended)
+                        if RAWSTRETCH and "rawstretch" in name:
+                            with open(os.path.join(folder, "out.raw"), "rb") as out:
+                                self.assertEqual(len(out.read()), 256 * 256)
+                            with open(os.path.join(folder, "stretch.log")) as log:
+                                self.assertTrue(log.read().endswith("0\n100\n200\n"))
+                        else:
+                            self.assertIn(b"109 130\r\n", session.screen[mark:ended])
+                    finally:
+                        session.close()
+
+    @unittest.skipIf(UNDER_WINE, "Windows has no job control")
     def test_ctrl_z_does_nothing_where_sigtstp_is_ignored(self):
         session = Session([SAMPLE, "256"], ignore_tstp=True)
         session.read_until(b"low 108  high 130")
@@ -423,12 +564,132 @@ class TuneTest(unittest.TestCase):
         self.assert_restored(session)
 
     @unittest.skipIf(UNDER_WINE, "wine's console reads the terminal's escapes itself")
+    def test_ctrl_c_leaves_inside_a_paste_whose_end_never_comes(self):
+        # Nothing else acts there, Esc and Ctrl-Z included: they are pasted.
+        session = Session([SAMPLE, "256"])
+        session.read_until(b"low 108  high 130")
+        session.send(b"\x1b[200~q\r\x1b\x1a")
+        session.send(b"\x03")
+        self.assertEqual(session.finish(), (1, "", ""))
+        self.assertEqual(session.reports, [])
+        self.assert_restored(session)
+
+    @unittest.skipIf(UNDER_WINE, "Windows has no POSIX signals")
+    def test_every_signal_that_ends_a_process_puts_the_terminal_back(self):
+        # Every one a handler can catch, a fault's (SIGSEGV, SIGABRT, ...)
+        # among them, and the view then ends by it; but SIGPIPE and
+        # SIGXFSZ, which rawhist ignores so that a failed write is reported.
+        env = leaving_faults_to_the_tools()
+        for number in STOP_SIGNALS:
+            with self.subTest(signal=signal_name(number)):
+                session = Session([SAMPLE, "256"], env=env)
+                session.read_until(b"low 108  high 130")
+                os.kill(session.pid, number)
+                if number in IGNORED:
+                    session.show(b"\x1b[C", "low 109  high 130")
+                    session.send(b"\r")
+                    self.assertEqual(session.finish(), (0, "109 130\n", ""))
+                else:
+                    status, out, _ = session.finish()
+                    self.assertEqual((status, out), (-number, ""))
+                self.assert_restored(session)
+
+    @unittest.skipIf(UNDER_WINE, "wine's console keeps a size of its own")
+    def test_a_narrow_status_line_leaves_out_whole_fields(self):
+        # Never part of a number: "low 108  high 1" would pass for a bound.
+        env = dict(os.environ, NO_COLOR="1")
+        for columns, status in ((6, ""), (15, "low 108"), (16, "low 108"),
+                                (17, "low 108  high 130")):
+            with self.subTest(columns=columns):
+                session = Session([SAMPLE, "256"], columns=columns, env=env)
+                self.assertEqual(session.read_status_line(24, columns), status)
+                session.send(b"\r")
+                self.assertEqual(session.finish(), (0, "108 130\n", ""))
+                self.assert_restored(session)
+
+    @unittest.skipIf(UNDER_WINE, "wine's console turns what the terminal has into key records "
+                     "only once the view waits for them (windows_console_test.py types them "
+                     "into the console itself)")
+    def test_keys_typed_ahead_of_the_view_are_dropped(self):
+        # Typed before the view was seen, they would choose bounds nobody saw.
+        for keys in (b"\r", b"s\r", b"q"):
+            with self.subTest(keys=keys):
+                session = Session([SAMPLE, "256"], typeahead=keys)
+                session.read_until(b"low 108  high 130")
+                session.show(b"\x1b[C", "low 109  high 130")
+                session.send(b"\r")
+                self.assertEqual(session.finish(), (0, "109 130\n", ""))
+                self.assert_restored(session)
+
+    @unittest.skipUnless(POSIX_HOST, "needs a POSIX terminal")
+    def test_while_a_slow_pipe_loads_keys_are_neither_echoed_nor_taken(self):
+        # The terminal says it is loading; the notice goes as the view comes.
+        with open(SAMPLE, "rb") as f:
+            data = f.read()
+        session = Session(["/dev/stdin", "256"], image=data, held_image=True)
+        session.read_until(LOADING)
+        mark = len(session.screen)
+        session.send(b"q\r\x1b[C")
+        session.feed_image()
+        session.read_until(ENTER_SCREEN, after=mark)
+        self.assertEqual(session.screen[mark:].split(ENTER_SCREEN)[0], ERASE_LINE)
+        session.read_until(b"low 108  high 130", after=mark)
+        session.show(b"\x1b[D", "low 107  high 130")
+        session.send(b"\r")
+        self.assertEqual(session.finish(), (0, "107 130\n", ""))
+        self.assert_restored(session)
+
+    @unittest.skipUnless(POSIX_HOST, "needs a POSIX terminal")
+    def test_a_signal_while_a_slow_pipe_loads_puts_the_terminal_back(self):
+        # Keys such as Ctrl-C act as usual while the image loads.
+        env = leaving_faults_to_the_tools()
+        rows = [("Ctrl-C", lambda session: session.send(b"\x03"), signal.SIGINT),
+                ("Ctrl-\\", lambda session: session.send(b"\x1c"), signal.SIGQUIT),
+                ("SIGTERM", lambda session: os.kill(session.pid, signal.SIGTERM), signal.SIGTERM),
+                ("SIGSEGV", lambda session: os.kill(session.pid, signal.SIGSEGV), signal.SIGSEGV)]
+        for name, stop, number in rows:
+            with self.subTest(name):
+                session = Session(["/dev/stdin", "256"], image=b"", held_image=True, env=env)
+                session.read_until(LOADING)
+                stop(session)
+                self.assertEqual(session.finish(), (-number, "", ""))
+                self.assertEqual(session.after, session.before)
+                self.assertTrue(session.screen.endswith(LOADING + ERASE_LINE),
+                                session.screen[-200:])
+
+    @unittest.skipUnless(POSIX_HOST, "needs a POSIX terminal and job control")
+    def test_ctrl_z_while_a_slow_pipe_loads_stops_with_the_terminal_put_back(self):
+        with open(SAMPLE, "rb") as f:
+            data = f.read()
+        session = Session(["/dev/stdin", "256"], image=data, held_image=True)
+        session.read_until(LOADING)
+        mark = len(session.screen)
+        session.send(b"\x1a")
+        self.assertEqual(session.wait_report("stopped"), f"stopped {signal.SIGTSTP}")
+        session.read_until(ERASE_LINE, after=mark)
+        self.assertEqual(termios.tcgetattr(session.slave), session.before)
+        # Continued: the notice again, and again no echo.
+        mark = len(session.screen)
+        os.kill(session.pid, signal.SIGCONT)
+        session.wait_report("continued")
+        session.read_until(LOADING, after=mark)
+        mark = len(session.screen)
+        session.send(b"q")
+        session.feed_image()
+        session.read_until(ENTER_SCREEN, after=mark)
+        self.assertEqual(session.screen[mark:].split(ENTER_SCREEN)[0], ERASE_LINE)
+        session.read_until(b"low 108  high 130", after=mark)
+        session.send(b"\r")
+        self.assertEqual(session.finish(), (0, "108 130\n", ""))
+        self.assert_restored(session)
+
+    @unittest.skipIf(UNDER_WINE, "wine's console reads the terminal's escapes itself")
     def test_keys_split_across_reads_pastes_and_endless_sequences(self):
         rows = [
             # pieces typed a pause apart, expected standard output
             ("a key sequence split across reads", [b"\x1b[1;", b"2C\r"], "118 130\n"),
             ("a paste: no key, however split",
-             [b"\x1b[200~q\r\x03a\x1b[2", b"01~\x1b[C\r"], "109 130\n"),
+             [b"\x1b[200~q\r\x1aa\x1b[2", b"01~\x1b[C\r"], "109 130\n"),
             ("an endless escape sequence, dropped up to its final byte",
              [b"\x1b[" + b"1;" * 20000, b"q", b"\x1b[C\r"], "109 130\n"),
         ]
@@ -713,4 +974,6 @@ if __name__ == "__main__":
         sys.exit(__doc__)
     RAWHIST = os.path.abspath(sys.argv.pop(1))
     SAMPLE = os.path.abspath(sys.argv.pop(1))
+    if len(sys.argv) > 1 and not sys.argv[1].startswith("-"):
+        RAWSTRETCH = os.path.abspath(sys.argv.pop(1))
     unittest.main(verbosity=2)

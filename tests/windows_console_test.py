@@ -329,6 +329,8 @@ class TuneConsoleTest(ConsoleTestCase):
         140, in one console with console_control, whose steps `before` run
         first, `beside` meanwhile and `after` once it has ended (their
         status then the console's)."""
+        if os.path.exists(self.path("shown")):
+            os.remove(self.path("shown"))  # made for a run before this one
         self.write("in.raw", image or pattern(64 * 64))
         control = windows_path(CONSOLE_CONTROL)
         line = f"{control} {' '.join(before)} & " if before else ""
@@ -340,6 +342,13 @@ class TuneConsoleTest(ConsoleTestCase):
         self.start(["cmd", "/c", line], stdout=subprocess.PIPE)
         self.addCleanup(self.proc.stdout.close)
 
+    def run_tune_shown(self, records, image=None):
+        """run_tune() with `records` written once the view is shown: any
+        written before it is first drawn are dropped."""
+        self.run_tune([], beside=["wait:shown", *records], image=image)
+        self.wait_for("low 100  high 140")
+        self.write("shown", b"")
+
     def test_a_held_key_moves_the_bound_once_for_each_repeat(self):
         rows = [
             # key records (virtual-key code * repeat count), bounds printed
@@ -349,9 +358,7 @@ class TuneConsoleTest(ConsoleTestCase):
         ]
         for records, printed in rows:
             with self.subTest(records=records):
-                # The records wait in the console's input until the view
-                # reads them.
-                self.run_tune(records)
+                self.run_tune_shown(records)
                 status, screen = self.finish()
                 self.assertEqual(status, 0, screen)
                 self.assertEqual(self.proc.stdout.read().decode(), printed + "\r\n")
@@ -375,10 +382,22 @@ class TuneConsoleTest(ConsoleTestCase):
             "mouse:0,0,100,40",
             "0D",
         ]
-        self.run_tune(records, image=image)
+        self.run_tune_shown(records, image=image)
         status, screen = self.finish()
         self.assertEqual(status, 0, screen)
         self.assertEqual(self.proc.stdout.read().decode(), "97 150\r\n")
+
+    def test_keys_typed_before_the_view_is_drawn_are_dropped(self):
+        # Enter and Esc waiting in the console's input as the view starts
+        # would choose bounds, or leave, before anyone saw it.
+        for ahead in (["0D"], ["1B"], ["27*3", "0D"]):
+            with self.subTest(ahead=ahead):
+                self.run_tune(ahead, beside=["wait:shown", "27", "0D"])
+                self.wait_for("low 100  high 140")
+                self.write("shown", b"")
+                status, screen = self.finish()
+                self.assertEqual(status, 0, screen)
+                self.assertEqual(self.proc.stdout.read().decode(), "101 140\r\n")
 
     def test_mouse_input_on_and_quick_edit_off_while_the_view_runs_then_as_they_were(self):
         # Before: Quick Edit and Insert on (set with the extended flags), no

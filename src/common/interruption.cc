@@ -8,13 +8,74 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstring>
 
 namespace rawstretch {
 
+const std::vector<int>& stop_signals() {
+  static const std::vector<int> all = [] {
+    std::vector<int> numbers = {
+        SIGINT,    SIGTERM, SIGHUP,  SIGQUIT, SIGALRM, SIGXCPU, SIGVTALRM,
+        SIGPROF,   SIGUSR1, SIGUSR2, SIGPIPE, SIGXFSZ, SIGSEGV, SIGBUS,
+        SIGFPE,    SIGILL,  SIGTRAP, SIGSYS,  SIGABRT,
+#ifdef SIGIO
+        SIGIO,
+#endif
+#ifdef SIGPWR
+        SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+        SIGSTKFLT,
+#endif
+#ifdef SIGEMT
+        SIGEMT,
+#endif
+#ifdef SIGLOST
+        SIGLOST,
+#endif
+    };
+#ifdef SIGRTMIN
+    // The real-time signals the C library leaves to programs.
+    for (int n = SIGRTMIN; n <= SIGRTMAX; ++n) numbers.push_back(n);
+#endif
+    // Some systems give two names one number (SIGPWR and SIGLOST).
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    return numbers;
+  }();
+  return all;
+}
+
+bool is_fault_signal(int signal_number) {
+  switch (signal_number) {
+    case SIGSEGV:
+    case SIGBUS:
+    case SIGFPE:
+    case SIGILL:
+    case SIGTRAP:
+    case SIGSYS:
+    case SIGABRT:
+      return true;
+    default:
+      return false;
+  }
+}
+
 namespace {
+
+// The stop signals as a set, made once.
+const sigset_t& stop_set() {
+  static const sigset_t set = [] {
+    sigset_t stops;
+    sigemptyset(&stops);
+    for (const int signal_number : stop_signals()) sigaddset(&stops, signal_number);
+    return stops;
+  }();
+  return set;
+}
 
 enum stop_action : int { leave_alone, remove_output, cut_output };
 
@@ -55,12 +116,7 @@ void end_by_signal(int signal_number) {
   (void)std::raise(signal_number);
 }
 
-stop_signals_held::stop_signals_held() {
-  sigset_t stops;
-  sigemptyset(&stops);
-  for (const int signal_number : stop_signals) sigaddset(&stops, signal_number);
-  (void)sigprocmask(SIG_BLOCK, &stops, &previous_);
-}
+stop_signals_held::stop_signals_held() { (void)sigprocmask(SIG_BLOCK, &stop_set(), &previous_); }
 
 stop_signals_held::~stop_signals_held() {
   // Every change made while held is complete before a handler can run.
@@ -95,30 +151,36 @@ extern "C" void stop_now(int signal_number) {
       break;
   }
   // The signal is blocked while its handler runs: raised again with its
-  // default action, it ends the process as soon as the handler returns.
+  // default action, it ends the process as soon as the handler returns (a
+  // fault, where the handler returns to the instruction that raised it,
+  // ends it there at the latest).
   (void)signal(signal_number, SIG_DFL);
   (void)raise(signal_number);
 }
 
 }  // namespace
 
+void ignore_write_signals() {
+  (void)signal(SIGPIPE, SIG_IGN);
+  (void)signal(SIGXFSZ, SIG_IGN);
+}
+
 void catch_stop_signals() {
+  ignore_write_signals();
   struct sigaction stop {};
   stop.sa_handler = stop_now;
-  sigemptyset(&stop.sa_mask);
-  for (const int signal_number : stop_signals) sigaddset(&stop.sa_mask, signal_number);
-  for (const int signal_number : stop_signals) {
+  stop.sa_mask = stop_set();
+  for (const int signal_number : stop_signals()) {
     // Only where the signal has its default action: one the caller set to
     // be ignored (nohup) stays ignored, and one a host program handles
-    // itself (a fuzzer's SIGALRM timer) stays its own.
+    // itself (a fuzzer's SIGALRM timer, a sanitizer's SIGSEGV) stays its
+    // own.
     struct sigaction previous {};
     if (sigaction(signal_number, nullptr, &previous) == 0 &&
         (previous.sa_flags & SA_SIGINFO) == 0 && previous.sa_handler == SIG_DFL) {
       (void)sigaction(signal_number, &stop, nullptr);
     }
   }
-  (void)signal(SIGPIPE, SIG_IGN);
-  (void)signal(SIGXFSZ, SIG_IGN);
 }
 
 }  // namespace rawstretch

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
-// Stopping a run cleanly on a stop signal: every signal that ends a process
-// by default and that a person or a supervisor sends (Ctrl-C, Ctrl-\, kill,
-// a hang-up, timers and CPU limits, the user signals). The run says what a
-// stop must do to its output file: remove it (the run created it and has not
-// started writing), cut it back to whole lines (the pass is writing), or
-// leave it alone.
+// Stopping a run cleanly on a signal that ends the process: every signal
+// that a handler can catch and whose default action ends a process, whether
+// a person or a supervisor sends it (Ctrl-C, Ctrl-\, kill, a hang-up, timers
+// and CPU limits, the user and real-time signals) or a fault inside the
+// program raises it (SIGSEGV, SIGABRT and the like). The run says what a
+// stop must do to its output file: remove it (the run created it and has
+// not started writing), cut it back to whole lines (the pass is writing),
+// or leave it alone.
 //
 // On POSIX systems the handler does that itself, with calls that are safe in
 // a handler (stat, unlink, ftruncate), and then ends the process by the same
@@ -21,6 +23,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #ifndef _WIN32
 #include <signal.h>
@@ -35,10 +38,17 @@ struct interrupted {
 };
 
 #ifndef _WIN32
-// The stop signals, which rawhist --tune also puts the terminal back on.
-constexpr std::size_t stop_signal_count = 10;
-inline constexpr int stop_signals[stop_signal_count] = {
-    SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF, SIGUSR1, SIGUSR2};
+// The stop signals: those that a handler can catch and whose default action
+// ends the process (SIGPIPE and SIGXFSZ among them, though the tools ignore
+// those two: see ignore_write_signals()). rawhist --tune puts the terminal
+// back on each of them too.
+const std::vector<int>& stop_signals();
+
+// True for the stop signals that a fault inside the program raises, or
+// abort() (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT): the
+// program cannot go on to a point where the run notices them, so their
+// handler cleans up itself, with calls that are safe there.
+bool is_fault_signal(int signal_number);
 #else
 // True for the console control events that stop a run: Ctrl+C, Ctrl+Break,
 // the console closed, a logoff and a shutdown.
@@ -47,11 +57,15 @@ bool is_console_stop_event(unsigned long event);
 
 // Installs the handlers for the stop signals that have their default
 // action (one the caller set to be ignored, as nohup does, stays ignored,
-// and one a host program handles stays its own). Also ignores SIGPIPE and SIGXFSZ, so that a
-// closed pipe or a file size limit comes back as a write error (EPIPE,
-// EFBIG) that the run reports and cleans up after, instead of killing it
-// half way.
+// and one a host program handles stays its own), after
+// ignore_write_signals().
 void catch_stop_signals();
+
+// Ignores SIGPIPE and SIGXFSZ, so that a closed pipe or a file size limit
+// comes back as a write error (EPIPE, EFBIG) that the tool reports, and
+// after which rawstretch cleans up, instead of killing it half way.
+// Nothing on Windows, which has neither.
+void ignore_write_signals();
 
 // What a stop signal does to the output file open as `fd`: removes `name` if
 // it still names that file; cuts the file back to a whole number of lines of

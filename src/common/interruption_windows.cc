@@ -113,6 +113,8 @@ void catch_stop_signals() {
   (void)SetConsoleCtrlHandler(on_console_event, TRUE);
 }
 
+void ignore_write_signals() {}
+
 void on_stop_remove(int fd, const std::string&) {
   const stop_signals_held held;
   stop_state& s = state();

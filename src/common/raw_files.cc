@@ -230,12 +230,13 @@ std::optional<file_identity> identity_of(int, const stat_buffer& st) {
 }
 #endif
 
-// Whether reading `fd` now would return at once (with bytes or the end)
-// rather than wait. Windows cannot tell for every kind of handle, and says
-// no.
-bool can_read_at_once(int fd) {
+// Whether reading `fd` would return (with bytes or the end) within
+// `milliseconds` rather than wait longer. Windows cannot tell for every
+// kind of handle, and says no.
+bool can_read_within(int fd, int milliseconds) {
 #ifdef _WIN32
   (void)fd;
+  (void)milliseconds;
   return false;
 #else
   pollfd ready{};
@@ -243,11 +244,13 @@ bool can_read_at_once(int fd) {
   ready.events = POLLIN;
   int n = 0;
   do {
-    n = poll(&ready, 1, 0);
+    n = poll(&ready, 1, milliseconds);
   } while (n < 0 && errno == EINTR);
   return n == 1;
 #endif
 }
+
+bool can_read_at_once(int fd) { return can_read_within(fd, 0); }
 
 // A new descriptor for standard input if `name` denotes it and it is not a
 // regular file; -1 otherwise. Opening such a name again would wait for a
@@ -364,6 +367,28 @@ void check_output_is_not_input(const std::optional<file_identity>& input,
   }
 }
 
+void check_output_is_not_input_pipe(const std::string& input_name, const std::string& output_name) {
+#ifdef _WIN32
+  (void)input_name;
+  (void)output_name;
+#else
+  struct stat in {};
+  struct stat out {};
+  struct stat standard_input {};
+  if (stat(input_name.c_str(), &in) != 0 || !S_ISFIFO(in.st_mode) ||
+      stat(output_name.c_str(), &out) != 0 || in.st_dev != out.st_dev || in.st_ino != out.st_ino) {
+    return;
+  }
+  if (fstat(STDIN_FILENO, &standard_input) == 0 && standard_input.st_dev == in.st_dev &&
+      standard_input.st_ino == in.st_ino) {
+    return;
+  }
+  throw answer_failure("output file " + quoted(output_name),
+                       "is the same named pipe as the input file " + quoted(input_name) +
+                           "; a run cannot both read and write it");
+#endif
+}
+
 input_file::input_file(const std::string& name) : name_(name) {
   const std::string what = "cannot open input file " + quoted(name);
   stat_buffer st;
@@ -397,6 +422,15 @@ std::size_t input_file::read_some(std::uint8_t* buffer, std::size_t capacity) {
     const int error = errno;
     if (error != EINTR) throw io_failure("error reading input file " + quoted(name_), error);
   }
+}
+
+bool input_file::readable_within(int milliseconds) const {
+#ifdef _WIN32
+  (void)milliseconds;
+  return true;
+#else
+  return regular_ || can_read_within(fd_, milliseconds);
+#endif
 }
 
 std::uint64_t input_file::size_now() const {

@@ -32,6 +32,13 @@ void check_output_is_not_input(const std::optional<file_identity>& input,
                                const std::optional<file_identity>& output,
                                const std::string& input_name, const std::string& output_name);
 
+// Refuses (exit_bad_answer) an output that is the same named pipe as the
+// input, by name, before either is opened: opening the input would wait
+// for a writer that only this run could be. Standard input is not opened
+// again (see input_file), and is left to the check of the standard
+// streams. Nothing on Windows, whose names do not lead to named pipes.
+void check_output_is_not_input_pipe(const std::string& input_name, const std::string& output_name);
+
 // Where an image's bytes come from: an input_file, or a stand-in in tests.
 class input_source {
  public:
@@ -70,6 +77,11 @@ class input_file final : public input_source {
   std::uint64_t size_now() const override;
   // Empty if the system could not tell it.
   const std::optional<file_identity>& identity() const { return identity_; }
+
+  // Waits up to `milliseconds` for a read to have something to return (a
+  // regular file always has). Returns whether it has; true at once on
+  // Windows, which cannot tell for every kind of handle.
+  bool readable_within(int milliseconds) const;
 
   // Makes the image start `offset` bytes into a regular file, as if the
   // bytes before it were not part of the file: sizes are counted from there.

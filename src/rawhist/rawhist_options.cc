@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "rawhist_options.h"
 
-#include <cstdlib>
+#include <optional>
 
 #include "failure.h"
+#include "histogram.h"
 #include "numbers.h"
 #include "quote.h"
 
@@ -45,8 +46,9 @@ const char* const rawhist_usage =
     "  --help             show this help and exit\n"
     "  --version          show the version and the lookup kernel in use, and exit\n"
     "\n"
-    "Exit status: 0 success, 1 the file could not be read or gives no bounds\n"
-    "(or --tune was left without choosing), 2 bad arguments or no terminal.\n";
+    "Exit status: 0 success, 1 the file could not be read or gives no bounds,\n"
+    "the output could not be written, or --tune was left without choosing, 2 bad\n"
+    "arguments or no terminal.\n";
 
 namespace {
 
@@ -64,18 +66,20 @@ std::int32_t integer_argument(const std::string& what, const std::string& word,
   return *value;
 }
 
-double percent_argument(const std::string& what, const std::string& word) {
-  const char* start = word.c_str();
-  char* end = nullptr;
-  const double value = std::strtod(start, &end);
+exact_percent percent_argument(const std::string& what, const std::string& word) {
   // Decimal numbers, with an exponent if need be (as the report may print
-  // them): no hexadecimal, infinities or NaN.
-  const bool decimal = word.find_first_not_of("0123456789.eE+-") == std::string::npos &&
-                       word.find_first_of("0123456789") != std::string::npos;
-  if (word.empty() || !decimal || end != start + word.size() || !(value >= 0) || value > 50) {
+  // them), held exactly as their digits give them: no hexadecimal,
+  // infinities or NaN.
+  bool too_fine = false;
+  const std::optional<exact_percent> share = parse_percent(word, &too_fine);
+  if (too_fine) {
+    bad(what, quoted(word) + " has more than " + std::to_string(max_percent_decimals) +
+                  " decimal places");
+  }
+  if (!share || exact_percent{50, 0} < *share) {
     bad(what, quoted(word) + " is not a number from 0 to 50");
   }
-  return value;
+  return *share;
 }
 
 // --stretch=LOW,HIGH: the two bounds in one word.

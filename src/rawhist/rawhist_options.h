@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "colour_mode.h"
+#include "histogram.h"
 #include "level_mapping.h"
 
 namespace rawstretch {
@@ -16,8 +17,8 @@ namespace rawstretch {
 struct rawhist_options {
   std::string file;
   std::int32_t line_length = 0;
-  double clip_percent = 0.5;
-  std::string clip_text = "0.5";  // as given, for the report
+  exact_percent clip_percent{5, 1};  // 0.5
+  std::string clip_text = "0.5";     // as given, for the report
   int bins = 32;
   std::optional<stretch_bounds> stretch;
   bool tsv = false;

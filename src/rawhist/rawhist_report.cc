@@ -15,11 +15,8 @@ std::string format(const char* pattern, double value) {
   return text;
 }
 
-// Percent values as typed: 0.5 rather than 0.500000.
-std::string percent_text(double percent) { return format("%g%%", percent); }
-
 constexpr int bar_width = 50;
-constexpr double listed_percentiles[] = {1, 5, 25, 50, 75, 95, 99};
+constexpr int listed_percentiles[] = {1, 5, 25, 50, 75, 95, 99};
 
 }  // namespace
 
@@ -27,8 +24,8 @@ std::string count_of(std::uint64_t n, const std::string& word) {
   return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
 }
 
-std::optional<stretch_bounds> suggested_bounds(const level_counts& counts, double clip_percent,
-                                               std::string* why) {
+std::optional<stretch_bounds> suggested_bounds(const level_counts& counts,
+                                               exact_percent clip_percent, std::string* why) {
   std::string reason;
   std::optional<stretch_bounds> bounds;
   if (counts.total() == 0) {
@@ -69,10 +66,11 @@ std::string text_report(const report_request& request, const image_summary& imag
   } else {
     r += "Levels: min " + std::to_string(min_level(counts)) + "  max " +
          std::to_string(max_level(counts)) + "  mean " + format("%.2f", mean_level(counts)) +
-         "  median " + std::to_string(level_from_bottom(counts, 50)) + "\n";
+         "  median " + std::to_string(level_from_bottom(counts, {50, 0})) + "\n";
     r += "Percentiles:";
-    for (double p : listed_percentiles) {
-      r += "  " + percent_text(p) + " " + std::to_string(level_from_bottom(counts, p));
+    for (const int p : listed_percentiles) {
+      r += "  " + std::to_string(p) + "% " +
+           std::to_string(level_from_bottom(counts, {static_cast<std::uint64_t>(p), 0}));
     }
     r += "\n";
     if (!request.stretch) {

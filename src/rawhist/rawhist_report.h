@@ -26,7 +26,7 @@ struct image_summary {
 struct report_request {
   std::string file;                       // named as given
   std::optional<stretch_bounds> stretch;  // set: the counts are stretched levels
-  double clip_percent = 0.5;              // for the suggested bounds
+  exact_percent clip_percent{5, 1};       // for the suggested bounds (0.5)
   std::string clip_text = "0.5";          // that share as the user gave it
   int bins = 32;                          // bars in the chart, 1 to 256
 };
@@ -40,7 +40,8 @@ std::string text_report(const report_request& request, const image_summary& imag
 // The bounds to suggest for `counts`, clipping `clip_percent` at each end;
 // nothing when there are no pixels or the two would be equal (every pixel
 // would become 1), and then `why` (if given) says which.
-std::optional<stretch_bounds> suggested_bounds(const level_counts& counts, double clip_percent,
+std::optional<stretch_bounds> suggested_bounds(const level_counts& counts,
+                                               exact_percent clip_percent,
                                                std::string* why = nullptr);
 
 // "n word" or "n words".

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 #include "console.h"
 #include "failure.h"
 #include "histogram.h"
+#include "interruption.h"
 #include "line_reader.h"
 #include "map_kernels.h"
 #include "preview.h"
@@ -86,9 +88,39 @@ void write_bounds(std::FILE* out, stretch_bounds bounds) {
   print(out, std::to_string(bounds.low) + " " + std::to_string(bounds.high) + "\n");
 }
 
+// How long the image may load before the terminal says that it is loading.
+constexpr std::chrono::milliseconds loading_notice_after{500};
+
+// Says on the terminal that the image is loading, once loading it has taken
+// loading_notice_after: before a read that would wait beyond that, or after
+// reads that together took that long.
+class loading_notice {
+ public:
+  loading_notice(tune_terminal& terminal, const input_file& in) : terminal_(terminal), in_(in) {}
+
+  // Before each read.
+  void before_read() {
+    if (said_) return;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        began_ + loading_notice_after - std::chrono::steady_clock::now());
+    if (left.count() > 0 && in_.readable_within(static_cast<int>(left.count()))) return;
+    terminal_.say_loading();
+    said_ = true;
+  }
+
+ private:
+  tune_terminal& terminal_;
+  const input_file& in_;
+  std::chrono::steady_clock::time_point began_ = std::chrono::steady_clock::now();
+  bool said_ = false;
+};
+
 }  // namespace
 
 void run_rawhist(const std::vector<std::string>& args, std::FILE* out) {
+  // A reader of standard output that has gone is a failed write, reported
+  // with status 1, as any other.
+  ignore_write_signals();
   const rawhist_options options = parse_rawhist_options(args);
   if (options.help) return print(out, rawhist_usage);
   if (options.version) return print(out, version_text());
@@ -104,6 +136,8 @@ void run_rawhist(const std::vector<std::string>& args, std::FILE* out) {
       throw failure(exit_bad_usage, "--tune", "a dumb terminal (TERM=dumb) cannot show the view");
     }
     terminal.emplace();
+    // Before the input is opened, which may wait (a named pipe).
+    terminal->hold_keys();
   }
   input_file in(options.file);
   std::optional<preview> picture = make_preview(options, in, out);
@@ -116,7 +150,12 @@ void run_rawhist(const std::vector<std::string>& args, std::FILE* out) {
   line_reader reader(in, options.line_length, line_reader::mode::as_read);
   level_counts counts;
   level_counts pending;
-  for (line_reader::piece p = reader.next(); p.size > 0; p = reader.next()) {
+  std::optional<loading_notice> notice;
+  if (terminal) notice.emplace(*terminal, in);
+  for (;;) {
+    if (notice) notice->before_read();
+    const line_reader::piece p = reader.next();
+    if (p.size == 0) break;
     if (p.whole_bytes > 0) {
       count_levels(p.data, p.whole_bytes, pending);
       move_counts(counts, pending);

@@ -213,6 +213,15 @@ std::optional<tune_key> key_stream::next(bool more_may_come) {
     switch (mode_) {
       case mode::paste: {
         const std::size_t end = bytes.find(paste_end);
+        // Ctrl-C leaves even inside a paste, so that one whose end never
+        // comes cannot hold the view: terminals take control characters out
+        // of what they paste, so this one was typed.
+        const std::size_t ctrl_c = bytes.substr(0, end).find('\x03');
+        if (ctrl_c != std::string_view::npos) {
+          consume(ctrl_c + 1);
+          mode_ = mode::keys;
+          return key_of(tune_action::leave);
+        }
         if (end != std::string_view::npos) {
           consume(end + paste_end.size());
           mode_ = mode::keys;

@@ -66,9 +66,10 @@ constexpr std::size_t max_sequence = 32;
 
 // The keys in the bytes read from a terminal, which may come in pieces of
 // any size. Text pasted with bracketed paste on (between ESC [ 200 ~ and
-// ESC [ 201 ~) is no key and is skipped. Every byte is looked at a bounded
-// number of times, and no more than max_sequence bytes, or one read's, are
-// held.
+// ESC [ 201 ~) is no key and is skipped, but for Ctrl-C, which leaves
+// there too, so that a paste whose end never comes cannot hold the view.
+// Every byte is looked at a bounded number of times, and no more than
+// max_sequence bytes, or one read's, are held.
 class key_stream {
  public:
   // Adds the next bytes read.

@@ -21,7 +21,7 @@ bool same(const tune_state& a, const tune_state& b) {
 
 stretch_bounds run_tune(tune_terminal& terminal, const cell_histograms& cells,
                         const level_counts& counts, stretch_bounds start, stretch_bounds suggested,
-                        double clip_percent, std::optional<colour_mode> mode) {
+                        exact_percent clip_percent, std::optional<colour_mode> mode) {
   terminal.start();
   colour_mode shown_mode = mode.value_or(
       automatic_mode(true, std::getenv("NO_COLOR"), std::getenv("COLORTERM"), std::getenv("TERM")));

@@ -25,7 +25,7 @@ namespace rawstretch {
 // the screen is drawn again, so that a quick drag draws once.
 stretch_bounds run_tune(tune_terminal& terminal, const cell_histograms& cells,
                         const level_counts& counts, stretch_bounds start, stretch_bounds suggested,
-                        double clip_percent, std::optional<colour_mode> mode);
+                        exact_percent clip_percent, std::optional<colour_mode> mode);
 
 }  // namespace rawstretch
 

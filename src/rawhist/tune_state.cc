@@ -7,15 +7,15 @@
 namespace rawstretch {
 
 tune_choices make_choices(const level_counts& counts, stretch_bounds suggested,
-                          double clip_percent) {
+                          exact_percent clip_percent) {
   tune_choices choices;
   choices.suggested = suggested;
-  for (const double percent : clip_presets) {
+  for (const exact_percent percent : clip_presets) {
     choices.presets.push_back(
         {level_from_bottom(counts, percent), level_from_top(counts, percent)});
   }
   const std::size_t count = choices.presets.size();
-  while (choices.first_preset < count && clip_presets[choices.first_preset] <= clip_percent) {
+  while (choices.first_preset < count && !(clip_percent < clip_presets[choices.first_preset])) {
     ++choices.first_preset;
   }
   if (choices.first_preset == count) choices.first_preset = 0;

@@ -16,7 +16,7 @@
 namespace rawstretch {
 
 // The clip percentages p steps through, at each end.
-constexpr double clip_presets[] = {0.5, 1, 2, 5};
+constexpr exact_percent clip_presets[] = {{5, 1}, {1, 0}, {2, 0}, {5, 0}};
 
 // What the actions go back or step to, fixed for the view.
 struct tune_choices {
@@ -29,7 +29,7 @@ struct tune_choices {
 // clip `clip_percent` at each end: p shows first the preset after that
 // share (the first of them where none is larger).
 tune_choices make_choices(const level_counts& counts, stretch_bounds suggested,
-                          double clip_percent);
+                          exact_percent clip_percent);
 
 enum class bound { none, low, high };
 

@@ -19,7 +19,7 @@ level_counts ramp() {
 }
 
 TEST(MakeChoices, ThePresetsBoundsAndTheOneAfterTheClipGiven) {
-  const tune_choices choices = make_choices(ramp(), {0, 199}, 0.5);
+  const tune_choices choices = make_choices(ramp(), {0, 199}, {5, 1});
   ASSERT_EQ(choices.presets.size(), 4u);
   // 1, 2, 4 and 10 pixels at each end.
   const stretch_bounds expected[] = {{0, 199}, {1, 198}, {3, 196}, {9, 190}};
@@ -28,11 +28,20 @@ TEST(MakeChoices, ThePresetsBoundsAndTheOneAfterTheClipGiven) {
     EXPECT_EQ(choices.presets[i].high, expected[i].high) << i;
   }
   const struct {
-    double clip;
+    exact_percent clip;
     std::size_t first;
-  } rows[] = {{0.5, 1}, {0.3, 0}, {1, 2}, {3, 3}, {5, 0}, {20, 0}};
+  } rows[] = {{{5, 1}, 1},
+              {{3, 1}, 0},
+              {{1, 0}, 2},
+              {{3, 0}, 3},
+              {{5, 0}, 0},
+              {{20, 0}, 0},
+              // a hair either side of a preset
+              {{99999999999999999, 17}, 1},
+              {{100000000000000001, 17}, 2}};
   for (const auto& r : rows) {
-    EXPECT_EQ(make_choices(ramp(), {0, 199}, r.clip).first_preset, r.first) << r.clip;
+    EXPECT_EQ(make_choices(ramp(), {0, 199}, r.clip).first_preset, r.first)
+        << r.clip.units << "e-" << r.clip.decimals;
   }
 }
 
@@ -53,7 +62,7 @@ std::string shown(const tune_state& s, tune_outcome::end ends) {
 }
 
 TEST(React, KeysAndTheMouseOnTheBoundsAndTheView) {
-  const tune_choices choices = make_choices(ramp(), {108, 130}, 0.5);
+  const tune_choices choices = make_choices(ramp(), {108, 130}, {5, 1});
   constexpr auto press = tune_action::press;
   constexpr auto drag = tune_action::drag;
   constexpr auto release = tune_action::release;

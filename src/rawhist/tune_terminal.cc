@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "tune_terminal.h"
 
-#include <array>
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <optional>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "failure.h"
 #include "interruption.h"
@@ -47,6 +50,7 @@ struct tune_terminal::state {
   tune_key repeated;    // a key record standing for more than one press
   unsigned repeats_left = 0;
   bool left_down = false;  // the left mouse button, as the last mouse record had it
+  bool drawn = false;      // the view drawn once
 
   bool restore() {
     if (!started) return true;
@@ -180,6 +184,12 @@ terminal_size tune_terminal::size() const {
   return state_->shown;
 }
 
+// The console echoes nothing while no one reads it, and the keys typed
+// meanwhile wait in its input buffer until the first draw drops them.
+void tune_terminal::hold_keys() {}
+
+void tune_terminal::say_loading() {}
+
 void tune_terminal::start() {
   state& s = *state_;
   const console_locked locked;
@@ -216,6 +226,14 @@ bool tune_terminal::escapes() const { return state_->escapes; }
 void tune_terminal::draw(const std::string& screen) {
   state& s = *state_;
   const console_locked locked;
+  // Keys typed before the view was first seen (ahead of it, or while the
+  // image loaded) were typed blind: they are dropped just before it goes
+  // out.
+  if (!s.drawn) {
+    (void)FlushConsoleInputBuffer(s.in);
+    s.repeats_left = 0;
+    s.drawn = true;
+  }
   if (s.screen == nullptr) {
     if (!write_console(s.out, screen_update(screen, window_size(s)))) {
       throw io_failure("console", EIO);
@@ -319,24 +337,18 @@ namespace {
 
 // Bracketed paste: pasted text comes between markers, and is no key.
 const char paste_on[] = "\x1b[?2004h";
-const char paste_off[] = "\x1b[?2004l";
 // The mouse: presses, releases and moves with a button down (1002),
 // reported in the SGR form (1006), which has no limit on the coordinates.
 const char mouse_on[] = "\x1b[?1002h\x1b[?1006h";
-const char mouse_off[] = "\x1b[?1006l\x1b[?1002l";
+// The view undone: the mouse and bracketed paste off, then leave_screen.
+const char leave_view[] = "\x1b[?1006l\x1b[?1002l\x1b[?2004l\x1b[0m\x1b[?25h\x1b[?1049l";
+// The line the cursor is on erased: the notice that the image is loading.
+const char erase_line[] = "\r\x1b[K";
+const char loading_notice[] = "rawhist: reading the image...";
 
 // Signals reach the loop through a pipe, which poll() watches with the
 // terminal: nothing but a write() happens in the handler.
 int signal_pipe[2] = {-1, -1};
-// A change of size, a stop and a return from one; then the stop signals,
-// after which the view puts the terminal back and ends by the same signal.
-constexpr std::size_t handled_count = 3 + stop_signal_count;
-constexpr std::array<int, handled_count> view_signals() {
-  std::array<int, handled_count> all{SIGWINCH, SIGTSTP, SIGCONT};
-  for (std::size_t i = 0; i < stop_signal_count; ++i) all[3 + i] = stop_signals[i];
-  return all;
-}
-constexpr std::array<int, handled_count> handled_signals = view_signals();
 
 extern "C" void on_signal(int number) {
   const int saved = errno;
@@ -345,6 +357,110 @@ extern "C" void on_signal(int number) {
     // A full pipe already holds a signal to act on.
   }
   errno = saved;
+}
+
+// What the terminal shows that was not there before, for the handlers that
+// put it back themselves.
+enum shown_now : int {
+  as_before,        // nothing
+  modes_changed,    // the modes only
+  loading_noticed,  // the modes and the notice that the image is loading
+  view_on,          // the modes and the view
+};
+
+// Read by the handlers that put the terminal back themselves: those of the
+// fault signals, and while the image loads those of every stop signal and
+// of SIGTSTP, when no loop is there to notice a signal. rescue_fd is set
+// after the rest and cleared before they change, so that a handler that
+// finds it finds them whole.
+volatile std::sig_atomic_t rescue_fd = -1;
+volatile std::sig_atomic_t rescue_shown = as_before;
+termios rescue_saved{};   // the modes to put back
+termios rescue_held{};    // the modes while the image loads
+char rescue_notice[128];  // the notice as written, to write again after a stop
+volatile std::sig_atomic_t rescue_notice_size = 0;
+
+// Writes `size` bytes from a handler, as far as the terminal takes them.
+void write_in_handler(int fd, const char* text, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = write(fd, text, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    text += n;
+    size -= static_cast<std::size_t>(n);
+  }
+}
+
+// Puts the terminal back from a handler, with calls that are safe there;
+// returns what it showed. A view half drawn is left with its escape cut
+// short, which the Esc that starts leave_view ends.
+int rescue_terminal() {
+  const int fd = rescue_fd;
+  const int shown = rescue_shown;
+  if (fd < 0 || shown == as_before) return shown;
+  if (shown == view_on) write_in_handler(fd, leave_view, sizeof leave_view - 1);
+  if (shown == loading_noticed) write_in_handler(fd, erase_line, sizeof erase_line - 1);
+  (void)tcsetattr(fd, TCSANOW, &rescue_saved);
+  return shown;
+}
+
+// Stops the whole job, as the terminal does for a Ctrl-Z typed in its usual
+// mode: SIGTSTP to every process of this process group (the others of a
+// pipeline too, so that the shell sees the job stopped and takes the
+// terminal back), this one stopping as soon as the signal, which must have
+// its default action, is let through. Safe in a handler. In an orphaned
+// process group (no shell to go back to) it does nothing.
+void stop_job() {
+  (void)kill(0, SIGTSTP);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  sigset_t before;
+  (void)sigprocmask(SIG_UNBLOCK, &stop, &before);
+  (void)sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
+// A fault, or a stop signal while the image loads: the terminal put back,
+// then the process ended by the signal.
+extern "C" void rescue_and_end(int number) {
+  (void)rescue_terminal();
+  (void)signal(number, SIG_DFL);
+  (void)raise(number);
+}
+
+// SIGTSTP (Ctrl-Z) while the image loads: the terminal put back and the job
+// stopped; once it continues, the keys held and the notice written again.
+// Continued in the background, setting the modes stops the process again
+// until it is brought to the foreground.
+extern "C" void rescue_and_stop(int) {
+  const int saved_errno = errno;
+  const int shown = rescue_terminal();
+  struct sigaction stop {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  struct sigaction caught {};
+  (void)sigaction(SIGTSTP, &stop, &caught);
+  stop_job();
+  (void)sigaction(SIGTSTP, &caught, nullptr);
+  const int fd = rescue_fd;
+  if (fd >= 0 && shown != as_before) {
+    while (tcsetattr(fd, TCSANOW, &rescue_held) != 0 && errno == EINTR) {
+    }
+    if (shown == loading_noticed) {
+      write_in_handler(fd, rescue_notice, static_cast<std::size_t>(rescue_notice_size));
+    }
+  }
+  errno = saved_errno;
+}
+
+// The signals held off while a handler of the view runs: the stop signals
+// and SIGTSTP, so that none of them interrupts another's.
+sigset_t handled_mask() {
+  sigset_t mask;
+  sigemptyset(&mask);
+  for (const int number : stop_signals()) sigaddset(&mask, number);
+  sigaddset(&mask, SIGTSTP);
+  return mask;
 }
 
 // Sets the terminal's modes. A background process doing so is stopped
@@ -375,28 +491,59 @@ bool write_all(int fd, const std::string& text) {
 
 struct tune_terminal::state {
   int fd = -1;
-  termios saved{};  // the modes before start(), put back on every way out
+  termios saved{};  // the modes before hold_keys(), put back on every way out
+  termios held{};   // the modes while the image loads: no echo
   termios raw{};    // the modes of the view
-  struct sigaction old_actions[handled_count] = {};
-  bool started = false;      // signals caught, until restore()
+  // The signals whose handling was changed, with what to put back.
+  std::vector<std::pair<int, struct sigaction> > old_actions;
+  bool holding = false;      // hold_keys() done: signals caught, until restore()
+  bool changed = false;      // the modes (and perhaps the screen) not as before
+  bool noticed = false;      // the notice that the image is loading shown
   bool shown = false;        // raw modes and the view's screen on
   bool can_suspend = false;  // SIGTSTP not ignored by the caller
+  bool drawn = false;        // the view drawn once
   bool redraw = false;       // back from a stop: the screen is to be drawn again
   bool to_show = false;      // stopped by the view itself: to be shown again
   bool hung_up = false;      // the terminal's input has ended
   key_stream keys;
   std::optional<tune_key> ahead;  // a key pending() took from the keys
 
-  // Raw modes, then the alternate screen with the cursor hidden, bracketed
-  // paste on and the mouse reported. Throws failure if the terminal
-  // refuses.
-  void show() {
-    shown = true;  // from here on, put back whatever happens
-    if (set_modes(fd, TCSANOW, raw) != 0) throw io_failure("terminal", errno);
-    errno = 0;
-    if (!write_all(fd, std::string(enter_screen) + paste_on + mouse_on)) {
-      throw io_failure("terminal", errno != 0 ? errno : EIO);
+  // Handles signal `number` with `handler` from here until restore(): where
+  // it has its default action, or with `unless_ignored` wherever it is not
+  // ignored (a signal the caller chose to ignore, as nohup does or a shell
+  // without job control does SIGTSTP, stays ignored; one a host program
+  // handles itself stays its own). A signal taken already only changes
+  // handler. Returns whether `handler` handles it.
+  bool take(int number, void (*handler)(int), bool unless_ignored) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    action.sa_mask = handled_mask();
+    for (const auto& taken : old_actions) {
+      if (taken.first == number) return sigaction(number, &action, nullptr) == 0;
     }
+    struct sigaction previous {};
+    if (sigaction(number, nullptr, &previous) != 0) return false;
+    const bool plain = (previous.sa_flags & SA_SIGINFO) == 0;
+    if (!plain || previous.sa_handler == SIG_IGN) return false;
+    if (!unless_ignored && previous.sa_handler != SIG_DFL) return false;
+    if (sigaction(number, &action, nullptr) != 0) return false;
+    old_actions.emplace_back(number, previous);
+    return true;
+  }
+
+  // Raw modes, then the alternate screen with the cursor hidden, bracketed
+  // paste on and the mouse reported; the notice that the image is loading
+  // erased first. Throws failure if the terminal refuses.
+  void show() {
+    changed = shown = true;  // from here on, put back whatever happens
+    rescue_shown = noticed ? loading_noticed : modes_changed;
+    if (set_modes(fd, TCSANOW, raw) != 0) throw io_failure("terminal", errno);
+    rescue_shown = view_on;
+    std::string text = std::string(enter_screen) + paste_on + mouse_on;
+    if (noticed) text.insert(0, erase_line);
+    noticed = false;
+    errno = 0;
+    if (!write_all(fd, text)) throw io_failure("terminal", errno != 0 ? errno : EIO);
   }
 
   // Reads what the terminal has for the keys; false where nothing came
@@ -424,37 +571,42 @@ struct tune_terminal::state {
     return keys.next(true);
   }
 
-  // The main screen, the cursor and the modes as they were. Returns false,
-  // with errno set, if the terminal could not be put back.
-  bool unshow() {
-    if (!shown) return true;
-    shown = false;
+  // The terminal as it was before hold_keys(): the view or the notice gone,
+  // the modes as they were. Returns false, with errno set, if it could not
+  // be put back.
+  bool put_back() {
+    if (!changed) return true;
+    changed = false;
+    rescue_shown = modes_changed;  // a signal meanwhile puts back the modes
+    const std::string text = shown ? leave_view : noticed ? erase_line : "";
+    shown = noticed = false;
     errno = 0;
-    bool ok = write_all(fd, std::string(mouse_off) + paste_off + leave_screen);
+    bool ok = write_all(fd, text);
     int error = errno;
     if (set_modes(fd, TCSADRAIN, saved) != 0) {
       ok = false;
       if (error == 0) error = errno;
     }
+    rescue_shown = as_before;
     errno = error;
     return ok;
   }
 
-  // Puts the terminal back and stops the process, as SIGTSTP's default
-  // action does (a shell then takes the terminal). Once continued, the view
-  // is shown again by take_signals(), after the signals that came
-  // meanwhile: a SIGTERM sent with the SIGCONT (kill of a stopped job) ends
-  // it at once, with the terminal still as the shell has it.
+  // Puts the terminal back and stops the whole job, as SIGTSTP's default
+  // action does for a Ctrl-Z typed in the terminal's usual mode (a shell
+  // then takes the terminal). Once continued, the view is shown again by
+  // take_signals(), after the signals that came meanwhile: a SIGTERM sent
+  // with the SIGCONT (kill of a stopped job) ends it at once, with the
+  // terminal still as the shell has it.
   void suspend() {
-    (void)unshow();  // a terminal that cannot be written to is stopped all the same
+    (void)put_back();  // a terminal that cannot be written to is stopped all the same
     struct sigaction stop {};
     stop.sa_handler = SIG_DFL;
     sigemptyset(&stop.sa_mask);
     struct sigaction caught {};
     (void)sigaction(SIGTSTP, &stop, &caught);
-    // In an orphaned process group (no shell to go back to) this does
-    // nothing, and the view goes on.
-    (void)raise(SIGTSTP);
+    // In an orphaned process group this does nothing, and the view goes on.
+    stop_job();
     (void)sigaction(SIGTSTP, &caught, nullptr);
     to_show = true;
   }
@@ -503,16 +655,20 @@ struct tune_terminal::state {
 
   // Returns false, with errno set, if the terminal could not be put back.
   bool restore() {
-    if (!started) return true;
-    started = false;
-    const bool ok = unshow();
+    if (!holding) return true;
+    holding = false;
+    const bool ok = put_back();
     const int error = errno;
-    for (std::size_t i = 0; i < handled_count; ++i) {
-      (void)sigaction(handled_signals[i], &old_actions[i], nullptr);
+    rescue_fd = -1;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    for (auto taken = old_actions.rbegin(); taken != old_actions.rend(); ++taken) {
+      (void)sigaction(taken->first, &taken->second, nullptr);
     }
-    close(signal_pipe[0]);
-    close(signal_pipe[1]);
-    signal_pipe[0] = signal_pipe[1] = -1;
+    old_actions.clear();
+    for (int& end : signal_pipe) {
+      if (end >= 0) close(end);
+      end = -1;
+    }
     errno = error;
     return ok;
   }
@@ -553,28 +709,56 @@ terminal_size tune_terminal::size() const {
   return {size.ws_col, size.ws_row};
 }
 
+void tune_terminal::hold_keys() {
+  state& s = *state_;
+  if (s.holding) return;
+  s.holding = true;  // from here on, restore() puts back what follows
+  rescue_saved = s.saved;
+  s.held = s.saved;
+  s.held.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
+  rescue_held = s.held;
+  rescue_shown = modes_changed;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  rescue_fd = s.fd;
+  // No loop notices a signal while the image loads: each handler puts the
+  // terminal back itself.
+  for (const int number : stop_signals()) (void)s.take(number, rescue_and_end, false);
+  s.can_suspend = s.take(SIGTSTP, rescue_and_stop, true);
+  s.changed = true;
+  if (set_modes(s.fd, TCSANOW, s.held) != 0) throw io_failure("terminal", errno);
+}
+
+void tune_terminal::say_loading() {
+  state& s = *state_;
+  if (!s.holding || s.shown || s.noticed) return;
+  // One line, cut to the width so that erasing it erases it all.
+  std::string text = loading_notice;
+  const auto columns = static_cast<std::size_t>(size().columns);
+  text.resize(std::min(text.size(), columns > 1 ? columns - 1 : 0));
+  text.insert(0, "\r");
+  rescue_notice_size =
+      static_cast<std::sig_atomic_t>(text.copy(rescue_notice, sizeof rescue_notice));
+  s.noticed = true;
+  rescue_shown = loading_noticed;
+  errno = 0;
+  if (!write_all(s.fd, text)) throw io_failure("terminal", errno != 0 ? errno : EIO);
+}
+
 void tune_terminal::start() {
   state& s = *state_;
+  hold_keys();
   if (pipe(signal_pipe) != 0) throw io_failure("signal pipe", errno);
   for (int end : signal_pipe) {
     (void)fcntl(end, F_SETFD, FD_CLOEXEC);
     (void)fcntl(end, F_SETFL, O_NONBLOCK);
   }
-  struct sigaction action {};
-  action.sa_handler = on_signal;
-  sigemptyset(&action.sa_mask);
-  for (std::size_t i = 0; i < handled_count; ++i) {
-    // A signal the caller chose to ignore (nohup, a background job, a
-    // SIGTSTP ignored where there is no job control) stays ignored.
-    if (sigaction(handled_signals[i], nullptr, &s.old_actions[i]) != 0 ||
-        s.old_actions[i].sa_handler == SIG_IGN) {
-      continue;
-    }
-    if (sigaction(handled_signals[i], &action, nullptr) == 0 && handled_signals[i] == SIGTSTP) {
-      s.can_suspend = true;
-    }
+  // From here on the loop acts on the signals, but for the faults, whose
+  // handler still puts the terminal back itself.
+  for (const int number : stop_signals()) {
+    if (!is_fault_signal(number)) (void)s.take(number, on_signal, false);
   }
-  s.started = true;
+  if (s.can_suspend) s.can_suspend = s.take(SIGTSTP, on_signal, true);
+  for (const int number : {SIGWINCH, SIGCONT}) (void)s.take(number, on_signal, true);
   // Keys as they are typed: no echo, no line editing, Ctrl-C, Ctrl-\ and
   // Ctrl-Z as keys, Enter as '\r'; output as before.
   s.raw = s.saved;
@@ -588,10 +772,19 @@ void tune_terminal::start() {
 bool tune_terminal::escapes() const { return true; }
 
 void tune_terminal::draw(const std::string& screen) {
-  errno = 0;
-  if (!write_all(state_->fd, screen_update(screen, size()))) {
-    throw io_failure("terminal", errno != 0 ? errno : EIO);
+  state& s = *state_;
+  const std::string text = screen_update(screen, size());
+  // Keys typed before the view was first seen (ahead of it, or while the
+  // image loaded) were typed blind: they are dropped just before it goes
+  // out.
+  if (!s.drawn) {
+    (void)tcflush(s.fd, TCIFLUSH);
+    s.keys = key_stream();
+    s.ahead.reset();
+    s.drawn = true;
   }
+  errno = 0;
+  if (!write_all(s.fd, text)) throw io_failure("terminal", errno != 0 ? errno : EIO);
 }
 
 tune_event tune_terminal::next() {

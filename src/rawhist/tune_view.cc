@@ -313,42 +313,55 @@ std::string percent(std::uint64_t part, std::uint64_t total) {
   return text;
 }
 
-// The bounds, and the shares of pixels at or beyond the low and the high
-// bound (those become 1 and 254).
-std::string bounds_text(const level_counts& counts, stretch_bounds bounds) {
-  std::string text =
-      "low " + std::to_string(bounds.low) + "  high " + std::to_string(bounds.high) + "  ";
-  if (bounds.low == bounds.high) return text + "equal: every pixel becomes 1";
-  std::uint64_t at_low = 0;
-  std::uint64_t at_high = 0;
-  const bool inverted = bounds.low > bounds.high;
-  for (std::int32_t v = 0; v < 256; ++v) {
-    const std::uint64_t n = counts.count[v];
-    if (inverted ? v >= bounds.low : v <= bounds.low) at_low += n;
-    if (inverted ? v <= bounds.high : v >= bounds.high) at_high += n;
+// The status line's fields, each with the space that goes before it: the
+// bounds, the shares of pixels at or beyond the low and the high bound
+// (those become 1 and 254), and which picture is shown.
+std::vector<std::string> status_fields(const level_counts& counts, stretch_bounds bounds,
+                                       bool before) {
+  std::vector<std::string> fields = {"low " + std::to_string(bounds.low),
+                                     "  high " + std::to_string(bounds.high)};
+  if (bounds.low == bounds.high) {
+    fields.emplace_back("  equal: every pixel becomes 1");
+  } else {
+    std::uint64_t at_low = 0;
+    std::uint64_t at_high = 0;
+    const bool inverted = bounds.low > bounds.high;
+    for (std::int32_t v = 0; v < 256; ++v) {
+      const std::uint64_t n = counts.count[v];
+      if (inverted ? v >= bounds.low : v <= bounds.low) at_low += n;
+      if (inverted ? v <= bounds.high : v >= bounds.high) at_high += n;
+    }
+    const std::uint64_t total = counts.total();
+    fields.push_back("  clipped " + percent(at_low, total) + " / " + percent(at_high, total));
+    if (inverted) fields.emplace_back(" inverted");
   }
-  const std::uint64_t total = counts.total();
-  return text + "clipped " + percent(at_low, total) + " / " + percent(at_high, total) +
-         (inverted ? " inverted" : "");
+  fields.emplace_back(before ? "  picture: as in the file" : "  picture: stretched");
+  return fields;
 }
 
-// The bounds, the picture shown, then the longest account of the keys that
-// fits.
+// The fields, then the longest account of the keys that fits; where not
+// even all the fields fit, as many of them as fit, from the first: a field
+// is shown whole or not at all, so that no number is ever cut.
 std::string status_line(const level_counts& counts, stretch_bounds bounds, bool before,
                         std::size_t width) {
   static const char* const legends[] = {
       "   ? help  arrows, mouse: bounds  Enter: accept  q: quit",
       "   ? help  Enter: accept  q: quit",
       "   ? help",
-      "",
   };
-  const std::string text =
-      bounds_text(counts, bounds) + (before ? "  picture: as in the file" : "  picture: stretched");
+  const std::vector<std::string> fields = status_fields(counts, bounds, before);
+  std::string text;
+  for (const std::string& field : fields) text += field;
   for (const char* legend : legends) {
     std::string line = text + legend;
     if (line.size() <= width) return line;
   }
-  return text.substr(0, width);
+  std::string line;
+  for (const std::string& field : fields) {
+    if (line.size() + field.size() > width) break;
+    line += field;
+  }
+  return line;
 }
 
 // The keys and mouse actions, as the help shows them.

@@ -136,7 +136,9 @@ std::optional<level_range> levels_under_pointer(const cell_histograms& cells, le
 //   leaves room, each written from its column; in one line, the ascii ramp
 //   with the marks over it.
 // - the status line: the bounds, the shares of pixels clipped, which
-//   picture is shown, then "? help" and as much of the keys as fits.
+//   picture is shown, then "? help" and as much of the keys as fits; on a
+//   narrower screen as many of those fields as fit, from the low bound on,
+//   each whole or not at all (no number is cut).
 // With options.help the keys and mouse actions are written over the rows
 // above the status line, as many as fit.
 // Plain text no wider than the screen except the colour modes' escapes.

@@ -70,19 +70,19 @@ TEST(RenderView, ScreensForBoundsSizesAndModes) {
            std::string(59, ' ') + "\n" +
            "low 90  high 130  clipped 0.00% / 0.00%  picture: stretched   ? help  arrows, mouse: "
            "bounds  Enter: accept  q: quit\n"},
-      {"2 rows of 8 cells: 2 x 2 picture pixels to each pixel; 8 bins of 32 levels; the status "
-       "cut at the width",
+      {"2 rows of 8 cells: 2 x 2 picture pixels to each pixel; 8 bins of 32 levels; of the "
+       "status line, the fields that fit",
        {90, 130},
        {8, 4},
        colour_mode::grey256,
-       palette_row + palette_row + "  [@]   \n" + "low 90  \n"},
+       palette_row + palette_row + "  [@]   \n" + "low 90\n"},
       {"3 rows for the picture, which takes 2; bounds beyond the levels marked at the ends; a "
        "column's height the mean of its levels (100 shares one with 6 others, 120 with 5)",
        {-300, 600},
        {40, 5},
        colour_mode::truecolor,
        truecolor_row + truecolor_row + "\n" + "[              %  @                    ]\n" +
-           "low -300  high 600  clipped 0.00% / 0.00\n"},
+           "low -300  high 600\n"},
       {"inverted: the shares at or above the low bound and at or below the high one; the marks "
        "cover the bars",
        {120, 100},
@@ -99,6 +99,42 @@ TEST(RenderView, ScreensForBoundsSizesAndModes) {
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
     EXPECT_EQ(render_view(h.cells, h.counts, {0, 255}, r.bounds, r.size, r.mode), r.screen);
+  }
+}
+
+TEST(RenderView, TheStatusLineLeavesOutWholeFieldsAndNeverCutsANumber) {
+  const halves h;
+  const struct {
+    stretch_bounds bounds;
+    std::vector<std::string> lines;  // from the shortest, each the one before and a field
+  } rows[] = {
+      {{90, 130},
+       {"", "low 90", "low 90  high 130", "low 90  high 130  clipped 0.00% / 0.00%",
+        "low 90  high 130  clipped 0.00% / 0.00%  picture: stretched"}},
+      {{120, 100},
+       {"", "low 120", "low 120  high 100", "low 120  high 100  clipped 50.00% / 50.00%",
+        "low 120  high 100  clipped 50.00% / 50.00% inverted",
+        "low 120  high 100  clipped 50.00% / 50.00% inverted  picture: stretched"}},
+      {{-255, -255},
+       {"", "low -255", "low -255  high -255", "low -255  high -255  equal: every pixel becomes 1",
+        "low -255  high -255  equal: every pixel becomes 1  picture: stretched"}},
+  };
+  for (const auto& r : rows) {
+    std::vector<std::string> lines = r.lines;
+    const std::string all = lines.back();
+    for (const char* legend : {"   ? help", "   ? help  Enter: accept  q: quit",
+                               "   ? help  arrows, mouse: bounds  Enter: accept  q: quit"}) {
+      lines.push_back(all + legend);
+    }
+    for (int width = 1; width <= static_cast<int>(lines.back().size()) + 1; ++width) {
+      SCOPED_TRACE(all + " at " + std::to_string(width) + " columns");
+      std::string expected;
+      for (const std::string& line : lines) {
+        if (line.size() <= static_cast<std::size_t>(width)) expected = line;
+      }
+      EXPECT_EQ(render_view(h.cells, h.counts, {0, 255}, r.bounds, {width, 1}, colour_mode::ascii),
+                expected + "\n");
+    }
   }
 }
 
@@ -150,7 +186,7 @@ TEST(RenderView, ABarChartWithTheStretchsLineWhereTheScreenHasTheRows) {
                         "      /////                   #         \n"
                         "     [                             ]    \n"
                         "90   95   100  105  110  115  120  125  \n"
-                        "low 95  high 125  clipped 0.00% / 0.00% \n");
+                        "low 95  high 125  clipped 0.00% / 0.00%\n");
   // In colour, the bars in blocks, the line bright yellow (over a bar, its
   // block in that colour); the same picture but for its colours.
   const std::string colour =
@@ -305,14 +341,15 @@ TEST(RenderView, HelpOverTheViewAsMuchAsFits) {
   const halves h;
   view_options help;
   help.help = true;
-  // A small screen: the box from the top left, cut; the status line stays.
+  // A small screen: the box from the top left, cut; the status line stays,
+  // with the fields that fit.
   EXPECT_EQ(render_view(h.cells, h.counts, {0, 255}, {90, 130}, {30, 6}, colour_mode::ascii, help),
             "+-----------------------------\n"
             "| rawhist --tune: keys and mou\n"
             "| Left, Right     the low boun\n"
             "| Down, Up        the high bou\n"
             "| PgDn, PgUp      the high bou\n"
-            "low 90  high 130  clipped 0.00\n");
+            "low 90  high 130\n");
   // On 80 x 24, the box centred over the rows above the status line, which
   // are the view's elsewhere.
   const std::string plain =

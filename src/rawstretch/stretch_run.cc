@@ -72,6 +72,7 @@ void run_stretch(std::FILE* answers_stream, std::FILE* console) {
 
   answer_reader answers(answers_stream);
   const run_settings settings = ask_files(answers, console);
+  check_output_is_not_input_pipe(settings.input_name, settings.output_name);
   input_file input(settings.input_name);
   // Checked by name before the output is opened, since opening may wait (a
   // named pipe) or fail (a socket); and by what was opened, where the

@@ -1,0 +1,39 @@
+# SPDX-License-Identifier: MIT
+"""The signals that a handler can catch and whose default action ends a
+process, as the end-to-end test scripts send them to the tools, and the
+environment that leaves the fault signals to the tools under the
+sanitizers."""
+
+import os
+import signal
+
+_NAMES = ("SIGINT", "SIGTERM", "SIGHUP", "SIGQUIT", "SIGALRM", "SIGXCPU", "SIGVTALRM", "SIGPROF",
+          "SIGUSR1", "SIGUSR2", "SIGPIPE", "SIGXFSZ", "SIGSEGV", "SIGBUS", "SIGFPE", "SIGILL",
+          "SIGTRAP", "SIGSYS", "SIGABRT", "SIGIO", "SIGPWR", "SIGSTKFLT", "SIGEMT", "SIGLOST")
+_REAL_TIME = (range(signal.SIGRTMIN, signal.SIGRTMAX + 1) if hasattr(signal, "SIGRTMIN")
+              else range(0))
+STOP_SIGNALS = sorted({getattr(signal, name) for name in _NAMES if hasattr(signal, name)} |
+                      set(_REAL_TIME))
+# Both tools ignore these two, so that the write they stand for fails and is
+# reported instead.
+IGNORED = (signal.SIGPIPE, signal.SIGXFSZ)
+
+
+def leaving_faults_to_the_tools(env=None):
+    """`env` (by default the test's own) with AddressSanitizer's handlers of
+    the fault signals turned off: the tools handle a signal only where it
+    has its default action, and would leave those to the sanitizer."""
+    env = dict(os.environ if env is None else env)
+    flags = ("handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0:"
+             "handle_sigtrap=0")
+    for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS"):
+        env[name] = ":".join(part for part in (env.get(name, ""), flags) if part)
+    return env
+
+
+def signal_name(number):
+    """SIGTERM, or SIGRTMIN+3 for a real-time signal that has no name."""
+    try:
+        return signal.Signals(number).name
+    except ValueError:
+        return f"SIGRTMIN+{number - signal.SIGRTMIN}"
