@@ -23,7 +23,7 @@
 #include "picture_fit.h"
 #include "png_writer.h"
 #include "sixel_image.h"
-#include "tune_model.h"
+#include "cell_histograms.h"
 #include "tune_view.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "raw_files.h"
 #include "rawhist_options.h"
 #include "rawhist_report.h"
-#include "tune_model.h"
+#include "cell_histograms.h"
 #include "tune_run.h"
 #include "tune_terminal.h"
 #include "tune_view.h"

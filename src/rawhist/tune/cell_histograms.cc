@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "tune_model.h"
+#include "cell_histograms.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,7 +10,7 @@
 #include "histogram.h"
 #include "level_mapping.h"
 #include "preview.h"
-#include "tune_model.h"
+#include "cell_histograms.h"
 #include "tune_terminal.h"
 
 namespace rawstretch {

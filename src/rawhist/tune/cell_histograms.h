@@ -2,8 +2,8 @@
 // What rawhist --tune keeps of the image: a 256-level histogram for each
 // pixel of the picture (two to a character cell), built in the one pass, so
 // that the picture for any bounds is drawn exactly without the file.
-#ifndef RAWSTRETCH_TUNE_MODEL_H
-#define RAWSTRETCH_TUNE_MODEL_H
+#ifndef RAWSTRETCH_CELL_HISTOGRAMS_H
+#define RAWSTRETCH_CELL_HISTOGRAMS_H
 
 #include <cstddef>
 #include <cstdint>

@@ -16,7 +16,7 @@
 #include "histogram.h"
 #include "level_mapping.h"
 #include "preview.h"
-#include "tune_model.h"
+#include "cell_histograms.h"
 
 namespace rawstretch {
 
