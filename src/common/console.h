@@ -2,8 +2,9 @@
 // The console: whether a stream is a terminal (a console on Windows), its
 // size, colour escapes, and the text between the tools and the person using
 // them. Inside the program all text, names included, is UTF-8 on every
-// platform; these functions meet the Windows console, whose own code pages
-// cannot show or type every name, in UTF-16.
+// system; on Windows these functions meet the console, whose own code pages
+// cannot show or type every name, in UTF-16. Platform parts:
+// console_posix.cc, console_windows.cc.
 #ifndef RAWSTRETCH_CONSOLE_H
 #define RAWSTRETCH_CONSOLE_H
 
@@ -17,8 +18,23 @@ struct terminal_size {
   int rows = 0;
 };
 
-// True if `out` is a terminal (a console on Windows).
+// The size a terminal is taken to have where it does not tell its own.
+constexpr terminal_size assumed_terminal_size{80, 24};
+
+// `size`, or assumed_terminal_size where a side of it is unknown.
+terminal_size known_or_assumed(terminal_size size);
+
+// What a terminal is called in messages: "terminal", or "console" on
+// Windows.
+extern const char* const terminal_word;
+
+// True if `out` is a terminal that the tools can draw on (a console on
+// Windows).
 bool is_terminal(std::FILE* out);
+
+// True if `fd` is a terminal or console of any kind, also one opened for
+// writing alone (CON on Windows), whose bytes would act on the screen.
+bool is_terminal_fd(int fd);
 
 // The size of the terminal `out` is, or zeros when it is none.
 terminal_size size_of_terminal(std::FILE* out);
@@ -39,24 +55,16 @@ std::string name_from_bytes(const std::string& bytes);
 // bytes. Returns false, with errno set, if it cannot be written.
 bool write_text(std::FILE* out, const std::string& text);
 
-#ifdef _WIN32
-// True if `answers` is a Windows console, whose typed text is read with
-// next_console_byte().
-bool is_windows_console(std::FILE* answers);
+// Writes `text` to standard output `out` and flushes it; throws failure
+// ("standard output") if it cannot.
+void print(std::FILE* out, const std::string& text);
 
-// The next byte of the text typed at the console `answers`, read with the
-// wide console API and served as UTF-8, whatever the console's code page;
-// EOF at the end (Ctrl+Z). Throws failure on a read error.
-int next_console_byte(std::FILE* answers);
-
-std::wstring wide_from_utf8(const std::string& text);
-std::string utf8_from_wide(const std::wstring& text);
-
-// Writes the UTF-8 `text` to the console screen buffer `console` (a HANDLE)
-// as UTF-16, in pieces that never split a surrogate pair. Returns false,
-// with errno set, if it cannot be written.
-bool write_console(void* console, const std::string& text);
-#endif
+// The next byte of the answers on `in`, or EOF at their end; throws failure
+// on a read error. A byte at a time, with no read-ahead, so that whatever
+// follows the answers is left unread; text typed at a Windows console is
+// read with the wide console API and served as UTF-8, whatever the
+// console's code page (Ctrl+Z ends it).
+int read_answer_byte(std::FILE* in);
 
 }  // namespace rawstretch
 

@@ -11,14 +11,12 @@
 
 #include "console.h"
 #include "failure.h"
-#include "interruption.h"
 
 namespace rawstretch {
 
 // Runs `body`. Returns exit_success, or prints "<tool>: <what>: <why>" on
 // standard error (nothing for a silent failure) and returns the failure's
-// exit status. A run stopped by a signal ends the process by that signal
-// once `body` has cleaned up.
+// exit status.
 template <typename Body>
 int run_tool(const char* tool, Body&& body) {
   try {
@@ -30,9 +28,6 @@ int run_tool(const char* tool, Body&& body) {
   } catch (const std::bad_alloc&) {
     (void)std::fprintf(stderr, "%s: memory: out of memory\n", tool);
     return exit_io_error;
-  } catch (const interrupted& stop) {
-    end_by_signal(stop.signal_number);
-    return 128 + stop.signal_number;
   } catch (const std::exception& e) {
     (void)write_text(stderr, std::string(tool) + ": internal error: " + e.what() + "\n");
     return exit_io_error;

@@ -10,18 +10,9 @@
 #include <optional>
 #include <string>
 
-namespace rawstretch {
+#include "file_identity.h"
 
-// Identifies a file independently of the name used to reach it (links,
-// "./" spellings), for telling whether two names denote the same file.
-struct file_identity {
-  std::uint64_t device = 0;
-  std::uint64_t inode = 0;
-  std::uint64_t inode_high = 0;  // the upper half of a 128-bit file id (Windows)
-  bool operator==(const file_identity& other) const {
-    return device == other.device && inode == other.inode && inode_high == other.inode_high;
-  }
-};
+namespace rawstretch {
 
 // Refuses an output that is the input: throws failure (exit_bad_answer) if
 // the two identities are equal, and (exit_io_error) if either could not be
@@ -36,7 +27,7 @@ void check_output_is_not_input(const std::optional<file_identity>& input,
 // input, by name, before either is opened: opening the input would wait
 // for a writer that only this run could be. Standard input is not opened
 // again (see input_file), and is left to the check of the standard
-// streams. Nothing on Windows, whose names do not lead to named pipes.
+// streams.
 void check_output_is_not_input_pipe(const std::string& input_name, const std::string& output_name);
 
 // Where an image's bytes come from: an input_file, or a stand-in in tests.
@@ -79,8 +70,8 @@ class input_file final : public input_source {
   const std::optional<file_identity>& identity() const { return identity_; }
 
   // Waits up to `milliseconds` for a read to have something to return (a
-  // regular file always has). Returns whether it has; true at once on
-  // Windows, which cannot tell for every kind of handle.
+  // regular file always has). Returns whether it has; false at once where
+  // the system cannot tell (Windows, but for a regular file).
   bool readable_within(int milliseconds) const;
 
   // Makes the image start `offset` bytes into a regular file, as if the
@@ -105,10 +96,6 @@ class input_file final : public input_source {
 // The identity of the file or pipe behind `stream`, if the system tells it.
 std::optional<file_identity> identity_of_stream(std::FILE* stream);
 
-// Whether two open files are the same file, where the system may tell only
-// part of what identifies them.
-enum class same_file { no, yes, cannot_tell };
-
 // The identity of the file `name` denotes (links followed), if it exists and
 // the system tells it without opening it (POSIX); opening could wait or
 // connect (a named pipe). Always empty on Windows.
@@ -130,7 +117,7 @@ class output_file {
   output_file(const std::string& name, const input_file& input);
   // Removes the file if this run created it and never started writing, so
   // that a run that stops before its pass leaves nothing behind; a stop
-  // signal does the same meanwhile (see interruption.h).
+  // signal does the same meanwhile (see stop.h).
   ~output_file();
   output_file(const output_file&) = delete;
   output_file& operator=(const output_file&) = delete;
@@ -159,7 +146,7 @@ class output_file {
   void write_all(const std::uint8_t* data, std::size_t count);
 
   // From here on a stop signal cuts a regular file back to whole lines of
-  // `line_length` bytes (see interruption.h), until close().
+  // `line_length` bytes (see stop.h), until close().
   void keep_whole_lines_on_stop(std::uint64_t line_length);
 
   // Bytes that the writes since start() reported written. A write that

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "raw_files.h"
+#include "file_identity.h"
 
 namespace rawstretch {
 

@@ -8,10 +8,10 @@
 #include <optional>
 #include <string>
 
+#include "cell_histograms.h"
 #include "console.h"
 #include "failure.h"
 #include "histogram.h"
-#include "interruption.h"
 #include "line_reader.h"
 #include "map_kernels.h"
 #include "preview.h"
@@ -19,7 +19,7 @@
 #include "raw_files.h"
 #include "rawhist_options.h"
 #include "rawhist_report.h"
-#include "cell_histograms.h"
+#include "stop.h"
 #include "tune_run.h"
 #include "tune_terminal.h"
 #include "tune_view.h"
@@ -27,15 +27,6 @@
 namespace rawstretch {
 
 namespace {
-
-// Prints `text` on standard output and flushes it, or throws.
-void print(std::FILE* out, const std::string& text) {
-  errno = 0;
-  if (!write_text(out, text) || std::fflush(out) == EOF) {
-    const int error = errno != 0 ? errno : EIO;
-    throw io_failure("standard output", error);
-  }
-}
 
 // Adds the counts of `from` to `into`, leaving `from` empty for the next line.
 void move_counts(level_counts& into, level_counts& from) {
@@ -118,9 +109,9 @@ class loading_notice {
 }  // namespace
 
 void run_rawhist(const std::vector<std::string>& args, std::FILE* out) {
-  // A reader of standard output that has gone is a failed write, reported
-  // with status 1, as any other.
-  ignore_write_signals();
+  // A stop puts back the terminal of --tune; a reader of standard output
+  // that has gone is a failed write, reported with status 1, as any other.
+  catch_stop_signals();
   const rawhist_options options = parse_rawhist_options(args);
   if (options.help) return print(out, rawhist_usage);
   if (options.version) return print(out, version_text());
@@ -183,10 +174,12 @@ void run_rawhist(const std::vector<std::string>& args, std::FILE* out) {
         suggested_bounds(counts, options.clip_percent, &why);
     if (options.print_bounds) {
       if (!suggested)
-        throw failure(exit_io_error, quoted_if_needed(options.file), "no bounds to suggest: " + why);
+        throw failure(exit_io_error, quoted_if_needed(options.file),
+                      "no bounds to suggest: " + why);
       return write_bounds(out, *suggested);
     }
-    if (counts.total() == 0) throw failure(exit_io_error, quoted_if_needed(options.file), "no pixels to show");
+    if (counts.total() == 0)
+      throw failure(exit_io_error, quoted_if_needed(options.file), "no pixels to show");
     // Equal suggested bounds are where the view starts all the same: it
     // shows what they do.
     const stretch_bounds start_at =

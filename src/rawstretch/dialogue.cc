@@ -9,12 +9,6 @@
 #include "numbers.h"
 #include "quote.h"
 
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
-
 namespace rawstretch {
 
 namespace {
@@ -22,14 +16,6 @@ namespace {
 // White space as the C locale defines it, independent of the user's locale.
 bool is_blank(int c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-long read_fd(int fd, unsigned char* byte) {
-#ifdef _WIN32
-  return _read(fd, byte, 1);
-#else
-  return static_cast<long>(read(fd, byte, 1));
-#endif
 }
 
 constexpr unsigned char byte_order_mark[] = {0xEF, 0xBB, 0xBF};
@@ -40,24 +26,9 @@ int answer_reader::read_byte() {
   // A terminal gives more after an end (the next line after Ctrl-D): an end
   // must stay one, or a second Ctrl-D would be needed.
   if (ended_) return EOF;
-#ifdef _WIN32
-  if (is_windows_console(answers_)) {
-    const int c = next_console_byte(answers_);
-    ended_ = c == EOF;
-    return c;
-  }
-#endif
-  unsigned char byte = 0;
-  for (;;) {
-    const long n = read_fd(fileno(answers_), &byte);
-    if (n == 1) return byte;
-    if (n == 0) {
-      ended_ = true;
-      return EOF;
-    }
-    const int error = errno;
-    if (error != EINTR) throw io_failure("standard input", error);
-  }
+  const int c = read_answer_byte(answers_);
+  ended_ = c == EOF;
+  return c;
 }
 
 int answer_reader::next_byte() {
@@ -74,14 +45,6 @@ int answer_reader::next_byte() {
   }
   if (held_next_ < held_count_) return held_[held_next_++];
   return read_byte();
-}
-
-void write_prompt(std::FILE* console, const char* prompt) {
-  errno = 0;
-  if (std::fputs(prompt, console) == EOF || std::fflush(console) == EOF) {
-    const int error = errno != 0 ? errno : EIO;
-    throw io_failure("standard output", error);
-  }
 }
 
 std::optional<std::string> read_word(answer_reader& answers, std::size_t limit) {
@@ -139,19 +102,19 @@ std::int32_t read_integer_answer(answer_reader& answers, const std::string& what
 
 run_settings ask_files(answer_reader& answers, std::FILE* console) {
   run_settings settings;
-  write_prompt(console, " Input file name: ");
+  print(console, " Input file name: ");
   settings.input_name =
       name_from_bytes(read_word_answer(answers, "input file name", max_name_bytes));
-  write_prompt(console, " Input file line length, pixels: ");
+  print(console, " Input file line length, pixels: ");
   settings.line_length = read_integer_answer(answers, "line length", 0);
-  write_prompt(console, " Output file name: ");
+  print(console, " Output file name: ");
   settings.output_name =
       name_from_bytes(read_word_answer(answers, "output file name", max_name_bytes));
   return settings;
 }
 
 stretch_bounds ask_bounds(answer_reader& answers, std::FILE* console) {
-  write_prompt(console, " Enter the low and high histogram values: ");
+  print(console, " Enter the low and high histogram values: ");
   stretch_bounds bounds{};
   bounds.low = read_integer_answer(answers, "low histogram value", INT32_MIN);
   bounds.high = read_integer_answer(answers, "high histogram value", INT32_MIN);

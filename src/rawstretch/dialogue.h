@@ -32,10 +32,10 @@ constexpr std::size_t max_number_chars = 32;
 // generous for any layout, and an end for an endless stream of blank lines.
 constexpr std::size_t max_blank_bytes = std::size_t{1} << 20;
 
-// The bytes of the answers. A stream that is not a Windows console is read
-// a byte at a time with no read-ahead, so that whatever follows the last
-// answer (an image on the same pipe) is left unread, and a regular file is
-// left positioned right after it. A UTF-8 byte order mark at the very start
+// The bytes of the answers, read a byte at a time with no read-ahead
+// (read_answer_byte), so that whatever follows the last answer (an image on
+// the same pipe) is left unread, and a regular file is left positioned right
+// after it. A UTF-8 byte order mark at the very start
 // (as Notepad saves) is skipped. Once the stream has ended (Ctrl-D at a
 // terminal) it is not read again: the answers have ended.
 class answer_reader {
@@ -69,10 +69,6 @@ class answer_reader {
   std::size_t held_next_ = 0;
 };
 
-// Writes a prompt exactly as given and flushes it, so it is visible before the
-// answer is awaited. Throws failure if the console cannot be written.
-void write_prompt(std::FILE* console, const char* prompt);
-
 // Skips white space, then returns every byte up to the next white space (or
 // the end of the answers), which is consumed; but stops reading once the
 // word is longer than `limit` bytes, returning its first limit + 1 bytes.
@@ -94,7 +90,8 @@ std::int32_t read_integer_answer(answer_reader& answers, const std::string& what
                                  std::int32_t minimum);
 
 // Prompts for and reads the input file name, the line length and the output
-// file name.
+// file name, each prompt written exactly as given and flushed before its
+// answer is awaited.
 run_settings ask_files(answer_reader& answers, std::FILE* console);
 
 // Prompts for and reads the low and high levels.

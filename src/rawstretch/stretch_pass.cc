@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <string>
 
+#include "console.h"
 #include "failure.h"
 #include "quote.h"
 
@@ -12,14 +13,8 @@ namespace rawstretch {
 
 void progress_writer::lines_before(std::uint64_t end_line) {
   end_line = std::min<std::uint64_t>(end_line, max_lines);
-  for (; next_ < end_line; next_ += progress_interval) {
-    errno = 0;
-    if (std::fprintf(console_, "%llu\n", static_cast<unsigned long long>(next_)) < 0 ||
-        std::fflush(console_) == EOF) {
-      const int error = errno != 0 ? errno : EIO;
-      throw io_failure("standard output", error);
-    }
-  }
+  for (; next_ < end_line; next_ += progress_interval)
+    print(console_, std::to_string(next_) + "\n");
 }
 
 namespace {

@@ -44,7 +44,7 @@ class progress_writer {
 // (a full disk) or the console cannot be written, the output is cut back to
 // whole lines and the pass throws failure, whose reason says so; an output
 // that cannot be cut (a pipe) is said to end in a partial line. A stop
-// signal cuts the output back the same way (see interruption.h). `out` must
+// signal cuts the output back the same way (see stop.h). `out` must
 // have been start()ed.
 // Memory use is that of a line_reader in whole_lines mode.
 void stretch_pass(input_source& in, output_file& out, std::int32_t line_length,

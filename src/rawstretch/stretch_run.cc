@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "stretch_run.h"
 
-#include <cerrno>
 #include <optional>
 #include <string>
 
+#include "console.h"
 #include "dialogue.h"
 #include "failure.h"
-#include "interruption.h"
 #include "level_mapping.h"
 #include "quote.h"
 #include "raw_files.h"
+#include "stop.h"
 #include "stretch_pass.h"
 
 namespace rawstretch {
@@ -92,12 +92,9 @@ void run_stretch(std::FILE* answers_stream, std::FILE* console) {
   // is no standard stream by its identity), and on a Windows console (CON,
   // CONOUT$) as text.
   if (output.is_terminal()) {
-#ifdef _WIN32
-    const char* why = "is a console; refusing to write the image to it";
-#else
-    const char* why = "is a terminal; refusing to write the image to it";
-#endif
-    throw answer_failure("output file " + quoted(settings.output_name), why);
+    throw answer_failure(
+        "output file " + quoted(settings.output_name),
+        std::string("is a ") + terminal_word + "; refusing to write the image to it");
   }
   const stretch_bounds bounds = ask_bounds(answers, console);
   start_after_answers(input, answers_stream);
@@ -109,12 +106,6 @@ void run_stretch(std::FILE* answers_stream, std::FILE* console) {
   progress_writer progress(console);
   stretch_pass(input, output, settings.line_length, table, progress);
   output.close();
-
-  errno = 0;
-  if (std::fflush(console) == EOF || std::ferror(console) != 0) {
-    const int error = errno != 0 ? errno : EIO;
-    throw io_failure("standard output", error);
-  }
 }
 
 }  // namespace rawstretch

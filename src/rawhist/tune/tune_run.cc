@@ -11,7 +11,8 @@ namespace rawstretch {
 
 namespace {
 
-bool same(const tune_state& a, const tune_state& b) {
+// Whether the screens of the two states are alike.
+bool draws_the_same(const tune_state& a, const tune_state& b) {
   return a.bounds.low == b.bounds.low && a.bounds.high == b.bounds.high &&
          a.shown.clipping == b.shown.clipping && a.shown.before == b.shown.before &&
          a.shown.log_counts == b.shown.log_counts && a.shown.help == b.shown.help;
@@ -32,8 +33,10 @@ stretch_bounds run_tune(tune_terminal& terminal, const cell_histograms& cells,
   state.bounds = start;
   state.next_preset = choices.first_preset;
   const auto draw = [&] {
-    terminal.draw(
-        render_view(cells, counts, levels, state.bounds, terminal.size(), shown_mode, state.shown));
+    const terminal_size size = terminal.size();
+    const std::string screen =
+        render_view(cells, counts, levels, state.bounds, size, shown_mode, state.shown);
+    terminal.draw(terminal.escapes() ? screen_update(screen, size) : screen);
   };
   draw();
   bool stale = false;  // the screen shows an earlier state
@@ -53,7 +56,7 @@ stretch_bounds run_tune(tune_terminal& terminal, const cell_histograms& cells,
         terminal.finish();
         throw failure::silent(exit_no_choice);
       }
-      if (!same(outcome.state, state)) stale = true;
+      if (!draws_the_same(outcome.state, state)) stale = true;
       state = outcome.state;
     } else {
       stale = true;

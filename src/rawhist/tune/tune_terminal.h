@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The terminal rawhist --tune draws on and reads keys from: /dev/tty, or the
 // console (CONIN$ and CONOUT$) on Windows, whatever standard input and
-// output are, so that the chosen bounds can go to a pipe.
+// output are, so that the chosen bounds can go to a pipe. It writes what it
+// is given and decodes what is typed; what to draw is the view's. Platform
+// parts: tune_terminal_posix.cc, tune_terminal_windows.cc.
 #ifndef RAWSTRETCH_TUNE_TERMINAL_H
 #define RAWSTRETCH_TUNE_TERMINAL_H
 
@@ -25,65 +27,57 @@ class tune_terminal {
   // Opens the terminal. Throws failure (exit_bad_usage) when the process
   // has none.
   tune_terminal();
-  // Restores the terminal if finish() was not reached (an error).
+  // Puts the terminal back if finish() was not reached (an error).
   ~tune_terminal();
   tune_terminal(const tune_terminal&) = delete;
   tune_terminal& operator=(const tune_terminal&) = delete;
 
+  // The size now (assumed_terminal_size where it does not tell).
   terminal_size size() const;
 
   // While the image loads, before start(): on POSIX systems the keys typed
-  // are not echoed (Ctrl-C, Ctrl-\ and Ctrl-Z act as usual), and a signal
-  // that ends or stops the process puts the terminal back first (a stop
-  // stops the whole job, and once it continues the keys are held again).
-  // Whatever is typed before the first draw is dropped then, on every
-  // system. Throws failure if the terminal refuses.
+  // are not echoed, and Ctrl-C, Ctrl-\ and Ctrl-Z act as usual (a stop
+  // puts the terminal back first; a suspend stops the whole job and holds
+  // the keys again once it continues). Throws failure if the terminal
+  // refuses.
   void hold_keys();
 
-  // Says on the terminal, on the line the cursor is on, that the image is
-  // being read; start() erases it, as does every way out. Nothing on
-  // Windows.
+  // Says on the line the cursor is on that the image is being read; start()
+  // erases it, as does every way out. Nothing on Windows.
   void say_loading();
 
   // Takes the keys as they are typed (no echo, Ctrl-C a key) and the mouse
   // (presses, releases and moves with a button down), and shows an empty
   // alternate screen with the cursor hidden, after hold_keys() if it was
-  // not called. On POSIX systems bracketed
-  // paste is on, so that pasted text is no key, and the terminal reports
-  // the mouse in the SGR form. On a Windows console the mouse's records are
-  // read, Quick Edit off meanwhile; where virtual-terminal output cannot be
-  // turned on, a screen buffer of its own stands for the alternate screen,
-  // and escapes() is then false.
+  // not called. On POSIX systems pasted text is marked (bracketed paste) and
+  // the mouse reported in the SGR form; on a Windows console the mouse's
+  // records are read, Quick Edit off meanwhile, and where virtual-terminal
+  // output cannot be turned on a screen buffer of its own stands for the
+  // alternate screen: escapes() is then false.
   void start();
   bool escapes() const;
 
-  // Replaces the screen with `screen`: lines ending in '\n', escapes only
-  // where escapes() is true. The keys typed before the first draw are
-  // dropped just before it is written.
-  void draw(const std::string& screen);
+  // Writes `text`: with escapes(), the bytes as they are; without, the
+  // lines of a screen ('\n' after each), in place, padded to the width.
+  // The keys typed before the first draw, blind, are dropped just before it.
+  void draw(const std::string& text);
 
   // Waits for the next key (or mouse action), change of size or return from
-  // a stop. A lone
-  // Esc counts once no more bytes follow within a tenth of a second. On a
-  // signal that ends the process (see stop_signals(); unless ignored when
-  // the view started, or handled by a host) throws interrupted, and the
-  // terminal is put back as the object is destroyed; a fault's handler
-  // (SIGSEGV, SIGABRT, ...) puts it back itself before the process ends. On
+  // a suspend. A lone Esc counts once no more bytes follow within a tenth of
+  // a second; the end of the terminal's input reads as a leave key. A stop
+  // ends the process from its handler, the terminal put back (stop.h). On
   // POSIX systems Ctrl-Z and SIGTSTP put the terminal back and stop the
   // whole job, as Ctrl-Z does in the terminal's usual mode (unless SIGTSTP
   // was ignored when the view started: then Ctrl-Z does nothing); once it
-  // continues, the view is shown again and next() returns resumed, the
-  // mouse reported again. The end of the terminal's input reads as a leave
-  // key.
+  // continues, the view is shown again and next() returns resumed.
   tune_event next();
 
   // True where next() has something to return at once (input that has come
   // already, or a signal), without waiting for more.
   bool pending();
 
-  // Puts the terminal back exactly as it was before start() (the mouse no
-  // longer reported). Throws failure
-  // if it cannot be written.
+  // Puts the terminal back exactly as it was before hold_keys(). Throws
+  // failure if it cannot be written.
   void finish();
 
   struct state;

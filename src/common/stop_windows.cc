@@ -1,24 +1,18 @@
 // SPDX-License-Identifier: MIT
-// Stopping a run on Windows. Ctrl+C, Ctrl+Break, the console closed, a
-// logoff and a shutdown reach a console program as control events, which
-// Windows hands to the handler on a thread it makes for the purpose, while
-// the run's own thread goes on: it may be waiting in a console read, or
-// writing the output file. The handler cleans up itself, inside the guard
-// (a critical section) that the run's thread holds around each change to
-// the output file and to what a stop does to it (stop_signals_held), and
-// ends the process there without leaving the guard: the run's thread can
-// never write again, and the clean-up never meets a write half done. A
-// further event's handler waits on the guard until the process has ended.
-#include "interruption.h"
+// Stops on Windows reach a console program as control events, which Windows
+// hands to the handler on a thread it makes for the purpose, while the run's
+// own thread goes on: it may be waiting in a console read, writing the
+// output file or drawing --tune's view. The handler cleans up inside the
+// guard (a critical section) that the run's thread holds around each such
+// change (stop_signals_held), and ends the process there without leaving
+// it: the run's thread can never write again, and the clean-up never meets
+// a write half done. A further event's handler waits on the guard until the
+// process has ended.
+#include "stop_windows.h"
 
-#ifdef _WIN32
-
-#include <io.h>
-
-#include <csignal>
 #include <cstdint>
 
-#include "windows_api.h"
+#include "stop.h"
 
 namespace rawstretch {
 
@@ -26,13 +20,14 @@ namespace {
 
 enum class stop_action { leave_alone, remove_output, cut_output };
 
-// What a stop does to the output file, read and written only inside the
-// guard.
+// What a stop does, read and written only inside the guard.
 struct stop_state {
   CRITICAL_SECTION guard;
   stop_action action = stop_action::leave_alone;
   HANDLE output = INVALID_HANDLE_VALUE;
   std::uint64_t line_length = 0;
+  void (*put_back)() = nullptr;
+  HANDLE ctrl_c_event = nullptr;
 
   stop_state() { InitializeCriticalSection(&guard); }
 };
@@ -45,19 +40,13 @@ stop_state& state() {
   return shared;
 }
 
-HANDLE handle_of(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
-
-void clean_up(const stop_state& s) {
+void clean_up_output(const stop_state& s) {
   switch (s.action) {
-    case stop_action::remove_output: {
+    case stop_action::remove_output:
       // Through the handle the run holds: its own file goes, whatever has
-      // its name by now. The file is removed as the process ends and the
-      // handle is closed.
-      FILE_DISPOSITION_INFO gone{};
-      gone.DeleteFile = TRUE;
-      (void)SetFileInformationByHandle(s.output, FileDispositionInfo, &gone, sizeof gone);
+      // its name by now, as the process ends and the handle is closed.
+      remove_on_close(s.output);
       break;
-    }
     case stop_action::cut_output: {
       LARGE_INTEGER size{};
       if (GetFileSizeEx(s.output, &size) && size.QuadPart > 0) {
@@ -74,11 +63,26 @@ void clean_up(const stop_state& s) {
 }
 
 BOOL WINAPI on_console_event(DWORD event) {
-  if (!is_console_stop_event(event)) return FALSE;
+  switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+      break;
+    default:
+      return FALSE;
+  }
   stop_state& s = state();
-  // Waits for a write, cut or close in flight; entered for good.
+  // Waits for a write, cut or draw in flight.
   EnterCriticalSection(&s.guard);
-  clean_up(s);
+  if (event == CTRL_C_EVENT && s.ctrl_c_event != nullptr && SetEvent(s.ctrl_c_event)) {
+    LeaveCriticalSection(&s.guard);
+    return TRUE;
+  }
+  // Entered for good.
+  if (s.put_back != nullptr) s.put_back();
+  clean_up_output(s);
   // The status of a console program that Ctrl+C ended, which cmd takes as
   // such ("Terminate batch job"). Nothing is left to flush: the prompts and
   // the progress are flushed as they are written, the output is unbuffered.
@@ -88,17 +92,11 @@ BOOL WINAPI on_console_event(DWORD event) {
 
 }  // namespace
 
-bool is_console_stop_event(unsigned long event) {
-  switch (event) {
-    case CTRL_C_EVENT:
-    case CTRL_BREAK_EVENT:
-    case CTRL_CLOSE_EVENT:
-    case CTRL_LOGOFF_EVENT:
-    case CTRL_SHUTDOWN_EVENT:
-      return true;
-    default:
-      return false;
-  }
+void remove_on_close(HANDLE handle) {
+  if (GetFileType(handle) != FILE_TYPE_DISK) return;
+  FILE_DISPOSITION_INFO gone{};
+  gone.DeleteFile = TRUE;
+  (void)SetFileInformationByHandle(handle, FileDispositionInfo, &gone, sizeof gone);
 }
 
 stop_signals_held::stop_signals_held() { EnterCriticalSection(&state().guard); }
@@ -138,11 +136,14 @@ void on_stop_leave_alone() {
   state().action = stop_action::leave_alone;
 }
 
-void end_by_signal(int signal_number) {
-  (void)std::signal(signal_number, SIG_DFL);
-  (void)std::raise(signal_number);
+void on_stop_put_back_terminal(void (*put_back)()) {
+  const stop_signals_held held;
+  state().put_back = put_back;
+}
+
+void on_ctrl_c_set_event(HANDLE key_event) {
+  const stop_signals_held held;
+  state().ctrl_c_event = key_event;
 }
 
 }  // namespace rawstretch
-
-#endif

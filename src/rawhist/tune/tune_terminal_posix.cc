@@ -1,5 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "tune_terminal.h"
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -11,330 +14,18 @@
 #include <utility>
 #include <vector>
 
+#include "console_posix.h"
 #include "failure.h"
-#include "interruption.h"
-#include "tune_view.h"
-
-#ifdef _WIN32
-#include "console.h"
-#include "windows_api.h"
-#else
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/ioctl.h>
-#include <termios.h>
-#include <unistd.h>
-#endif
+#include "file_system.h"
+#include "stop.h"
+#include "stop_posix.h"
+#include "tune_terminal.h"
 
 namespace rawstretch {
 
 namespace {
 
 const char enter_screen[] = "\x1b[?1049h\x1b[?25l\x1b[H\x1b[2J";
-const char leave_screen[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
-
-}  // namespace
-
-#ifdef _WIN32
-
-struct tune_terminal::state {
-  HANDLE in = INVALID_HANDLE_VALUE;
-  HANDLE out = INVALID_HANDLE_VALUE;
-  HANDLE screen = nullptr;  // the stand-in alternate screen, without escapes
-  DWORD in_mode = 0;
-  DWORD out_mode = 0;
-  HANDLE ctrl_c = nullptr;  // set when Ctrl+C comes as a control event
-  bool started = false;
-  bool escapes = true;
-  terminal_size shown;  // the window's size when the view last asked it (size())
-  tune_key repeated;    // a key record standing for more than one press
-  unsigned repeats_left = 0;
-  bool left_down = false;  // the left mouse button, as the last mouse record had it
-  bool drawn = false;      // the view drawn once
-
-  bool restore() {
-    if (!started) return true;
-    started = false;
-    bool ok = true;
-    if (screen != nullptr) {
-      ok = SetConsoleActiveScreenBuffer(out) != 0;
-      CloseHandle(screen);
-      screen = nullptr;
-    } else {
-      ok = write_console(out, leave_screen);
-    }
-    ok = SetConsoleMode(out, out_mode) != 0 && ok;
-    // Quick Edit and Insert, which the view turned off, come back only with
-    // the extended flags, which GetConsoleMode may leave out of the mode it
-    // reports.
-    ok = SetConsoleMode(in, in_mode | ENABLE_EXTENDED_FLAGS) != 0 && ok;
-    return ok;
-  }
-};
-
-namespace {
-
-// The view's console is changed by the run's thread (start, draw, finish)
-// and, on a control event, by the handler's thread, which Windows makes for
-// it. Each holds this lock while it does; the handler takes it for good.
-CRITICAL_SECTION& console_lock() {
-  static struct lock {
-    CRITICAL_SECTION section;
-    lock() { InitializeCriticalSection(&section); }
-  } shared;
-  return shared.section;
-}
-
-class console_locked {
- public:
-  console_locked() { EnterCriticalSection(&console_lock()); }
-  ~console_locked() { LeaveCriticalSection(&console_lock()); }
-  console_locked(const console_locked&) = delete;
-  console_locked& operator=(const console_locked&) = delete;
-};
-
-tune_terminal::state* active = nullptr;  // the view on the console, under the lock
-
-// Ctrl+C typed in the view is a key (no processed input). As an event
-// (sent by another program, or by wine for the terminal's Ctrl+C) it
-// leaves the view the same way, through the run's thread. Ctrl+Break, the
-// console closed, a logoff or shutdown: once a draw in flight is done, the
-// console is put back and the process ends as Windows ends a console
-// program on Ctrl+C, while the lock keeps the run's thread from drawing
-// again.
-BOOL WINAPI on_console_event(DWORD event) {
-  if (!is_console_stop_event(event)) return FALSE;
-  EnterCriticalSection(&console_lock());
-  if (event == CTRL_C_EVENT && active != nullptr && active->started && SetEvent(active->ctrl_c)) {
-    LeaveCriticalSection(&console_lock());
-    return TRUE;
-  }
-  if (active != nullptr) (void)active->restore();
-  TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
-  return TRUE;
-}
-
-HANDLE open_console(const wchar_t* name) {
-  return CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                     nullptr, OPEN_EXISTING, 0, nullptr);
-}
-
-bool operator!=(const terminal_size& a, const terminal_size& b) {
-  return a.columns != b.columns || a.rows != b.rows;
-}
-
-// The console's window on the buffer the view draws on.
-bool window_of(const tune_terminal::state& s, SMALL_RECT& window) {
-  CONSOLE_SCREEN_BUFFER_INFO info;
-  if (!GetConsoleScreenBufferInfo(s.screen != nullptr ? s.screen : s.out, &info)) return false;
-  window = info.srWindow;
-  return true;
-}
-
-// The size of that window.
-terminal_size window_size(const tune_terminal::state& s) {
-  SMALL_RECT window;
-  if (!window_of(s, window)) return {80, 25};
-  return {window.Right - window.Left + 1, window.Bottom - window.Top + 1};
-}
-
-// Whether next() makes an event of `record`.
-bool an_event(const INPUT_RECORD& record) {
-  return record.EventType == WINDOW_BUFFER_SIZE_EVENT || record.EventType == MOUSE_EVENT ||
-         (record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown);
-}
-
-}  // namespace
-
-tune_terminal::tune_terminal() : state_(std::make_unique<state>()) {
-  state_->in = open_console(L"CONIN$");
-  state_->out = open_console(L"CONOUT$");
-  if (state_->in == INVALID_HANDLE_VALUE || state_->out == INVALID_HANDLE_VALUE ||
-      !GetConsoleMode(state_->in, &state_->in_mode) ||
-      !GetConsoleMode(state_->out, &state_->out_mode)) {
-    if (state_->in != INVALID_HANDLE_VALUE) CloseHandle(state_->in);
-    if (state_->out != INVALID_HANDLE_VALUE) CloseHandle(state_->out);
-    throw failure(exit_bad_usage, "--tune", "needs a console to draw on and read keys from");
-  }
-  state_->ctrl_c = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-  if (state_->ctrl_c == nullptr) {
-    const DWORD error = GetLastError();
-    CloseHandle(state_->in);
-    CloseHandle(state_->out);
-    throw io_failure("console", error == ERROR_NOT_ENOUGH_MEMORY ? ENOMEM : EIO);
-  }
-}
-
-tune_terminal::~tune_terminal() {
-  {
-    const console_locked locked;
-    (void)state_->restore();
-    if (active == state_.get()) {
-      SetConsoleCtrlHandler(on_console_event, FALSE);
-      active = nullptr;
-    }
-  }
-  CloseHandle(state_->ctrl_c);
-  CloseHandle(state_->in);
-  CloseHandle(state_->out);
-}
-
-terminal_size tune_terminal::size() const {
-  state_->shown = window_size(*state_);
-  return state_->shown;
-}
-
-// The console echoes nothing while no one reads it, and the keys typed
-// meanwhile wait in its input buffer until the first draw drops them.
-void tune_terminal::hold_keys() {}
-
-void tune_terminal::say_loading() {}
-
-void tune_terminal::start() {
-  state& s = *state_;
-  const console_locked locked;
-  // Window input reports changes of size; mouse input the mouse's presses,
-  // moves and releases, which Quick Edit (off: the extended flags without
-  // it) would take for a selection; without processed input Ctrl-C arrives
-  // as a key.
-  if (!SetConsoleMode(s.in, ENABLE_WINDOW_INPUT | ENABLE_MOUSE_INPUT | ENABLE_EXTENDED_FLAGS)) {
-    throw io_failure("console", static_cast<int>(EIO));
-  }
-  s.started = true;
-  active = &s;
-  SetConsoleCtrlHandler(on_console_event, TRUE);
-  s.escapes = SetConsoleMode(s.out, s.out_mode | ENABLE_PROCESSED_OUTPUT |
-                                        ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
-  if (s.escapes) {
-    if (!write_console(s.out, enter_screen)) throw io_failure("console", EIO);
-    return;
-  }
-  s.screen =
-      CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
-  if (s.screen == INVALID_HANDLE_VALUE) {
-    s.screen = nullptr;
-    throw io_failure("console", EIO);
-  }
-  if (!SetConsoleActiveScreenBuffer(s.screen)) throw io_failure("console", EIO);
-  CONSOLE_CURSOR_INFO cursor{1, FALSE};
-  SetConsoleCursorInfo(s.screen, &cursor);
-}
-
-bool tune_terminal::escapes() const { return state_->escapes; }
-
-void tune_terminal::draw(const std::string& screen) {
-  state& s = *state_;
-  const console_locked locked;
-  // Keys typed before the view was first seen (ahead of it, or while the
-  // image loaded) were typed blind: they are dropped just before it goes
-  // out.
-  if (!s.drawn) {
-    (void)FlushConsoleInputBuffer(s.in);
-    s.repeats_left = 0;
-    s.drawn = true;
-  }
-  if (s.screen == nullptr) {
-    if (!write_console(s.out, screen_update(screen, window_size(s)))) {
-      throw io_failure("console", EIO);
-    }
-    return;
-  }
-  // Plain characters, one to a column: each row of the window written in
-  // place, padded, wherever the window shows the buffer.
-  CONSOLE_SCREEN_BUFFER_INFO info;
-  if (!GetConsoleScreenBufferInfo(s.screen, &info)) throw io_failure("console", EIO);
-  const SMALL_RECT window = info.srWindow;
-  const auto columns = static_cast<std::size_t>(window.Right - window.Left + 1);
-  std::size_t start = 0;
-  for (SHORT row = window.Top; row <= window.Bottom; ++row) {
-    std::string line;
-    if (start < screen.size()) {
-      std::size_t end = screen.find('\n', start);
-      if (end == std::string::npos) end = screen.size();
-      line = screen.substr(start, end - start);
-      start = end + 1;
-    }
-    line.resize(columns, ' ');
-    const std::wstring wide = wide_from_utf8(line);
-    DWORD n = 0;
-    if (!WriteConsoleOutputCharacterW(s.screen, wide.data(), static_cast<DWORD>(wide.size()),
-                                      COORD{window.Left, row}, &n)) {
-      throw io_failure("console", EIO);
-    }
-  }
-}
-
-tune_event tune_terminal::next() {
-  state& s = *state_;
-  if (s.repeats_left > 0) {
-    --s.repeats_left;
-    return {tune_event::kind::key, s.repeated};
-  }
-  for (;;) {
-    // A console with scrollback reports a change of its buffer's size, not
-    // of its window's: while no input comes, the window's size is looked
-    // at ten times a second.
-    const HANDLE watched[] = {s.in, s.ctrl_c};
-    const DWORD waited = WaitForMultipleObjects(2, watched, FALSE, 100);
-    if (waited == WAIT_TIMEOUT) {
-      if (window_size(s) != s.shown) return {tune_event::kind::resized, {}};
-      continue;
-    }
-    if (waited == WAIT_OBJECT_0 + 1) return {tune_event::kind::key, {tune_action::leave, 0}};
-    if (waited != WAIT_OBJECT_0) throw io_failure("console", EIO);
-    INPUT_RECORD record;
-    DWORD n = 0;
-    if (!ReadConsoleInputW(s.in, &record, 1, &n)) throw io_failure("console", EIO);
-    if (n == 0) continue;
-    if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) return {tune_event::kind::resized, {}};
-    if (record.EventType == MOUSE_EVENT) {
-      // Every mouse record is an event, one that moves nothing among them,
-      // so that pending() need only look for records.
-      const MOUSE_EVENT_RECORD& mouse = record.Event.MouseEvent;
-      SMALL_RECT window{0, 0, 0, 0};
-      (void)window_of(s, window);
-      const tune_key key = decode_console_mouse(mouse.dwButtonState, mouse.dwEventFlags,
-                                                mouse.dwMousePosition.X - window.Left,
-                                                mouse.dwMousePosition.Y - window.Top, s.left_down);
-      s.left_down = (mouse.dwButtonState & console_mouse::left_button) != 0;
-      return {tune_event::kind::key, key};
-    }
-    if (!an_event(record)) continue;
-    const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
-    const tune_key pressed = decode_console_key(key.wVirtualKeyCode, key.uChar.UnicodeChar,
-                                                (key.dwControlKeyState & SHIFT_PRESSED) != 0);
-    // A key held down faster than the view reads comes as one record that
-    // counts the presses.
-    if (key.wRepeatCount > 1) {
-      s.repeated = pressed;
-      s.repeats_left = key.wRepeatCount - 1u;
-    }
-    return {tune_event::kind::key, pressed};
-  }
-}
-
-bool tune_terminal::pending() {
-  state& s = *state_;
-  if (s.repeats_left > 0) return true;
-  INPUT_RECORD records[64];
-  DWORD n = 0;
-  if (!PeekConsoleInputW(s.in, records, 64, &n)) return false;
-  for (DWORD i = 0; i < n; ++i) {
-    if (an_event(records[i])) return true;
-  }
-  return false;
-}
-
-void tune_terminal::finish() {
-  const console_locked locked;
-  if (!state_->restore()) throw io_failure("console", EIO);
-}
-
-#else
-
-namespace {
-
 // Bracketed paste: pasted text comes between markers, and is no key.
 const char paste_on[] = "\x1b[?2004h";
 // The mouse: presses, releases and moves with a button down (1002),
@@ -380,17 +71,6 @@ termios rescue_held{};    // the modes while the image loads
 char rescue_notice[128];  // the notice as written, to write again after a stop
 volatile std::sig_atomic_t rescue_notice_size = 0;
 
-// Writes `size` bytes from a handler, as far as the terminal takes them.
-void write_in_handler(int fd, const char* text, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = write(fd, text, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    text += n;
-    size -= static_cast<std::size_t>(n);
-  }
-}
-
 // Puts the terminal back from a handler, with calls that are safe there;
 // returns what it showed. A view half drawn is left with its escape cut
 // short, which the Esc that starts leave_view ends.
@@ -398,8 +78,8 @@ int rescue_terminal() {
   const int fd = rescue_fd;
   const int shown = rescue_shown;
   if (fd < 0 || shown == as_before) return shown;
-  if (shown == view_on) write_in_handler(fd, leave_view, sizeof leave_view - 1);
-  if (shown == loading_noticed) write_in_handler(fd, erase_line, sizeof erase_line - 1);
+  if (shown == view_on) (void)write_fully(fd, leave_view, sizeof leave_view - 1);
+  if (shown == loading_noticed) (void)write_fully(fd, erase_line, sizeof erase_line - 1);
   (void)tcsetattr(fd, TCSANOW, &rescue_saved);
   return shown;
 }
@@ -420,13 +100,8 @@ void stop_job() {
   (void)sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
-// A fault, or a stop signal while the image loads: the terminal put back,
-// then the process ended by the signal.
-extern "C" void rescue_and_end(int number) {
-  (void)rescue_terminal();
-  (void)signal(number, SIG_DFL);
-  (void)raise(number);
-}
+// The terminal put back by a stop's handler (stop.h).
+void put_back_on_stop() { (void)rescue_terminal(); }
 
 // SIGTSTP (Ctrl-Z) while the image loads: the terminal put back and the job
 // stopped; once it continues, the keys held and the notice written again.
@@ -447,18 +122,18 @@ extern "C" void rescue_and_stop(int) {
     while (tcsetattr(fd, TCSANOW, &rescue_held) != 0 && errno == EINTR) {
     }
     if (shown == loading_noticed) {
-      write_in_handler(fd, rescue_notice, static_cast<std::size_t>(rescue_notice_size));
+      (void)write_fully(fd, rescue_notice, static_cast<std::size_t>(rescue_notice_size));
     }
   }
   errno = saved_errno;
 }
 
-// The signals held off while a handler of the view runs: the stop signals
-// and SIGTSTP, so that none of them interrupts another's.
+// The signals held off while a handler of the view runs: the stops and
+// SIGTSTP, so that none of them interrupts another's.
 sigset_t handled_mask() {
   sigset_t mask;
   sigemptyset(&mask);
-  for (const int number : stop_signals()) sigaddset(&mask, number);
+  add_stop_signals(mask);
   sigaddset(&mask, SIGTSTP);
   return mask;
 }
@@ -474,17 +149,9 @@ int set_modes(int fd, int when, const termios& modes) {
   return result;
 }
 
+// Writes `text`; false, with errno set, where the terminal did not take it.
 bool write_all(int fd, const std::string& text) {
-  const char* p = text.data();
-  std::size_t left = text.size();
-  while (left > 0) {
-    const ssize_t n = write(fd, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  return true;
+  return write_fully(fd, text.data(), text.size()) == text.size();
 }
 
 }  // namespace
@@ -508,13 +175,12 @@ struct tune_terminal::state {
   key_stream keys;
   std::optional<tune_key> ahead;  // a key pending() took from the keys
 
-  // Handles signal `number` with `handler` from here until restore(): where
-  // it has its default action, or with `unless_ignored` wherever it is not
-  // ignored (a signal the caller chose to ignore, as nohup does or a shell
-  // without job control does SIGTSTP, stays ignored; one a host program
-  // handles itself stays its own). A signal taken already only changes
-  // handler. Returns whether `handler` handles it.
-  bool take(int number, void (*handler)(int), bool unless_ignored) {
+  // Handles signal `number` with `handler` from here until restore(), unless
+  // the caller ignores it (as nohup does, or a shell without job control
+  // does SIGTSTP) or handles it with a handler that takes the signal's
+  // details. A signal taken already only changes handler. Returns whether
+  // `handler` handles it.
+  bool take(int number, void (*handler)(int)) {
     struct sigaction action {};
     action.sa_handler = handler;
     action.sa_mask = handled_mask();
@@ -525,7 +191,6 @@ struct tune_terminal::state {
     if (sigaction(number, nullptr, &previous) != 0) return false;
     const bool plain = (previous.sa_flags & SA_SIGINFO) == 0;
     if (!plain || previous.sa_handler == SIG_IGN) return false;
-    if (!unless_ignored && previous.sa_handler != SIG_DFL) return false;
     if (sigaction(number, &action, nullptr) != 0) return false;
     old_actions.emplace_back(number, previous);
     return true;
@@ -611,9 +276,7 @@ struct tune_terminal::state {
     to_show = true;
   }
 
-  // Acts on the signals noted: throws interrupted for one that ends the
-  // process (the terminal is put back as the object goes, then the entry
-  // point ends the process by the signal), stops for SIGTSTP. Returns true
+  // Acts on the signals noted: stops for SIGTSTP. Returns true
   // where the screen is to be drawn again: a change of size, or the process
   // continued (the modes, which a shell may have changed while it was
   // stopped, are then set again). Continued in the background, setting them
@@ -623,7 +286,6 @@ struct tune_terminal::state {
     for (;;) {
       bool stop = false;
       bool continued = false;
-      int ending = 0;
       unsigned char number = 0;
       while (read(signal_pipe[0], &number, 1) == 1) {
         if (number == SIGWINCH) {
@@ -632,11 +294,8 @@ struct tune_terminal::state {
           continued = true;
         } else if (number == SIGTSTP) {
           stop = true;
-        } else if (ending == 0) {
-          ending = number;
         }
       }
-      if (ending != 0) throw interrupted{ending};
       if (to_show) {
         to_show = false;
         show();
@@ -659,6 +318,7 @@ struct tune_terminal::state {
     holding = false;
     const bool ok = put_back();
     const int error = errno;
+    on_stop_put_back_terminal(nullptr);
     rescue_fd = -1;
     std::atomic_signal_fence(std::memory_order_seq_cst);
     for (auto taken = old_actions.rbegin(); taken != old_actions.rend(); ++taken) {
@@ -702,11 +362,7 @@ tune_terminal::~tune_terminal() {
 }
 
 terminal_size tune_terminal::size() const {
-  winsize size{};
-  if (ioctl(state_->fd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) {
-    return {80, 24};
-  }
-  return {size.ws_col, size.ws_row};
+  return known_or_assumed(size_of_terminal_fd(state_->fd));
 }
 
 void tune_terminal::hold_keys() {
@@ -720,10 +376,8 @@ void tune_terminal::hold_keys() {
   rescue_shown = modes_changed;
   std::atomic_signal_fence(std::memory_order_seq_cst);
   rescue_fd = s.fd;
-  // No loop notices a signal while the image loads: each handler puts the
-  // terminal back itself.
-  for (const int number : stop_signals()) (void)s.take(number, rescue_and_end, false);
-  s.can_suspend = s.take(SIGTSTP, rescue_and_stop, true);
+  on_stop_put_back_terminal(put_back_on_stop);
+  s.can_suspend = s.take(SIGTSTP, rescue_and_stop);
   s.changed = true;
   if (set_modes(s.fd, TCSANOW, s.held) != 0) throw io_failure("terminal", errno);
 }
@@ -752,13 +406,9 @@ void tune_terminal::start() {
     (void)fcntl(end, F_SETFD, FD_CLOEXEC);
     (void)fcntl(end, F_SETFL, O_NONBLOCK);
   }
-  // From here on the loop acts on the signals, but for the faults, whose
-  // handler still puts the terminal back itself.
-  for (const int number : stop_signals()) {
-    if (!is_fault_signal(number)) (void)s.take(number, on_signal, false);
-  }
-  if (s.can_suspend) s.can_suspend = s.take(SIGTSTP, on_signal, true);
-  for (const int number : {SIGWINCH, SIGCONT}) (void)s.take(number, on_signal, true);
+  // From here on the loop acts on a suspend, a resize and a return.
+  if (s.can_suspend) s.can_suspend = s.take(SIGTSTP, on_signal);
+  for (const int number : {SIGWINCH, SIGCONT}) (void)s.take(number, on_signal);
   // Keys as they are typed: no echo, no line editing, Ctrl-C, Ctrl-\ and
   // Ctrl-Z as keys, Enter as '\r'; output as before.
   s.raw = s.saved;
@@ -771,9 +421,8 @@ void tune_terminal::start() {
 
 bool tune_terminal::escapes() const { return true; }
 
-void tune_terminal::draw(const std::string& screen) {
+void tune_terminal::draw(const std::string& text) {
   state& s = *state_;
-  const std::string text = screen_update(screen, size());
   // Keys typed before the view was first seen (ahead of it, or while the
   // image loaded) were typed blind: they are dropped just before it goes
   // out.
@@ -829,7 +478,5 @@ bool tune_terminal::pending() {
 void tune_terminal::finish() {
   if (!state_->restore()) throw io_failure("terminal", errno != 0 ? errno : EIO);
 }
-
-#endif
 
 }  // namespace rawstretch

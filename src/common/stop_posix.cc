@@ -1,8 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "interruption.h"
-
-// Windows has console control events instead: interruption_windows.cc.
-#ifndef _WIN32
+#include "stop_posix.h"
 
 #include <signal.h>
 #include <sys/stat.h>
@@ -12,9 +9,17 @@
 #include <atomic>
 #include <csignal>
 #include <cstring>
+#include <vector>
+
+#include "stop.h"
 
 namespace rawstretch {
 
+namespace {
+
+// Every signal that a handler can catch and whose default action ends the
+// process: SIGPIPE and SIGXFSZ among them, which the tools ignore (see
+// ignore_write_signals()), and the faults.
 const std::vector<int>& stop_signals() {
   static const std::vector<int> all = [] {
     std::vector<int> numbers = {
@@ -49,29 +54,11 @@ const std::vector<int>& stop_signals() {
   return all;
 }
 
-bool is_fault_signal(int signal_number) {
-  switch (signal_number) {
-    case SIGSEGV:
-    case SIGBUS:
-    case SIGFPE:
-    case SIGILL:
-    case SIGTRAP:
-    case SIGSYS:
-    case SIGABRT:
-      return true;
-    default:
-      return false;
-  }
-}
-
-namespace {
-
-// The stop signals as a set, made once.
 const sigset_t& stop_set() {
   static const sigset_t set = [] {
     sigset_t stops;
     sigemptyset(&stops);
-    for (const int signal_number : stop_signals()) sigaddset(&stops, signal_number);
+    add_stop_signals(stops);
     return stops;
   }();
   return set;
@@ -79,14 +66,78 @@ const sigset_t& stop_set() {
 
 enum stop_action : int { leave_alone, remove_output, cut_output };
 
-// Read by the handler; changed only while the stop signals are held off
-// (stop_signals_held), so that the handler never sees them half written.
+// Read by the handler; changed only while the stops are held off, so that
+// the handler never sees them half written.
 volatile std::sig_atomic_t action = leave_alone;
 volatile std::sig_atomic_t action_fd = -1;
 std::uint64_t action_line_length = 0;
 char action_name[4097];  // the longest name an answer may give, and its NUL
+void (*volatile terminal_put_back)() = nullptr;
+
+// The holders alive, and the signal mask from before the first of them.
+int held_depth = 0;
+sigset_t mask_before_held;
+
+extern "C" void stop_now(int signal_number) {
+  if (void (*const put_back)() = terminal_put_back) put_back();
+  const int fd = action_fd;
+  switch (action) {
+    case remove_output:
+      // Only the file this run created: not one put in its place meanwhile.
+      if (still_named(fd, action_name)) (void)unlink(action_name);
+      break;
+    case cut_output: {
+      struct stat st {};
+      if (fstat(fd, &st) == 0 && st.st_size > 0) {
+        const auto size = static_cast<std::uint64_t>(st.st_size);
+        (void)ftruncate(fd, static_cast<off_t>(size / action_line_length * action_line_length));
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  // The signal is blocked while its handler runs: raised again with its
+  // default action, it ends the process as soon as the handler returns (a
+  // fault, where the handler returns to the instruction that raised it,
+  // ends it there at the latest).
+  (void)signal(signal_number, SIG_DFL);
+  (void)raise(signal_number);
+}
 
 }  // namespace
+
+void add_stop_signals(sigset_t& set) {
+  for (const int signal_number : stop_signals()) sigaddset(&set, signal_number);
+}
+
+bool still_named(int fd, const char* name) {
+  struct stat by_fd {};
+  struct stat by_name {};
+  return fstat(fd, &by_fd) == 0 && stat(name, &by_name) == 0 && by_fd.st_dev == by_name.st_dev &&
+         by_fd.st_ino == by_name.st_ino;
+}
+
+void ignore_write_signals() {
+  (void)signal(SIGPIPE, SIG_IGN);
+  (void)signal(SIGXFSZ, SIG_IGN);
+}
+
+void catch_stop_signals() {
+  ignore_write_signals();
+  struct sigaction stop {};
+  stop.sa_handler = stop_now;
+  stop.sa_mask = stop_set();
+  // A suspend's handler must not run inside a stop's.
+  sigaddset(&stop.sa_mask, SIGTSTP);
+  for (const int signal_number : stop_signals()) {
+    struct sigaction previous {};
+    if (sigaction(signal_number, nullptr, &previous) == 0 &&
+        (previous.sa_flags & SA_SIGINFO) == 0 && previous.sa_handler == SIG_DFL) {
+      (void)sigaction(signal_number, &stop, nullptr);
+    }
+  }
+}
 
 void on_stop_remove(int fd, const std::string& name) {
   const stop_signals_held held;
@@ -111,78 +162,20 @@ void on_stop_leave_alone() {
   action = leave_alone;
 }
 
-void end_by_signal(int signal_number) {
-  (void)std::signal(signal_number, SIG_DFL);
-  (void)std::raise(signal_number);
+void on_stop_put_back_terminal(void (*put_back)()) {
+  const stop_signals_held held;
+  terminal_put_back = put_back;
 }
 
-stop_signals_held::stop_signals_held() { (void)sigprocmask(SIG_BLOCK, &stop_set(), &previous_); }
+stop_signals_held::stop_signals_held() {
+  if (held_depth++ == 0) (void)sigprocmask(SIG_BLOCK, &stop_set(), &mask_before_held);
+}
 
 stop_signals_held::~stop_signals_held() {
+  if (--held_depth > 0) return;
   // Every change made while held is complete before a handler can run.
   std::atomic_signal_fence(std::memory_order_seq_cst);
-  (void)sigprocmask(SIG_SETMASK, &previous_, nullptr);
-}
-
-namespace {
-
-extern "C" void stop_now(int signal_number) {
-  const int fd = action_fd;
-  switch (action) {
-    case remove_output: {
-      // Only the file this run created: not one put in its place meanwhile.
-      struct stat by_fd {};
-      struct stat by_name {};
-      if (fstat(fd, &by_fd) == 0 && stat(action_name, &by_name) == 0 &&
-          by_fd.st_dev == by_name.st_dev && by_fd.st_ino == by_name.st_ino) {
-        (void)unlink(action_name);
-      }
-      break;
-    }
-    case cut_output: {
-      struct stat st {};
-      if (fstat(fd, &st) == 0 && st.st_size > 0) {
-        const auto size = static_cast<std::uint64_t>(st.st_size);
-        (void)ftruncate(fd, static_cast<off_t>(size / action_line_length * action_line_length));
-      }
-      break;
-    }
-    default:
-      break;
-  }
-  // The signal is blocked while its handler runs: raised again with its
-  // default action, it ends the process as soon as the handler returns (a
-  // fault, where the handler returns to the instruction that raised it,
-  // ends it there at the latest).
-  (void)signal(signal_number, SIG_DFL);
-  (void)raise(signal_number);
-}
-
-}  // namespace
-
-void ignore_write_signals() {
-  (void)signal(SIGPIPE, SIG_IGN);
-  (void)signal(SIGXFSZ, SIG_IGN);
-}
-
-void catch_stop_signals() {
-  ignore_write_signals();
-  struct sigaction stop {};
-  stop.sa_handler = stop_now;
-  stop.sa_mask = stop_set();
-  for (const int signal_number : stop_signals()) {
-    // Only where the signal has its default action: one the caller set to
-    // be ignored (nohup) stays ignored, and one a host program handles
-    // itself (a fuzzer's SIGALRM timer, a sanitizer's SIGSEGV) stays its
-    // own.
-    struct sigaction previous {};
-    if (sigaction(signal_number, nullptr, &previous) == 0 &&
-        (previous.sa_flags & SA_SIGINFO) == 0 && previous.sa_handler == SIG_DFL) {
-      (void)sigaction(signal_number, &stop, nullptr);
-    }
-  }
+  (void)sigprocmask(SIG_SETMASK, &mask_before_held, nullptr);
 }
 
 }  // namespace rawstretch
-
-#endif
