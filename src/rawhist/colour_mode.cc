@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "colour_mode.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace rawstretch {
@@ -33,8 +34,7 @@ std::optional<colour_mode> colour_mode_named(const std::string& name) {
 
 colour_mode automatic_mode(bool is_terminal, const char* no_color, const char* colorterm,
                            const char* term) {
-  if (!is_terminal || (no_color != nullptr && no_color[0] != '\0') ||
-      (term != nullptr && std::strcmp(term, "dumb") == 0)) {
+  if (!is_terminal || (no_color != nullptr && no_color[0] != '\0') || dumb_terminal(term)) {
     return colour_mode::ascii;
   }
   if (colorterm != nullptr &&
@@ -43,5 +43,12 @@ colour_mode automatic_mode(bool is_terminal, const char* no_color, const char* c
   }
   return colour_mode::grey256;
 }
+
+colour_mode automatic_mode_from_environment(bool is_terminal) {
+  return automatic_mode(is_terminal, std::getenv("NO_COLOR"), std::getenv("COLORTERM"),
+                        std::getenv("TERM"));
+}
+
+bool dumb_terminal(const char* term) { return term != nullptr && std::strcmp(term, "dumb") == 0; }
 
 }  // namespace rawstretch

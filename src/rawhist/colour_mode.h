@@ -26,6 +26,12 @@ std::optional<colour_mode> colour_mode_named(const std::string& name);
 colour_mode automatic_mode(bool is_terminal, const char* no_color, const char* colorterm,
                            const char* term);
 
+// automatic_mode() as the environment (NO_COLOR, COLORTERM, TERM) says.
+colour_mode automatic_mode_from_environment(bool is_terminal);
+
+// True where TERM says the terminal is dumb, which can show no view.
+bool dumb_terminal(const char* term);
+
 }  // namespace rawstretch
 
 #endif

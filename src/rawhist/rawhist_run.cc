@@ -51,8 +51,8 @@ std::optional<preview> make_preview(const rawhist_options& options, const input_
   const terminal_size terminal = size_of_terminal(out);
   const preview_size size =
       preview_size_for(options.width, options.height, terminal.columns, terminal.rows);
-  colour_mode mode = options.preview_mode.value_or(automatic_mode(
-      is_terminal(out), std::getenv("NO_COLOR"), std::getenv("COLORTERM"), std::getenv("TERM")));
+  colour_mode mode =
+      options.preview_mode.value_or(automatic_mode_from_environment(is_terminal(out)));
   if (mode != colour_mode::ascii && !enable_escapes(out)) mode = colour_mode::ascii;
   const auto length = static_cast<std::uint64_t>(options.line_length);
   // The height limit needs the number of lines before they are read: a
@@ -64,8 +64,9 @@ std::optional<preview> make_preview(const rawhist_options& options, const input_
 
 // The histograms --tune draws from, sized for the terminal's screen less
 // the histogram's and the status line's rows, and for the lines that come.
-cell_histograms_builder make_cells(const rawhist_options& options, const input_file& in,
-                                   const tune_terminal& terminal) {
+cell_histograms_builder make_cell_histograms_builder(const rawhist_options& options,
+                                                     const input_file& in,
+                                                     const tune_terminal& terminal) {
   const terminal_size screen = terminal.size();
   const auto length = static_cast<std::uint64_t>(options.line_length);
   // A regular file that reports no full line (as /proc files do) may hold
@@ -122,8 +123,7 @@ void run_rawhist(const std::vector<std::string>& args, std::FILE* out) {
   // The terminal is opened first, to refuse at once where there is none.
   std::optional<tune_terminal> terminal;
   if (options.tune) {
-    const char* term = std::getenv("TERM");
-    if (term != nullptr && std::string(term) == "dumb") {
+    if (dumb_terminal(std::getenv("TERM"))) {
       throw failure(exit_bad_usage, "--tune", "a dumb terminal (TERM=dumb) cannot show the view");
     }
     terminal.emplace();
@@ -133,7 +133,7 @@ void run_rawhist(const std::vector<std::string>& args, std::FILE* out) {
   input_file in(options.file);
   std::optional<preview> picture = make_preview(options, in, out);
   std::optional<cell_histograms_builder> cells;
-  if (terminal) cells = make_cells(options, in, *terminal);
+  if (terminal) cells = make_cell_histograms_builder(options, in, *terminal);
   std::optional<stretch_table> table;
   if (options.stretch) table = make_stretch_table(build_level_table(), *options.stretch);
   // The bytes of a line are counted as they arrive, into `pending` until the

@@ -25,7 +25,7 @@ struct area {
 // `width` and `height` (at least 1 each) scaled down together, where need
 // be, so that a picture of width x 2 height pixels keeps within
 // max_picture_pixels.
-area bounded(int width, int height) {
+area capped_area(int width, int height) {
   const auto w = static_cast<std::uint64_t>(std::max(width, 1));
   const auto h = static_cast<std::uint64_t>(std::max(height, 1));
   if (w * 2 * h <= max_picture_pixels) return {static_cast<int>(w), static_cast<int>(h)};
@@ -59,10 +59,11 @@ std::size_t rows_for(std::uint64_t lines, const preview_layout& layout) {
 
 cell_histograms::cell_histograms(std::uint64_t line_length, std::uint64_t expected_lines, int width,
                                  int height)
-    : cell_histograms(line_length,
-                      make_preview_layout(line_length, expected_lines, bounded(width, height).width,
-                                          bounded(width, height).height),
-                      0) {
+    : cell_histograms(
+          line_length,
+          make_preview_layout(line_length, expected_lines, capped_area(width, height).width,
+                              capped_area(width, height).height),
+          0) {
   choose_counters(most_in_a_pixel(line_length, layout_),
                   rows_for(std::min<std::uint64_t>(expected_lines, max_lines), layout_));
 }
@@ -366,7 +367,7 @@ cell_histograms_builder::cell_histograms_builder(std::uint64_t line_length,
                                                  std::uint64_t expected_lines, int width,
                                                  int height, std::optional<std::size_t> held_limit)
     : line_length_(line_length) {
-  const area a = bounded(width, height);
+  const area a = capped_area(width, height);
   width_ = a.width;
   height_ = a.height;
   const std::size_t picture =

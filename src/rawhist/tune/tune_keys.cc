@@ -331,36 +331,4 @@ tune_key decode_console_mouse(unsigned buttons, unsigned flags, int column, int 
   return key;
 }
 
-stretch_bounds apply_key(const tune_key& key, stretch_bounds bounds, stretch_bounds suggested) {
-  // In 64 bits: a starting bound may be any 32-bit number.
-  const auto held = [](std::int64_t v) {
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, tune_min_bound, tune_max_bound));
-  };
-  switch (key.action) {
-    case tune_action::move_low:
-      return {held(std::int64_t{bounds.low} + key.step), bounds.high};
-    case tune_action::move_high:
-      return {bounds.low, held(std::int64_t{bounds.high} + key.step)};
-    case tune_action::suggested:
-      return suggested;
-    case tune_action::swap:
-      return {bounds.high, bounds.low};
-    case tune_action::none:
-    case tune_action::other:
-    case tune_action::accept:
-    case tune_action::leave:
-    case tune_action::suspend:
-    case tune_action::preset:
-    case tune_action::clipping:
-    case tune_action::before_after:
-    case tune_action::log_counts:
-    case tune_action::help:
-    case tune_action::press:
-    case tune_action::drag:
-    case tune_action::release:
-      break;
-  }
-  return bounds;
-}
-
 }  // namespace rawstretch

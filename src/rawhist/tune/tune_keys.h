@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The keys and the mouse of rawhist --tune: terminal byte sequences and
-// Windows console key records decoded to actions, and what each key that
-// moves the bounds does to them.
+// Windows console key and mouse records decoded to actions.
 #ifndef RAWSTRETCH_TUNE_KEYS_H
 #define RAWSTRETCH_TUNE_KEYS_H
 
@@ -9,8 +8,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include "level_mapping.h"
 
 namespace rawstretch {
 
@@ -140,14 +137,6 @@ constexpr unsigned hwheeled = 0x0008;
 // button) is no key.
 tune_key decode_console_mouse(unsigned buttons, unsigned flags, int column, int row,
                               bool left_was_down);
-
-// The lowest and highest bound --tune moves to.
-constexpr int tune_min_bound = -255;
-constexpr int tune_max_bound = 510;
-
-// The bounds after `key` (moves held within tune_min_bound..tune_max_bound);
-// the keys that neither move, swap nor reset them leave them as they are.
-stretch_bounds apply_key(const tune_key& key, stretch_bounds bounds, stretch_bounds suggested);
 
 }  // namespace rawstretch
 

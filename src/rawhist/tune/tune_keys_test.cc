@@ -306,31 +306,5 @@ TEST(DecodeConsoleMouse, MouseRecordsGiveTheLeftButtonsActions) {
   }
 }
 
-TEST(ApplyKey, MovesSwapsAndReturnsWithinTheLimits) {
-  const stretch_bounds suggested{108, 130};
-  const struct {
-    tune_key key;
-    stretch_bounds from, to;
-  } rows[] = {
-      {{low, 1}, {108, 130}, {109, 130}},
-      {{high, -10}, {108, 130}, {108, 120}},
-      {{low, 10}, {125, 130}, {135, 130}},  // past the high bound: inverted
-      {{low, -10}, {-250, 130}, {-255, 130}},
-      {{high, 10}, {0, 505}, {0, 510}},
-      {{high, 1}, {0, 2147483647}, {0, 510}},  // a --stretch bound far out comes in
-      {{tune_action::swap, 0}, {108, 130}, {130, 108}},
-      {{tune_action::suggested, 0}, {1, 2}, {108, 130}},
-      {{accept, 0}, {1, 2}, {1, 2}},
-      {{leave, 0}, {1, 2}, {1, 2}},
-      {{none, 0}, {1, 1}, {1, 1}},
-  };
-  for (const auto& r : rows) {
-    SCOPED_TRACE(std::to_string(r.from.low) + " " + std::to_string(r.from.high));
-    const stretch_bounds to = apply_key(r.key, r.from, suggested);
-    EXPECT_EQ(to.low, r.to.low);
-    EXPECT_EQ(to.high, r.to.high);
-  }
-}
-
 }  // namespace
 }  // namespace rawstretch

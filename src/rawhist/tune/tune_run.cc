@@ -24,8 +24,7 @@ stretch_bounds run_tune(tune_terminal& terminal, const cell_histograms& cells,
                         const level_counts& counts, stretch_bounds start, stretch_bounds suggested,
                         exact_percent clip_percent, std::optional<colour_mode> mode) {
   terminal.start();
-  colour_mode shown_mode = mode.value_or(
-      automatic_mode(true, std::getenv("NO_COLOR"), std::getenv("COLORTERM"), std::getenv("TERM")));
+  colour_mode shown_mode = mode.value_or(automatic_mode_from_environment(true));
   if (!terminal.escapes()) shown_mode = colour_mode::ascii;
   const tune_choices choices = make_choices(counts, suggested, clip_percent);
   const level_range levels = histogram_levels(counts, start, suggested);

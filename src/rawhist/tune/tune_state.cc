@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 namespace rawstretch {
 
@@ -43,6 +44,13 @@ bound nearer_bound(stretch_bounds bounds, level_range levels) {
 }
 
 namespace {
+
+// `bound` moved by `step`, within tune_min_bound..tune_max_bound (in 64
+// bits: a starting bound may be any 32-bit number).
+std::int32_t moved_by(std::int32_t bound, int step) {
+  return static_cast<std::int32_t>(
+      std::clamp<std::int64_t>(std::int64_t{bound} + step, tune_min_bound, tune_max_bound));
+}
 
 // `bounds` with bound `which` at the first of `levels`, unless it lies
 // among them already.
@@ -112,9 +120,13 @@ tune_outcome react(const tune_state& state, const tune_key& key, const tune_choi
       if (key.action == tune_action::release) s.dragged = bound::none;
       break;
     case tune_action::move_low:
+      s.bounds.low = moved_by(s.bounds.low, key.step);
+      break;
     case tune_action::move_high:
+      s.bounds.high = moved_by(s.bounds.high, key.step);
+      break;
     case tune_action::swap:
-      s.bounds = apply_key(key, s.bounds, choices.suggested);
+      std::swap(s.bounds.low, s.bounds.high);
       break;
     case tune_action::none:
     case tune_action::other:

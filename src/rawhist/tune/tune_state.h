@@ -15,6 +15,10 @@
 
 namespace rawstretch {
 
+// The lowest and highest bound the keys move to.
+constexpr int tune_min_bound = -255;
+constexpr int tune_max_bound = 510;
+
 // The clip percentages p steps through, at each end.
 constexpr exact_percent clip_presets[] = {{5, 1}, {1, 0}, {2, 0}, {5, 0}};
 
