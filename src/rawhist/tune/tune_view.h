@@ -12,11 +12,11 @@
 #include <optional>
 #include <string>
 
+#include "cell_histograms.h"
 #include "console.h"
 #include "histogram.h"
 #include "level_mapping.h"
 #include "preview.h"
-#include "cell_histograms.h"
 
 namespace rawstretch {
 
@@ -115,33 +115,16 @@ std::optional<level_range> levels_under_pointer(const cell_histograms& cells, le
 
 // The screen for `bounds` on a terminal of `size` (sides clamped to
 // 1..max_screen_side), laid out as layout_view says, one text line per
-// screen row, each ending in '\n':
-// - the picture, with `mode`'s cells exactly as --preview draws them
-//   (cells of several picture pixels merged where the picture would not
-//   fit); with options.before the file's levels, not stretched. With
-//   options.clipping, a pixel on the screen half or more of whose image
-//   pixels the stretch clips at the low bound is painted blue, at the high
-//   bound red (as at the status line's count: at or beyond the bound; with
-//   equal bounds, every pixel at the low one); in ascii a cell is 'v' or '^'
-//   where half or more of its image pixels clip low or high.
-// - the histogram of `counts` over `levels` on histogram_scale's columns,
-//   the counts of a column its levels' mean, on a linear scale up to the
-//   largest or, with options.log_counts, of log(1 + count): in the bar chart
-//   in eighths of a row (block characters, or '.', ':' and '#' in ascii),
-//   the stretch's line over it where it rises (or falls, inverted) between
-//   the bounds ('/' or '\'; in the colour modes bright yellow, and over a
-//   bar the bar's block in that colour), '[' under the low bound's column
-//   and ']' under the high one's ('|' for both), and under that the levels
-//   that are multiples of the least of 1, 2, 5, 10, 20, 25, 50 and 100 that
-//   leaves room, each written from its column; in one line, the ascii ramp
-//   with the marks over it.
-// - the status line: the bounds, the shares of pixels clipped, which
-//   picture is shown, then "? help" and as much of the keys as fits; on a
-//   narrower screen as many of those fields as fit, from the low bound on,
-//   each whole or not at all (no number is cut).
-// With options.help the keys and mouse actions are written over the rows
-// above the status line, as many as fit.
-// Plain text no wider than the screen except the colour modes' escapes.
+// screen row, each ending in '\n': the picture in `mode`'s cells as
+// --preview draws them (the file's levels with options.before; with
+// options.clipping, a screen pixel half or more of whose image pixels clip
+// at the low bound blue, at the high bound red, 'v' and '^' in ascii); the
+// histogram of `counts` over `levels` (a column the mean of its levels'
+// counts, linear or with options.log_counts logarithmic), with the
+// stretch's line, the bounds' marks and the levels under them; the status
+// line, its fields whole or left out where the screen is narrow; the help
+// over them with options.help. Plain text no wider than the screen but for
+// the colour modes' escapes.
 std::string render_view(const cell_histograms& cells, const level_counts& counts,
                         level_range levels, stretch_bounds bounds, terminal_size size,
                         colour_mode mode, const view_options& options = {});
