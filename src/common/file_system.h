@@ -47,30 +47,26 @@ int truncate_fd(int fd, std::uint64_t length);
 // POSIX signal handler.
 std::size_t write_fully(int fd, const void* data, std::size_t size);
 
-// Whether reading `fd` would return (with bytes or the end) within
-// `milliseconds` rather than wait longer. Windows cannot tell for every
-// kind of handle, and says no.
+// Whether reading `fd` would return (bytes or the end) within
+// `milliseconds`; no where the system cannot tell (Windows).
 bool can_read_within(int fd, int milliseconds);
 
-// A new descriptor for standard input if `name` denotes it and it is not a
-// regular file; -1 otherwise. Opening such a name again would wait for a
-// writer that may have gone (a named pipe) or fail (a socket), while the
-// descriptor already open reads on from where the answers stopped.
+// A new descriptor for standard input where `name` denotes it and it is no
+// regular file, else -1: opened again, a named pipe would wait for a writer
+// that may have gone, a socket fail.
 int standard_input_named(const std::string& name);
 
 // Where a symbolic link to no file would make its file: the path its chain
-// of links ends at. Empty if that is not a missing file (the chain is too
-// long, the file has just been made, the system has no such links).
+// of links ends at; empty where that is no missing file.
 std::string missing_link_target(const std::string& name);
 
-// Closes `fd`, an output this run created, and removes that file and no
-// other put in its place: on Windows through the handle the run holds,
-// elsewhere by name if the name still leads to it.
+// Closes `fd`, a file this run created, and removes it and no other put in
+// its place (by name where the name still leads to it; on Windows through
+// the handle).
 void close_removing(int fd, const std::string& name);
 
-// The identity of the file `name` denotes (links followed), where the system
-// tells it without opening it (POSIX): opening may wait or connect (a named
-// pipe). Always empty on Windows.
+// The identity of the file `name` denotes, where the system tells it without
+// opening it, which may wait (a named pipe); never on Windows.
 std::optional<file_identity> identity_of_name(const std::string& name);
 
 // Whether the two names denote one named pipe that is not standard input
@@ -78,8 +74,8 @@ std::optional<file_identity> identity_of_name(const std::string& name);
 bool is_same_named_pipe(const std::string& a, const std::string& b);
 
 // Whether the regular files open as `a` and `b`, which the system did not
-// fully identify, are one file by what it does tell (on Windows the file id
-// of a standard handle that wine gives no volume).
+// fully identify, are one file by what it does tell (wine's standard
+// handles: a file id without a volume).
 same_file same_by_file_id(int a, int b);
 
 }  // namespace rawstretch

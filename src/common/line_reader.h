@@ -1,17 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Reads the part of a raw image that the tools use, by the rules of
-// line_tally: a full line is line_length bytes actually read; at most
-// max_lines lines are read; a line length of 0 gives max_lines empty lines;
-// a partial last line is left out; every byte read or skipped that is not in
-// a full line counts as ignored; and a regular file found shorter than it was
+// line_tally, from the bytes the input delivers: a regular file's reported
+// size only lets whole_lines mode hand out parts of long lines early, and
+// never ends the reading, so files that report no size or a wrong one
+// (/proc, /sys) are read in full. A regular file found shorter than it was
 // when opened has changed while it was read.
-//
-// The reader works from the bytes the input delivers. A regular file's
-// reported size only lets whole_lines mode hand out parts of long lines
-// before the rest has arrived; it never ends the reading early, so files
-// that report no size or a wrong one (/proc, /sys, some network file
-// systems) are read in full. A file that grows while it is read is read to
-// the end it has when the reader gets there.
 #ifndef RAWSTRETCH_LINE_READER_H
 #define RAWSTRETCH_LINE_READER_H
 
@@ -68,20 +61,15 @@ class line_reader {
   // Bytes handed out so far.
   std::uint64_t delivered() const { return delivered_; }
 
-  // After the end: true if the input is a regular file that ended before the
-  // size it had when opened and is now shorter than that size.
+  // After the end: true for a regular file now shorter than when opened.
   bool changed() const { return changed_; }
-  // The failure that reports changed(), with `consequence` (may be empty)
-  // added to its reason.
+  // The failure that reports changed(), `consequence` (or none) added.
   failure change_failure(const std::string& consequence) const;
 
-  // After the end: counts the rest of the input beyond the line cap (or all
-  // of it for a line length of 0) as ignored, where its end is known (see
-  // input_source::skip_rest). Returns false, counting nothing more, for an
-  // input that goes on and may never end.
+  // After the end: counts the rest of the input as ignored where its end is
+  // known (input_source::skip_rest); false, counting nothing, where not.
   bool skip_rest();
-  // After the end: bytes of the input read or skipped that are in no full
-  // line: a partial last line, and whatever skip_rest() counted.
+  // After the end: bytes read or skipped in no full line.
   std::uint64_t ignored_bytes() const { return tally_.ignored_bytes(); }
 
  private:

@@ -16,10 +16,9 @@
 
 namespace rawstretch {
 
-// Installs the handler for every stop that still has its default action:
-// one the caller ignores (nohup) stays ignored, and one a host program
-// handles (a fuzzer's timer, a sanitizer's SIGSEGV) stays its own. Calls
-// ignore_write_signals() first.
+// Installs the handler for every stop that has its default action (one the
+// caller ignores, or a host program handles, stays so), after
+// ignore_write_signals().
 void catch_stop_signals();
 
 // Ignores SIGPIPE and SIGXFSZ, so that a closed pipe or a file size limit
@@ -39,12 +38,12 @@ void on_stop_leave_alone();
 // (POSIX); on Windows it runs holding the guard of stop_signals_held.
 void on_stop_put_back_terminal(void (*put_back)());
 
-// Holds the stops off for its lifetime, so that steps that must go together
-// (creating the output and registering it; a write to a regular output on
-// Windows, where the handler runs on a thread of its own) are never split by
-// one. A stop that comes meanwhile takes effect as the last holder goes.
-// Never held around a call that can wait for ever (a pipe, a named pipe),
-// which a stop must still end. Holders may nest.
+// Holds the stops off for its lifetime (holders may nest), so that steps
+// that must go together (creating the output and registering it; on
+// Windows, where the handler runs on a thread of its own, a write to a
+// regular output or a draw) are never split by one; a stop that came
+// meanwhile acts as the last holder goes. Never held around a call that can
+// wait for ever, which a stop must still end.
 class stop_signals_held {
  public:
   stop_signals_held();

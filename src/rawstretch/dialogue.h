@@ -23,8 +23,7 @@ struct run_settings {
 };
 
 // Longest file name accepted, in bytes as answered: PATH_MAX on Linux, and
-// the same on Windows, where it is far beyond the 260 characters of old and
-// within the 32,767 UTF-16 units a long path may have.
+// within the 32,767 UTF-16 units of a long path on Windows.
 constexpr std::size_t max_name_bytes = 4096;
 // Longest number answer accepted, in characters.
 constexpr std::size_t max_number_chars = 32;
@@ -32,20 +31,16 @@ constexpr std::size_t max_number_chars = 32;
 // generous for any layout, and an end for an endless stream of blank lines.
 constexpr std::size_t max_blank_bytes = std::size_t{1} << 20;
 
-// The bytes of the answers, read a byte at a time with no read-ahead
-// (read_answer_byte), so that whatever follows the last answer (an image on
-// the same pipe) is left unread, and a regular file is left positioned right
-// after it. A UTF-8 byte order mark at the very start
-// (as Notepad saves) is skipped. Once the stream has ended (Ctrl-D at a
-// terminal) it is not read again: the answers have ended.
+// The bytes of the answers (read_answer_byte: no read-ahead), without a
+// UTF-8 byte order mark at the very start (as Notepad saves). Once the
+// stream has ended (Ctrl-D at a terminal) it is not read again.
 class answer_reader {
  public:
   // At most `blank_limit` bytes of white space are skipped before answers.
   explicit answer_reader(std::FILE* answers, std::size_t blank_limit = max_blank_bytes)
       : answers_(answers), blank_limit_(blank_limit) {}
 
-  // The next byte, or EOF at the end of the answers. Throws failure on a read
-  // error.
+  // The next byte, or EOF at the end. Throws failure on a read error.
   int next_byte();
 
   std::FILE* stream() const { return answers_; }

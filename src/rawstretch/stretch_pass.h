@@ -17,9 +17,8 @@ namespace rawstretch {
 // Progress is shown for every line whose index is a multiple of this.
 constexpr std::int64_t progress_interval = 100;
 
-// Writes "<index>\n" progress lines to the console and flushes each one, so
-// that a terminal or a program reading a pipe sees it at once (there are at
-// most max_lines / progress_interval of them). Throws failure if the console
+// Writes "<index>\n" progress lines to the console, each flushed so that a
+// terminal or a pipe's reader sees it at once. Throws failure if the console
 // cannot be written.
 class progress_writer {
  public:
@@ -34,19 +33,14 @@ class progress_writer {
 };
 
 // Maps every full line among the first max_lines lines of `in` through
-// `table` into `out`; a partial last line is dropped, so the output is always
-// a whole number of lines. A line's progress is shown once the line has been
-// read in full, and for lines of up to a block before any of its bytes are
-// written. A line_length of 0 counts max_lines empty lines.
-//
-// Whenever the pass ends early, the output keeps only the whole lines
-// written: if the input changes size while it is read, a read or write fails
-// (a full disk) or the console cannot be written, the output is cut back to
-// whole lines and the pass throws failure, whose reason says so; an output
-// that cannot be cut (a pipe) is said to end in a partial line. A stop
-// signal cuts the output back the same way (see stop.h). `out` must
-// have been start()ed.
-// Memory use is that of a line_reader in whole_lines mode.
+// `table` into `out` (start()ed); a partial last line is dropped. A line's
+// progress is shown once it has been read in full (for lines of up to a
+// block, before any of it is written). A line_length of 0 counts max_lines
+// empty lines. A pass that ends early (the input changed size, a read or
+// write failed, the console could not be written) cuts the output back to
+// the whole lines the file holds and throws failure saying so; an output
+// that cannot be cut (a pipe) is said to end in a partial line. A stop cuts
+// it back the same way (stop.h).
 void stretch_pass(input_source& in, output_file& out, std::int32_t line_length,
                   const stretch_table& table, progress_writer& progress);
 

@@ -7,6 +7,7 @@
 #include "console.h"
 #include "dialogue.h"
 #include "failure.h"
+#include "file_system.h"
 #include "level_mapping.h"
 #include "quote.h"
 #include "raw_files.h"
