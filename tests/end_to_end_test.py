@@ -26,7 +26,7 @@ import time
 import unittest
 
 from scratch_folder import ScratchFolderTestCase
-from stop_signals import IGNORED, STOP_SIGNALS, leaving_faults_to_the_tools, signal_name
+from stop_signals import IGNORED, leaving_faults_to_the_tools, reaching_the_tool, signal_name
 
 EXE = None
 EMULATOR = shlex.split(os.environ.get("RAWSTRETCH_EMULATOR", ""))
@@ -913,7 +913,7 @@ class EarlyEndTest(ToolTestCase):
         # ignores; the run still ends by it (QUIT as QUIT).
         self.write("in.raw", pattern(40))
         env = leaving_faults_to_the_tools()
-        for sig in (number for number in STOP_SIGNALS if number not in IGNORED):
+        for sig in (number for number in reaching_the_tool(EMULATOR) if number not in IGNORED):
             for name in ("new.raw", "old.raw"):
                 with self.subTest(signal=signal_name(sig), output=name):
                     self.write("old.raw", b"precious contents")

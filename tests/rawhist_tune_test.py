@@ -24,6 +24,7 @@ need what only a POSIX terminal has are skipped.
 import fcntl
 import os
 import pty
+import re
 import select
 import shlex
 import shutil
@@ -37,7 +38,7 @@ import threading
 import time
 import unittest
 
-from stop_signals import IGNORED, STOP_SIGNALS, leaving_faults_to_the_tools, signal_name
+from stop_signals import IGNORED, leaving_faults_to_the_tools, reaching_the_tool, signal_name
 
 RAWHIST = SAMPLE = RAWSTRETCH = None
 EMULATOR = shlex.split(os.environ.get("RAWSTRETCH_EMULATOR", ""))
@@ -271,6 +272,8 @@ class Session:
         err = err or b""
         if UNDER_WINE:
             out = out.replace(b"\r\n", b"\n")  # Windows text mode
+        # qemu's own word on a program that a signal's core dump ended.
+        err = re.sub(rb"qemu: uncaught target signal [^\n]*\n", b"", err)
         self.after = termios.tcgetattr(self.slave)
         for fd in (self.master, self.slave, self.status):
             os.close(fd)
@@ -511,12 +514,15 @@ class TuneTest(unittest.TestCase):
         shells = [shell for shell in ("bash", "dash") if shutil.which(shell)]
         if not shells:
             self.skipTest("neither bash nor dash is installed")
-        tune = f"{shlex.quote(RAWHIST)} --tune {shlex.quote(SAMPLE)} 256"
+        def command(*words):
+            return " ".join(shlex.quote(word) for word in EMULATOR + list(words))
+
+        tune = f"{command(RAWHIST)} --tune {shlex.quote(SAMPLE)} 256"
         pipelines = [("to cat", f"{tune} | cat")]
         if RAWSTRETCH:
             pipelines.append(("the README's, to rawstretch",
                               f'{{ echo "{SAMPLE} 256 out.raw"; {tune}; }} | '
-                              f"{shlex.quote(RAWSTRETCH)} > stretch.log"))
+                              f"{command(RAWSTRETCH)} > stretch.log"))
         for shell in shells:
             for name, pipeline in pipelines:
                 with self.subTest(shell=shell, pipeline=name), \
@@ -580,7 +586,7 @@ class TuneTest(unittest.TestCase):
         # among them, and the view then ends by it; but SIGPIPE and
         # SIGXFSZ, which rawhist ignores so that a failed write is reported.
         env = leaving_faults_to_the_tools()
-        for number in STOP_SIGNALS:
+        for number in reaching_the_tool(EMULATOR):
             with self.subTest(signal=signal_name(number)):
                 session = Session([SAMPLE, "256"], env=env)
                 session.read_until(b"low 108  high 130")

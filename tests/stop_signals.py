@@ -19,6 +19,16 @@ STOP_SIGNALS = sorted({getattr(signal, name) for name in _NAMES if hasattr(signa
 IGNORED = (signal.SIGPIPE, signal.SIGXFSZ)
 
 
+def reaching_the_tool(emulator):
+    """STOP_SIGNALS less those that a tool run under `emulator` (words of a
+    command) cannot be sent: qemu's user-mode emulation keeps the first two
+    real-time signals for itself, and dies by them, handing each later one
+    on as the program's signal two below."""
+    if not any("qemu" in word for word in emulator):
+        return STOP_SIGNALS
+    return [number for number in STOP_SIGNALS if number not in _REAL_TIME[:2]]
+
+
 def leaving_faults_to_the_tools(env=None):
     """`env` (by default the test's own) with AddressSanitizer's handlers of
     the fault signals turned off: the tools handle a signal only where it
