@@ -15,11 +15,15 @@ With --static PATH it also times a statically linked rawstretch in the same
 rounds (its output checked like the other's), and prints the ratio of the
 dynamically linked one to it: what dynamic linking costs.
 
+With --baseline PATH it also times another rawstretch, an earlier build for
+example, in the same rounds (its output checked too), and prints the ratio
+of the first to it: below 1 the first is faster.
+
 It also measures both tools' peak memory on an image fed through a named
 pipe (--only pipe for that alone).
 
-Usage: compare.py PATH_TO_RAWSTRETCH [--rawhist PATH] [--static PATH] [--rounds N] [--dir DIR]
-                  [--only NAME]
+Usage: compare.py PATH_TO_RAWSTRETCH [--rawhist PATH] [--static PATH] [--baseline PATH]
+                  [--rounds N] [--dir DIR] [--only NAME]
 Files go to /dev/shm when it exists, so disk write-back does not blur the
 figures.
 """
@@ -62,7 +66,7 @@ def generate(path, line_length, lines):
                 left -= len(piece)
 
 
-def commands(exe, src, out, answers, rawhist, line_length, static):
+def commands(exe, src, out, answers, rawhist, line_length, static, baseline):
     table = "".join(f"\\{map_level(v):03o}" for v in range(256))
     extra = {
         "rawhist": ([rawhist, src, str(line_length)], None, None),
@@ -73,6 +77,7 @@ def commands(exe, src, out, answers, rawhist, line_length, static):
     return {
         "rawstretch": ([exe], answers, None),
         **({"rs static": ([static], answers, None)} if static else {}),
+        **({"rs baseline": ([baseline], answers, None)} if baseline else {}),
         "cat": (["cat", src], None, out),
         "dd bs=128K": (["dd", f"if={src}", f"of={out}", "bs=128K", "status=none"], None, None),
         "tr": (["tr", "\\000-\\377", table], src, out),
@@ -133,6 +138,7 @@ def main():
     parser.add_argument("--only", help="run only the image of this name")
     parser.add_argument("--rawhist", help="also time this rawhist executable")
     parser.add_argument("--static", help="also time this statically linked rawstretch")
+    parser.add_argument("--baseline", help="also time this rawstretch, e.g. an earlier build")
     args = parser.parse_args()
     exe = os.path.abspath(args.exe)
     work = tempfile.mkdtemp(prefix="rawstretch-bench-", dir=args.dir)
@@ -150,7 +156,8 @@ def main():
                 f.write(f"{src} {line_length} {out} {LOW} {HIGH}\n")
             rawhist = os.path.abspath(args.rawhist) if args.rawhist else None
             static = os.path.abspath(args.static) if args.static else None
-            cmds = commands(exe, src, out, answers, rawhist, line_length, static)
+            baseline = os.path.abspath(args.baseline) if args.baseline else None
+            cmds = commands(exe, src, out, answers, rawhist, line_length, static, baseline)
             size = os.path.getsize(src)
             print(f"\n{name}: {line_length} x {lines} = {size:,} bytes in {work}")
 
@@ -158,7 +165,7 @@ def main():
             run_once(*cmds["tr"])
             translated = os.path.join(work, "translated.raw")
             os.replace(out, translated)
-            for label in ("rawstretch", "rs static"):
+            for label in ("rawstretch", "rs static", "rs baseline"):
                 if label not in cmds:
                     continue
                 run_once(*cmds[label])
@@ -197,6 +204,9 @@ def main():
             if "rs static" in median and median["rs static"] is not None:
                 print(f"  dynamically / statically linked rawstretch:"
                       f" {median['rawstretch'] / median['rs static']:.2f}")
+            if "rs baseline" in median and median["rs baseline"] is not None:
+                print(f"  rawstretch / baseline rawstretch:"
+                      f" {median['rawstretch'] / median['rs baseline']:.2f}")
             if "rawhist+prev" in median and median["rawhist+prev"] is not None:
                 print(f"  preview + histogram / histogram alone:"
                       f" {median['rawhist+prev'] / median['rawhist']:.2f}")
