@@ -12,11 +12,9 @@
 namespace rawstretch {
 
 // Installs the handler for every stop still at its default action (one the
-// caller ignores or handles stays so), after ignore_write_signals().
+// caller ignores or handles stays so). Ignores SIGPIPE and SIGXFSZ, so that
+// they are write errors the tool reports.
 void catch_stop_signals();
-
-// Ignores SIGPIPE and SIGXFSZ, so that they are write errors the tool reports.
-void ignore_write_signals();
 
 // What a stop does to the output file `fd`: removes it (if `name` still
 // names it), cuts it back to whole lines, or nothing. Each takes effect whole.
