@@ -99,7 +99,6 @@ class output_file {
   // False for a pipe or device, which truncate() cannot cut.
   bool is_regular() const { return regular_; }
   bool is_terminal() const { return terminal_; }  // a console on Windows
-  const std::optional<file_identity>& identity() const { return identity_; }
 
   // Whether this output is the file or pipe behind `stream`; cannot tell
   // where a partial identity matches (wine's standard handles).
