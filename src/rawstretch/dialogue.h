@@ -39,8 +39,6 @@ class answer_reader {
   // The next byte, or EOF at the end. Throws failure on a read error.
   int next_byte();
 
-  std::FILE* stream() const { return answers_; }
-
   // Counts a white-space byte skipped; false once past blank_limit() in all.
   bool skip_blank() { return ++blanks_ <= blank_limit_; }
   bool too_much_blank() const { return blanks_ > blank_limit_; }
