@@ -56,7 +56,8 @@ class input_file final : public input_source {
   // Empty if the system could not tell it.
   const std::optional<file_identity>& identity() const { return identity_; }
 
-  // Whether a read would return within `milliseconds`; false where unknown.
+  // Whether a read would return within `milliseconds` (always for a regular
+  // file); false where the system cannot tell.
   bool readable_within(int milliseconds) const;
 
   // Starts the image `offset` bytes into a regular file; sizes count from

@@ -69,6 +69,15 @@ std::uint64_t power_of_ten(int n) {
   return p;
 }
 
+// How many pixels `percent` of `total` is, rounded up, and at least one.
+std::uint64_t rank_of(std::uint64_t total, exact_percent percent) {
+  std::uint64_t rank =
+      ceil_of_product_over(total, percent.units, 100 * power_of_ten(percent.decimals));
+  if (rank < 1) rank = 1;
+  if (rank > total) rank = total;
+  return rank;
+}
+
 }  // namespace
 
 std::optional<exact_percent> parse_percent(std::string_view text, bool* too_fine) {
@@ -163,19 +172,6 @@ std::uint64_t ceil_of_product_over(std::uint64_t a, std::uint64_t b, std::uint64
   }
   return quotient + (remainder != 0 ? 1 : 0);
 }
-
-namespace {
-
-// How many pixels `percent` of `total` is, rounded up, and at least one.
-std::uint64_t rank_of(std::uint64_t total, exact_percent percent) {
-  std::uint64_t rank =
-      ceil_of_product_over(total, percent.units, 100 * power_of_ten(percent.decimals));
-  if (rank < 1) rank = 1;
-  if (rank > total) rank = total;
-  return rank;
-}
-
-}  // namespace
 
 int level_from_bottom(const level_counts& counts, exact_percent percent) {
   const std::uint64_t rank = rank_of(counts.total(), percent);
