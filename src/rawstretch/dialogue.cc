@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "dialogue.h"
 
-#include <cerrno>
 #include <cstdint>
 
 #include "console.h"

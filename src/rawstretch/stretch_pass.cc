@@ -2,7 +2,6 @@
 #include "stretch_pass.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <string>
 
 #include "console.h"
