@@ -55,8 +55,7 @@ std::string name_from_bytes(const std::string& bytes) {
 bool write_console(HANDLE console, const std::string& text) {
   const std::wstring wide = wide_from_utf8(text);
   for (std::size_t done = 0; done < wide.size();) {
-    // The console converts each piece alone: a split pair would show as two
-    // replacement characters.
+    // The console converts each piece alone: a split pair would show as two replacement characters.
     const DWORD chunk =
         static_cast<DWORD>(utf16_piece_size(wide.data() + done, wide.size() - done, 4096));
     DWORD written = 0;
@@ -78,8 +77,7 @@ bool write_text(std::FILE* out, const std::string& text) {
 
 namespace {
 
-// The next byte of the text typed at the console `answers`, or EOF at its
-// end (Ctrl+Z).
+// The next byte of the text typed at the console `answers`, or EOF at its end (Ctrl+Z).
 int next_console_byte(std::FILE* answers) {
   // The typed text not yet handed out, as UTF-8. One console serves a run.
   static std::string pending;

@@ -54,16 +54,13 @@ int standard_input_named(const std::string& name);
 // Where a dangling symbolic link chain ends; empty unless `name` is one.
 std::string missing_link_target(const std::string& name);
 
-// Closes `fd`, a file this run created, and removes it but no other file put
-// in its place.
+// Closes `fd`, a file this run created, and removes it but no other file put in its place.
 void close_removing(int fd, const std::string& name);
 
-// The identity of file `name` without opening it (which could wait on a
-// pipe); never on Windows.
+// The identity of file `name` without opening it (which could wait on a pipe); never on Windows.
 std::optional<file_identity> identity_of_name(const std::string& name);
 
-// Whether both names are one named pipe other than standard input. Never on
-// Windows.
+// Whether both names are one named pipe other than standard input. Never on Windows.
 bool is_same_named_pipe(const std::string& a, const std::string& b);
 
 // Whether regular files `a` and `b`, not fully identified, are one file by

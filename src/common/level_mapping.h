@@ -14,8 +14,7 @@ struct stretch_table {
   std::uint8_t out[256];
 };
 
-// The two levels as typed: high may lie below low (inverting the image),
-// either outside 0..255.
+// The two levels as typed: high may lie below low (inverting the image), either outside 0..255.
 struct stretch_bounds {
   std::int32_t low;
   std::int32_t high;

@@ -28,16 +28,14 @@ class line_reader {
     // (so a piece ends inside a line only if the file shrinks). Memory: a
     // block, or one line for long lines the size does not vouch for.
     whole_lines,
-    // Pieces hold the bytes as they arrive (see piece::whole_bytes).
-    // Memory: a block.
+    // Pieces hold the bytes as they arrive (see piece::whole_bytes). Memory: a block.
     as_read,
   };
 
   struct piece {
     std::uint8_t* data;  // writable, so that callers may map it in place
     std::size_t size;    // 0 only at the end of the image
-    // The first whole_bytes bytes end at a line end; the rest starts a line
-    // not yet read in full.
+    // The first whole_bytes bytes end at a line end; the rest starts a line not yet read in full.
     std::size_t whole_bytes;
   };
 

@@ -33,8 +33,7 @@ class line_tally {
   std::uint64_t whole_line_bytes() const { return full_lines() * line_length_; }
   std::uint64_t ignored_bytes() const { return read_ - whole_line_bytes() + skipped_; }
 
-  // How many of bytes [start, start + size) go up to the last line end among
-  // them (0 if none).
+  // How many of bytes [start, start + size) go up to the last line end among them (0 if none).
   std::size_t bytes_up_to_last_line_end(std::uint64_t start, std::size_t size) const;
 
  private:

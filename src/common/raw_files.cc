@@ -239,8 +239,7 @@ same_file output_file::is_stream(std::FILE* stream) const {
   if (!st) return same_file::no;
   if (identity_ && st->identity)
     return *identity_ == *st->identity ? same_file::yes : same_file::no;
-  // Only a regular file can be a regular output; one this run made was never
-  // a stream it was given.
+  // Only a regular file can be a regular output; one this run made was never a stream it was given.
   if (!regular_ || created_ || st->type != file_status::kind::regular) return same_file::no;
   return same_by_file_id(fd_, fileno(stream));
 }

@@ -114,8 +114,7 @@ class output_file {
   // Until close(), a stop cuts a regular file back to whole lines.
   void keep_whole_lines_on_stop(std::uint64_t line_length);
 
-  // Bytes written since start(); a failed write may have stored more, which
-  // size_now() tells.
+  // Bytes written since start(); a failed write may have stored more, which size_now() tells.
   std::uint64_t written() const { return written_; }
   std::uint64_t size_now() const;
 

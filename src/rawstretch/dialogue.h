@@ -21,12 +21,10 @@ struct run_settings {
   std::string output_name;
 };
 
-// Longest file name accepted, in bytes: PATH_MAX on Linux, and within a
-// Windows long path.
+// Longest file name accepted, in bytes: PATH_MAX on Linux, and within a Windows long path.
 constexpr std::size_t max_name_bytes = 4096;
 constexpr std::size_t max_number_chars = 32;
-// Most white space skipped over the whole dialogue: an end for an endless
-// stream of blank lines.
+// Most white space skipped over the whole dialogue: an end for an endless stream of blank lines.
 constexpr std::size_t max_blank_bytes = std::size_t{1} << 20;
 
 // The bytes of the answers, without a leading UTF-8 byte order mark (as
