@@ -55,9 +55,7 @@ std::string name_from_bytes(const std::string& bytes) {
 bool write_console(HANDLE console, const std::string& text) {
   const std::wstring wide = wide_from_utf8(text);
   for (std::size_t done = 0; done < wide.size();) {
-    // Pieces of at most 4,096 units that never split a surrogate pair: the
-    // console converts each piece on its own and would show half an emoji
-    // as two replacement characters.
+    // The console converts each piece alone: a split pair would show as two replacement characters.
     const DWORD chunk =
         static_cast<DWORD>(utf16_piece_size(wide.data() + done, wide.size() - done, 4096));
     DWORD written = 0;
@@ -79,8 +77,7 @@ bool write_text(std::FILE* out, const std::string& text) {
 
 namespace {
 
-// The next byte of the text typed at the console `answers`, or EOF at its
-// end (Ctrl+Z).
+// The next byte of the text typed at the console `answers`, or EOF at its end (Ctrl+Z).
 int next_console_byte(std::FILE* answers) {
   // The typed text not yet handed out, as UTF-8. One console serves a run.
   static std::string pending;
@@ -97,12 +94,11 @@ int next_console_byte(std::FILE* answers) {
       if (GetLastError() == ERROR_OPERATION_ABORTED) continue;
       throw io_failure("standard input", EIO);
     }
-    // A read cut short may also come back with nothing. Ctrl+Z comes as a
-    // character, not as an empty read.
+    // A read cut short may come back empty; Ctrl+Z comes as a character.
     if (got == 0) continue;
     std::wstring text = high_surrogate + std::wstring(buffer, got);
     high_surrogate.clear();
-    // Ctrl+Z ends the answers, as it ends a C program's console input.
+    // Ctrl+Z ends the answers, as in a C program.
     const std::size_t stop = text.find(L'\x1a');
     if (stop != std::wstring::npos) {
       ended = true;
@@ -134,10 +130,9 @@ int read_answer_byte(std::FILE* in) {
 bool is_terminal(std::FILE* out) { return console_handle(out) != nullptr; }
 
 bool is_terminal_fd(int fd) {
-  // GetConsoleMode needs a handle open for reading (_isatty() is also true
-  // for NUL and every other character device); one open for writing alone,
-  // as an output is, is a console if it takes a console write of nothing:
-  // of text (CON, CONOUT$) or of input records (CONIN$).
+  // GetConsoleMode needs a handle open for reading (_isatty() is true for
+  // NUL too); one for writing alone is a console if it takes an empty console
+  // write, of text (CON, CONOUT$) or input records (CONIN$).
   const HANDLE handle = handle_of(fd);
   DWORD mode = 0;
   if (GetConsoleMode(handle, &mode)) return true;

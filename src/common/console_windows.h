@@ -13,13 +13,10 @@ namespace rawstretch {
 std::wstring wide_from_utf8(const std::string& text);
 std::string utf8_from_wide(const std::wstring& text);
 
-// Writes the UTF-8 `text` to the console screen buffer `console` as UTF-16,
-// in pieces that never split a surrogate pair. Returns false, with errno
-// set, if it cannot be written.
+// Writes UTF-8 `text` to `console` as UTF-16; false, errno set, if it cannot.
 bool write_console(HANDLE console, const std::string& text);
 
-// The window of the console screen buffer `console` on the buffer; false
-// where it is none.
+// The window of screen buffer `console`; false where it is none.
 bool console_window(HANDLE console, SMALL_RECT& window);
 
 // The size of that window, or zeros.

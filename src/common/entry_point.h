@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: MIT
-// What both executables' main functions share: turning a failure into one
-// line on standard error and the exit status.
+// What both tools' main functions share.
 #ifndef RAWSTRETCH_ENTRY_POINT_H
 #define RAWSTRETCH_ENTRY_POINT_H
 

@@ -15,7 +15,6 @@ namespace rawstretch {
 
 namespace {
 
-// Largest count handed to one read or write call.
 constexpr std::size_t max_io_count = std::size_t{1} << 30;
 
 std::size_t clamp_count(std::size_t count) { return count < max_io_count ? count : max_io_count; }

@@ -18,7 +18,6 @@ namespace rawstretch {
 
 namespace {
 
-// Largest count handed to one read or write call.
 constexpr std::size_t max_io_count = std::size_t{1} << 30;
 
 unsigned int clamp_count(std::size_t count) {
@@ -60,12 +59,9 @@ int errno_from(DWORD error) {
   }
 }
 
-// Creates `name`, which must not exist yet, for writing, with the right to
-// remove it through its handle (remove_on_close), so that a run that stops
-// removes its own file and no other. Where that right is refused (a folder
-// that lets one create files but not remove them, a device), the file is
-// opened as the C runtime opens it, without that right, and a run that
-// stops leaves it, empty.
+// Creates `name` for writing with the right to remove it through its handle,
+// so that a stop removes this run's file and no other; where that right is
+// refused, without it (and a stop leaves the file, empty).
 int create_new_file(const std::wstring& name) {
   HANDLE handle = INVALID_HANDLE_VALUE;
   for (const DWORD access : {DWORD{GENERIC_WRITE | DELETE}, DWORD{GENERIC_WRITE}}) {
@@ -88,8 +84,7 @@ int create_new_file(const std::wstring& name) {
   return fd;
 }
 
-// The volume serial number and the 128-bit file id of the file open as
-// `handle`, where the system gives them (Windows 8 and later).
+// The volume serial and 128-bit file id, where given (Windows 8 and later).
 std::optional<FILE_ID_INFO> file_id_info(HANDLE handle) {
   FILE_ID_INFO info;
   if (handle == INVALID_HANDLE_VALUE ||
@@ -100,9 +95,7 @@ std::optional<FILE_ID_INFO> file_id_info(HANDLE handle) {
 }
 
 std::optional<file_identity> identity_of(int fd) {
-  // st_ino is always 0 here; the volume serial number and the file id
-  // identify the file instead: 128 bits where the volume gives them
-  // (Windows 8 and later), else the 64-bit file index.
+  // st_ino is always 0 here: the volume serial and file id identify the file.
   BY_HANDLE_FILE_INFORMATION info;
   const HANDLE handle = handle_of(fd);
   if (handle == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(handle, &info)) {
@@ -122,8 +115,7 @@ std::optional<file_identity> identity_of(int fd) {
 }  // namespace
 
 int open_file(const std::string& name, open_mode mode) {
-  // The wide calls open a name in any language, which the narrow ones (in
-  // the ANSI code page) cannot.
+  // Wide calls open any name, which the ANSI code page cannot.
   const std::wstring wide = wide_from_utf8(name);
   if (mode == open_mode::create_new) return create_new_file(wide);
   const int flags = (mode == open_mode::read ? O_RDONLY : O_WRONLY) | O_BINARY | O_NOINHERIT;
@@ -147,11 +139,10 @@ long long read_fd(int fd, void* buffer, std::size_t count) {
   return _read(fd, buffer, clamp_count(count));
 }
 
-// A write to a file on a disk is held against a stop, whose clean-up runs
-// on a thread of its own and must not meet it half done, and made with
-// WriteFile itself, so that its error is known (the C runtime under wine
-// reports a full disk as EINVAL). A write to a pipe or device is not held:
-// it may wait for ever, and a stop must still end it.
+// A write to a disk file is held against a stop (whose clean-up must not
+// meet it half done) and made by WriteFile, whose error is known (wine's C
+// runtime says EINVAL for a full disk). A pipe or device write may wait for
+// ever, so it is not held.
 long long write_fd(int fd, const void* buffer, std::size_t count) {
   const HANDLE handle = handle_of(fd);
   if (GetFileType(handle) != FILE_TYPE_DISK) return _write(fd, buffer, clamp_count(count));
@@ -190,10 +181,8 @@ std::optional<file_identity> identity_of_name(const std::string&) { return std::
 
 bool is_same_named_pipe(const std::string&, const std::string&) { return false; }
 
-// Different file ids are different files; equal ones are the same file
-// where both volumes are known, and cannot tell where one is not (wine gives
-// the standard handles it inherits from a Linux parent a volume serial of
-// 0). A file system that has no such ids gives zeros, which tell nothing.
+// Equal file ids are one file where both volumes are known (wine gives
+// inherited standard handles a volume serial of 0); zero ids tell nothing.
 same_file same_by_file_id(int a, int b) {
   const std::optional<FILE_ID_INFO> x = file_id_info(handle_of(a));
   const std::optional<FILE_ID_INFO> y = file_id_info(handle_of(b));

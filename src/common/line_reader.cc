@@ -87,9 +87,8 @@ line_reader::piece line_reader::hand_out(std::uint8_t* data, std::size_t size) {
 
 void line_reader::reached_end_of_input() {
   at_eof_ = true;
-  // Ending short of the size the file had at opening is a change only if the
-  // file now says so: /sys files report a size they do not hold, and must
-  // not be taken for files that shrank.
+  // Ending short is a change only if the file now says so: /sys files report
+  // sizes they do not hold.
   if (in_.is_regular() && tally_.read() < in_.size()) {
     changed_ = shrank(tally_.read(), in_.size(), in_.size_now());
   }

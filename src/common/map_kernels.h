@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Interchangeable implementations of the per-byte table lookup. They all give
-// the scalar result exactly; the vector ones exist only for speed and are
-// picked once per process by what the processor supports.
+// Interchangeable kernels of the per-byte lookup, all giving the scalar
+// result; the fastest the processor supports is picked once.
 #ifndef RAWSTRETCH_MAP_KERNELS_H
 #define RAWSTRETCH_MAP_KERNELS_H
 
@@ -13,8 +12,7 @@
 
 namespace rawstretch {
 
-// Sets out[j] = table.out[in[j]] for j in 0..count-1. out may be the same
-// buffer as in; other overlaps are not allowed. A count of 0 does nothing.
+// As map_line (level_mapping.h).
 using map_kernel_fn = void (*)(const std::uint8_t* in, std::uint8_t* out, std::size_t count,
                                const stretch_table& table);
 
@@ -23,8 +21,7 @@ struct map_kernel {
   map_kernel_fn run;
 };
 
-// Every kernel built into this program that the running processor supports,
-// the scalar one first and the fastest last.
+// The kernels built in that this processor supports, scalar first, fastest last.
 std::vector<map_kernel> available_kernels();
 
 // The fastest available kernel, chosen on first use.

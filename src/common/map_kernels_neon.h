@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The AArch64 NEON kernel. NEON (Advanced SIMD) is part of every AArch64
-// processor, so the kernel needs no run-time check.
+// The AArch64 NEON kernel; every AArch64 processor has NEON.
 #ifndef RAWSTRETCH_MAP_KERNELS_NEON_H
 #define RAWSTRETCH_MAP_KERNELS_NEON_H
 

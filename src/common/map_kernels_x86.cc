@@ -9,13 +9,10 @@
 
 namespace rawstretch {
 
-// vpshufb looks up 16 entries by the low nibble of each byte and yields 0
-// where the index byte has bit 7 set. Rows are taken in pairs: with
-// a = v & 31 and b = a - 16, row 2i looked up by a XOR (row 2i+1 XOR row 2i)
-// looked up by b gives row 2i or 2i+1 as bit 4 of v says, since b is negative
-// (zeroing its lookup) exactly when bit 4 is clear. A tree of blends then picks
-// the pair named by bits 5, 6 and 7 (vpblendvb tests bit 7 of its mask, so
-// each bit is first shifted there).
+// vpshufb looks up 16 entries by the low nibble, yielding 0 where bit 7 is
+// set. With a = v & 31 and b = a - 16, row 2i looked up by a XOR (row 2i+1
+// XOR row 2i) looked up by b gives the row bit 4 names (b is negative when it
+// is clear). Blends on bits 5, 6 and 7, each shifted to bit 7, pick the pair.
 __attribute__((target("avx2"))) void map_avx2(const std::uint8_t* in, std::uint8_t* out,
                                               std::size_t count, const stretch_table& table) {
   __m256i even[8];

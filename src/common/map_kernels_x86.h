@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: MIT
-// x86 vector kernels, for 32-bit and 64-bit code alike. This file's code is
-// compiled for the baseline instruction set with the vector code enabled per
-// function, so the program still starts on any x86 processor; a kernel may be
-// called only once running_x86_features() has said that its instruction set
-// is usable.
+// x86 vector kernels, enabled per function so that the program starts on any
+// x86 processor; call one only once running_x86_features() allows it.
 #ifndef RAWSTRETCH_MAP_KERNELS_X86_H
 #define RAWSTRETCH_MAP_KERNELS_X86_H
 

@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The portable lookup kernel: the reference every other kernel must match,
-// and the one they finish their last few bytes with.
+// The portable kernel: the reference for the others, and their tail.
 #ifndef RAWSTRETCH_MAP_SCALAR_H
 #define RAWSTRETCH_MAP_SCALAR_H
 
@@ -11,8 +10,7 @@
 
 namespace rawstretch {
 
-// Sets out[j] = table.out[in[j]] for j in 0..count-1. out may be the same
-// buffer as in; other overlaps are not allowed. A count of 0 does nothing.
+// Same contract as map_line.
 void map_scalar(const std::uint8_t* in, std::uint8_t* out, std::size_t count,
                 const stretch_table& table);
 

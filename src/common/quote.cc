@@ -10,14 +10,10 @@ namespace rawstretch {
 
 namespace {
 
-// Invisible characters that change how the text around them reads: the
-// bidirectional controls (U+202E shows the rest of a line reversed), the
-// line and paragraph separators, the format and default-ignorable
-// characters (zero-width, variation selectors, tags, fillers), which show
-// as nothing and so let one name pass for another, the spaces other than
-// U+0020 and the blank braille pattern, which look like a plain space, and
-// the noncharacters. Shells' terminal-safe quoting escapes them, and so
-// does quoted().
+// Characters that are invisible or change how the text around them reads,
+// letting one name pass for another: bidirectional controls, separators,
+// format and default-ignorable characters, spaces other than U+0020, the
+// blank braille pattern, and the noncharacters.
 bool changes_how_text_reads(std::uint32_t code) {
   static const std::uint32_t ranges[][2] = {
       {0x00A0, 0x00A0},   {0x00AD, 0x00AD},   {0x034F, 0x034F},   {0x0600, 0x0605},
@@ -37,9 +33,8 @@ bool changes_how_text_reads(std::uint32_t code) {
   return false;
 }
 
-// Length of the UTF-8 sequence for a printable non-ASCII character at `i`,
-// or 0: C1 controls (U+0080 to U+009F) are obeyed by some terminals, and
-// format characters can make a name look like another.
+// Length of the UTF-8 sequence of a printable non-ASCII character at `i`, or
+// 0 (C1 controls act on some terminals).
 std::size_t printable_utf8_length(const std::string& s, std::size_t i) {
   std::uint32_t code = 0;
   const std::size_t length = utf8_sequence(s, i, code);
@@ -50,28 +45,15 @@ bool is_printable_ascii(unsigned char c) { return c >= 0x20 && c < 0x7F; }
 
 // How a byte that may not appear as it is shows inside $'...'.
 std::string escaped(unsigned char c) {
-  switch (c) {
-    case '\a':
-      return "\\a";
-    case '\b':
-      return "\\b";
-    case '\t':
-      return "\\t";
-    case '\n':
-      return "\\n";
-    case '\v':
-      return "\\v";
-    case '\f':
-      return "\\f";
-    case '\r':
-      return "\\r";
-    default: {
-      const char octal[] = {'\\', static_cast<char>('0' + (c >> 6)),
-                            static_cast<char>('0' + ((c >> 3) & 7)),
-                            static_cast<char>('0' + (c & 7)), '\0'};
-      return octal;
-    }
+  static const char controls[] = "\a\b\t\n\v\f\r";
+  static const char letters[] = "abtnvfr";
+  if (const char* at = c != 0 ? std::strchr(controls, c) : nullptr) {
+    return {'\\', letters[at - controls]};
   }
+  const char octal[] = {'\\', static_cast<char>('0' + (c >> 6)),
+                        static_cast<char>('0' + ((c >> 3) & 7)), static_cast<char>('0' + (c & 7)),
+                        '\0'};
+  return octal;
 }
 
 }  // namespace

@@ -13,20 +13,14 @@ namespace rawstretch {
 
 namespace {
 
-// Opens `name` and reads its status; throws failure(`what`) if either fails.
-int open_with_status(const std::string& name, open_mode mode, const std::string& what,
-                     file_status& status) {
-  const int fd = open_file(name, mode);
-  if (fd < 0) {
+// The size the open file `fd` reports; throws failure if it cannot tell.
+std::uint64_t size_of(int fd, const std::string& name_in_message) {
+  file_status st;
+  if (!status_of(fd, st)) {
     const int error = errno;
-    throw io_failure(what, error);
+    throw io_failure("cannot examine " + name_in_message, error);
   }
-  if (!status_of(fd, status)) {
-    const int error = errno;
-    close_fd(fd);
-    throw io_failure(what, error);
-  }
-  return fd;
+  return st.size;
 }
 
 // The status of the open file behind `stream`, if the system tells it.
@@ -65,16 +59,13 @@ void check_output_is_not_input_pipe(const std::string& input_name, const std::st
 
 input_file::input_file(const std::string& name) : name_(name) {
   const std::string what = "cannot open input file " + quoted(name);
-  file_status st;
   fd_ = standard_input_named(name);
-  if (fd_ >= 0) {
-    if (!status_of(fd_, st)) {
-      const int error = errno;
-      close_fd(fd_);
-      throw io_failure(what, error);
-    }
-  } else {
-    fd_ = open_with_status(name, open_mode::read, what, st);
+  if (fd_ < 0) fd_ = open_file(name, open_mode::read);
+  file_status st;
+  if (fd_ < 0 || !status_of(fd_, st)) {
+    const int error = errno;
+    if (fd_ >= 0) close_fd(fd_);
+    throw io_failure(what, error);
   }
   if (st.type == file_status::kind::directory) {
     close_fd(fd_);
@@ -103,12 +94,8 @@ bool input_file::readable_within(int milliseconds) const {
 }
 
 std::uint64_t input_file::size_now() const {
-  file_status st;
-  if (!status_of(fd_, st)) {
-    const int error = errno;
-    throw io_failure("cannot examine input file " + quoted(name_), error);
-  }
-  return st.size > origin_ ? st.size - origin_ : 0;
+  const std::uint64_t size = size_of(fd_, "input file " + quoted(name_));
+  return size > origin_ ? size - origin_ : 0;
 }
 
 void input_file::start_at(std::uint64_t offset) {
@@ -164,9 +151,9 @@ std::optional<std::uint64_t> position_of_stream(std::FILE* stream) {
 output_file::output_file(const std::string& name, const input_file& input)
     : name_(name), created_name_(name) {
   const std::string what = "cannot create output file " + quoted(name);
-  // Opened without truncation, so that nothing is lost if it turns out to be
-  // the input under another name or the run stops before its pass. A file
-  // made here is known to be this run's, and is removed if the run stops.
+  // Opened without truncation, so that nothing is lost if it is the input
+  // under another name or the run stops early. A file made here is removed
+  // on a stop.
   for (int attempt = 0; fd_ < 0; ++attempt) {
     {
       // Made and registered for removal with no stop in between.
@@ -178,9 +165,8 @@ output_file::output_file(const std::string& name, const input_file& input)
     if (fd_ < 0 && errno == EEXIST) {
       created_name_ = name;
       fd_ = open_file(name, open_mode::write);
-      // A symbolic link to no file: the file is made where the link points,
-      // as a shell's redirection makes it, and is this run's own under that
-      // name (removing the link instead would lose the user's link).
+      // A dangling link: the file is made where it points, as a shell would,
+      // and only that file is removed on a stop, never the user's link.
       if (fd_ < 0 && errno == ENOENT) {
         created_name_ = missing_link_target(name);
         if (!created_name_.empty()) continue;
@@ -215,7 +201,6 @@ output_file::output_file(const std::string& name, const input_file& input)
 }
 
 void output_file::discard(bool remove) {
-  // Told to leave the file and the file removed with no stop in between.
   const stop_signals_held held;
   on_stop_leave_alone();
   if (fd_ < 0) return;
@@ -247,22 +232,14 @@ void output_file::write_all(const std::uint8_t* data, std::size_t count) {
   if (done < count) throw io_failure("error writing output file " + quoted(name_), error);
 }
 
-std::uint64_t output_file::size_now() const {
-  file_status st;
-  if (!status_of(fd_, st)) {
-    const int error = errno;
-    throw io_failure("cannot examine output file " + quoted(name_), error);
-  }
-  return st.size;
-}
+std::uint64_t output_file::size_now() const { return size_of(fd_, "output file " + quoted(name_)); }
 
 same_file output_file::is_stream(std::FILE* stream) const {
   const std::optional<file_status> st = status_of_stream(stream);
   if (!st) return same_file::no;
   if (identity_ && st->identity)
     return *identity_ == *st->identity ? same_file::yes : same_file::no;
-  // Only a regular file can be a regular output, not a pipe or a device (a
-  // console, NUL); and a file this run made is no stream it was given.
+  // Only a regular file can be a regular output; one this run made was never a stream it was given.
   if (!regular_ || created_ || st->type != file_status::kind::regular) return same_file::no;
   return same_by_file_id(fd_, fileno(stream));
 }

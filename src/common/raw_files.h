@@ -14,17 +14,14 @@
 
 namespace rawstretch {
 
-// Refuses an output that is the input: throws failure (exit_bad_answer) if
-// the identities are equal, and (exit_io_error) if either is unknown, so the
-// check is never skipped. For regular files only: a device or pipe holds
-// nothing to lose.
+// Throws failure if the output is the input (exit_bad_answer) or either
+// identity is unknown (exit_io_error), so the check is never skipped.
 void check_output_is_not_input(const std::optional<file_identity>& input,
                                const std::optional<file_identity>& output,
                                const std::string& input_name, const std::string& output_name);
 
-// Refuses (exit_bad_answer) an output that is the same named pipe as the
-// input, by name, before either is opened: opening the input would wait for
-// a writer that only this run could be.
+// Throws failure (exit_bad_answer) if both names are one named pipe, before
+// either is opened: the input would wait for a writer that only we could be.
 void check_output_is_not_input_pipe(const std::string& input_name, const std::string& output_name);
 
 // Where an image's bytes come from: an input_file, or a stand-in in tests.
@@ -33,23 +30,20 @@ class input_source {
   virtual ~input_source() = default;
   virtual const std::string& name() const = 0;
   virtual bool is_regular() const = 0;
-  // What a regular file reported when opened, and now; either may be wrong
-  // (0 for /proc files, a whole page for /sys files).
+  // A regular file's size when opened, and now; either may be wrong (/proc, /sys).
   virtual std::uint64_t size() const = 0;
   virtual std::uint64_t size_now() const = 0;
   // Up to `capacity` bytes; 0 only at the end. Throws failure on an error.
   virtual std::size_t read_some(std::uint8_t* buffer, std::size_t capacity) = 0;
-  // The bytes from here to the end, where that end is known: a regular
-  // file's size skipped over, then one read must find the end; anything else
-  // read only where that read would not wait. Nothing where the end is not
-  // found so (a pipe still flowing or paused, /dev/zero, a growing file).
+  // The bytes from here to the end, where that end can be found without
+  // waiting; nothing otherwise (a pipe still flowing, /dev/zero, a growing file).
   virtual std::optional<std::uint64_t> skip_rest(std::uint8_t* scratch, std::size_t capacity) = 0;
 };
 
 class input_file final : public input_source {
  public:
   // Opens `name` (standard input itself where the name denotes it and it is
-  // no regular file). Throws if it cannot be opened or is a directory.
+  // no regular file). Throws failure if it cannot, or it is a directory.
   explicit input_file(const std::string& name);
   ~input_file() override;
   input_file(const input_file&) = delete;
@@ -62,12 +56,12 @@ class input_file final : public input_source {
   // Empty if the system could not tell it.
   const std::optional<file_identity>& identity() const { return identity_; }
 
-  // Whether a read would have something within `milliseconds` (a regular
-  // file always has; false at once where the system cannot tell).
+  // Whether a read would return within `milliseconds` (always for a regular
+  // file); false where the system cannot tell.
   bool readable_within(int milliseconds) const;
 
-  // Makes the image start `offset` bytes into a regular file, sizes counted
-  // from there. Throws failure if it cannot be positioned there.
+  // Starts the image `offset` bytes into a regular file; sizes count from
+  // there. Throws failure if it cannot.
   void start_at(std::uint64_t offset);
 
   std::size_t read_some(std::uint8_t* buffer, std::size_t capacity) override;
@@ -85,8 +79,7 @@ class input_file final : public input_source {
 // The identity of the file or pipe behind `stream`, if the system tells it.
 std::optional<file_identity> identity_of_stream(std::FILE* stream);
 
-// True if `stream` is a device that takes any bytes and holds none
-// (/dev/null): a character device that is not a terminal.
+// True if `stream` is a character device that is not a terminal (/dev/null).
 bool is_null_device(std::FILE* stream);
 
 // The read position of `stream`, where it has one (a regular file).
@@ -94,13 +87,11 @@ std::optional<std::uint64_t> position_of_stream(std::FILE* stream);
 
 class output_file {
  public:
-  // Opens `name` for writing, creating it (where a symbolic link to no file
-  // points, for one) if it does not exist; an existing file keeps its
-  // contents until start(). Refuses (exit_bad_answer), touching nothing,
-  // when it is the same file as `input`.
+  // Opens `name` for writing, creating it (where a dangling link points, for
+  // one); an existing file keeps its contents until start(). Throws failure
+  // (exit_bad_answer), touching nothing, when it is `input`.
   output_file(const std::string& name, const input_file& input);
-  // Removes a file this run created and never started, as a stop does
-  // meanwhile (stop.h): a run that stops before its pass leaves nothing.
+  // Removes a file this run created and never started, as a stop would.
   ~output_file();
   output_file(const output_file&) = delete;
   output_file& operator=(const output_file&) = delete;
@@ -109,33 +100,28 @@ class output_file {
   // False for a pipe or device, which truncate() cannot cut.
   bool is_regular() const { return regular_; }
   bool is_terminal() const { return terminal_; }  // a console on Windows
-  const std::optional<file_identity>& identity() const { return identity_; }
 
   // Whether this output is the file or pipe behind `stream`; cannot tell
-  // where the system identifies the stream only in part and what it tells
-  // matches (wine's standard handles: a file id, no volume).
+  // where a partial identity matches (wine's standard handles).
   same_file is_stream(std::FILE* stream) const;
 
   // Empties an existing regular file. Throws failure if it cannot.
   void start();
 
-  // Writes all `count` bytes or throws failure (a full disk included); a
-  // write that fails may have stored part of its bytes.
+  // Writes all `count` bytes or throws failure, having perhaps stored some.
   void write_all(const std::uint8_t* data, std::size_t count);
 
-  // From here on until close(), a stop cuts a regular file back to whole
-  // lines of `line_length` bytes.
+  // Until close(), a stop cuts a regular file back to whole lines.
   void keep_whole_lines_on_stop(std::uint64_t line_length);
 
-  // Bytes the writes since start() reported; a failed one may have stored
-  // more, which size_now() tells for a regular file.
+  // Bytes written since start(); a failed write may have stored more, which size_now() tells.
   std::uint64_t written() const { return written_; }
   std::uint64_t size_now() const;
 
   // Cuts a regular file back to `length` bytes; throws failure if it cannot.
   void truncate(std::uint64_t length);
 
-  // Closes the file, reporting any error the close reveals.
+  // Closes the file; throws failure on any error the close reveals.
   void close();
 
  private:

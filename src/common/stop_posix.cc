@@ -17,9 +17,8 @@ namespace rawstretch {
 
 namespace {
 
-// Every signal that a handler can catch and whose default action ends the
-// process: SIGPIPE and SIGXFSZ among them, which the tools ignore (see
-// ignore_write_signals()), and the faults.
+// Every catchable signal whose default action ends the process, the faults
+// included (SIGPIPE and SIGXFSZ too, though catch_stop_signals ignores them).
 const std::vector<int>& stop_signals() {
   static const std::vector<int> all = [] {
     std::vector<int> numbers = {
@@ -97,10 +96,8 @@ extern "C" void stop_now(int signal_number) {
     default:
       break;
   }
-  // The signal is blocked while its handler runs: raised again with its
-  // default action, it ends the process as soon as the handler returns (a
-  // fault, where the handler returns to the instruction that raised it,
-  // ends it there at the latest).
+  // Blocked while handled, the signal raised again with its default action
+  // ends the process as the handler returns (a fault as it recurs).
   (void)signal(signal_number, SIG_DFL);
   (void)raise(signal_number);
 }
@@ -118,13 +115,9 @@ bool still_named(int fd, const char* name) {
          by_fd.st_ino == by_name.st_ino;
 }
 
-void ignore_write_signals() {
+void catch_stop_signals() {
   (void)signal(SIGPIPE, SIG_IGN);
   (void)signal(SIGXFSZ, SIG_IGN);
-}
-
-void catch_stop_signals() {
-  ignore_write_signals();
   struct sigaction stop {};
   stop.sa_handler = stop_now;
   stop.sa_mask = stop_set();

@@ -7,8 +7,7 @@
 
 namespace rawstretch {
 
-// Adds every stop signal to `set`: for the mask of another handler that no
-// stop may interrupt.
+// Adds every stop signal to `set`: for the mask of another handler that no stop may interrupt.
 void add_stop_signals(sigset_t& set);
 
 // Whether `name` still names the open file `fd`, so that removing it by name

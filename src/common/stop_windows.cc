@@ -1,13 +1,9 @@
 // SPDX-License-Identifier: MIT
-// Stops on Windows reach a console program as control events, which Windows
-// hands to the handler on a thread it makes for the purpose, while the run's
-// own thread goes on: it may be waiting in a console read, writing the
-// output file or drawing --tune's view. The handler cleans up inside the
-// guard (a critical section) that the run's thread holds around each such
-// change (stop_signals_held), and ends the process there without leaving
-// it: the run's thread can never write again, and the clean-up never meets
-// a write half done. A further event's handler waits on the guard until the
-// process has ended.
+// Console control events reach the handler on a thread of their own while
+// the run's thread goes on. The handler cleans up inside the guard that the
+// run holds around each write or draw (stop_signals_held) and ends the
+// process there, so it never meets a write half done; a further event waits
+// on the guard until the process has ended.
 #include "stop_windows.h"
 
 #include <cstdint>
@@ -32,9 +28,8 @@ struct stop_state {
   stop_state() { InitializeCriticalSection(&guard); }
 };
 
-// Made on first use, by the run's thread (catch_stop_signals() at the
-// latest, before the handler can run). Nothing in it needs destroying, so
-// a handler still running as the process exits finds it whole.
+// Made by the run's thread before the handler can run; never destroyed, so a
+// handler still running at exit finds it whole.
 stop_state& state() {
   static stop_state shared;
   return shared;
@@ -43,8 +38,7 @@ stop_state& state() {
 void clean_up_output(const stop_state& s) {
   switch (s.action) {
     case stop_action::remove_output:
-      // Through the handle the run holds: its own file goes, whatever has
-      // its name by now, as the process ends and the handle is closed.
+      // Through the handle: this run's file goes, whatever has its name now.
       remove_on_close(s.output);
       break;
     case stop_action::cut_output: {
@@ -83,9 +77,7 @@ BOOL WINAPI on_console_event(DWORD event) {
   // Entered for good.
   if (s.put_back != nullptr) s.put_back();
   clean_up_output(s);
-  // The status of a console program that Ctrl+C ended, which cmd takes as
-  // such ("Terminate batch job"). Nothing is left to flush: the prompts and
-  // the progress are flushed as they are written, the output is unbuffered.
+  // The status cmd takes as Ctrl+C's; nothing is left unflushed.
   TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
   return TRUE;
 }
@@ -105,13 +97,9 @@ stop_signals_held::~stop_signals_held() { LeaveCriticalSection(&state().guard); 
 
 void catch_stop_signals() {
   (void)state();
-  // Ctrl+C that the caller turned off for this process (a new process
-  // group, SetConsoleCtrlHandler(NULL, TRUE)) stays off: Windows then
-  // calls no handler for it.
+  // Ctrl+C that the caller turned off stays off: Windows calls no handler.
   (void)SetConsoleCtrlHandler(on_console_event, TRUE);
 }
-
-void ignore_write_signals() {}
 
 void on_stop_remove(int fd, const std::string&) {
   const stop_signals_held held;

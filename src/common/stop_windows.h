@@ -7,14 +7,10 @@
 
 namespace rawstretch {
 
-// While `key_event` is set (not null), a Ctrl+C event (another program's,
-// or the terminal's under wine) ends nothing: it sets that event, for
-// rawhist --tune to take as the Ctrl+C key. Other stops end the run as
-// ever.
+// While `key_event` is not null, Ctrl+C sets it (rawhist --tune's key) instead of ending the run.
 void on_ctrl_c_set_event(HANDLE key_event);
 
-// Marks the open file `handle` to be removed as its last handle closes, if
-// it was opened with the right to. A device or pipe is never marked.
+// Marks `handle` to be removed as its last handle closes, where allowed; never a device or pipe.
 void remove_on_close(HANDLE handle);
 
 }  // namespace rawstretch

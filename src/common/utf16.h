@@ -9,12 +9,8 @@
 
 namespace rawstretch {
 
-// The number of units of `text` (`size` units, `limit` >= 2) to hand over in
-// one piece of at most `limit` units: all of them if they fit, else `limit`,
-// or `limit` - 1 where the piece would end between the two halves of a
-// surrogate pair. Each piece then holds whole characters, so a console that
-// converts piece by piece never sees half of an emoji. Unit is a 16-bit type
-// (wchar_t on Windows, char16_t elsewhere).
+// How many of `size` units to hand over in a piece of at most `limit` (>= 2),
+// never ending between the halves of a surrogate pair.
 template <typename Unit>
 std::size_t utf16_piece_size(const Unit* text, std::size_t size, std::size_t limit) {
   if (size <= limit) return size;

@@ -9,10 +9,8 @@
 
 namespace rawstretch {
 
-// Length of the well-formed UTF-8 sequence that starts at s[i] (1 for an
-// ASCII byte), or 0 if the bytes there are not one: a stray continuation
-// byte, a cut or overlong sequence, a surrogate or a value beyond U+10FFFF.
-// `code` receives the character.
+// Length of the well-formed UTF-8 sequence at s[i], its character in `code`;
+// 0 for a stray, cut or overlong sequence, a surrogate or beyond U+10FFFF.
 std::size_t utf8_sequence(const std::string& s, std::size_t i, std::uint32_t& code);
 
 // True if the whole of `s` is well-formed UTF-8.

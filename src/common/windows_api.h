@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
-// <windows.h> for this project's Windows code: without the min and max
-// macros, which would break std::min and std::max, and without the parts of
-// the API (sockets, COM, shell, ...) that the tools never use.
+// <windows.h> without the min and max macros, which break std::min and
+// std::max, and without the parts the tools never use.
 #ifndef RAWSTRETCH_WINDOWS_API_H
 #define RAWSTRETCH_WINDOWS_API_H
 

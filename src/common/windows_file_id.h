@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
-// How a file on Windows is told apart from every other: what the system
-// reports of it, made into a file_identity. Plain arithmetic, built on every
-// platform so that its tests run everywhere.
+// A Windows file's identity from what the system reports; plain arithmetic,
+// built everywhere so that its tests run everywhere.
 #ifndef RAWSTRETCH_WINDOWS_FILE_ID_H
 #define RAWSTRETCH_WINDOWS_FILE_ID_H
 
@@ -13,13 +12,9 @@
 
 namespace rawstretch {
 
-// The identity of a file from its volume's serial number, its 64-bit file
-// index (GetFileInformationByHandle) and, where the volume gives one, its
-// 128-bit file id (FileIdInfo, as stored: the low half first, each half
-// little-endian). The 128-bit id is used when given and not all zeros (a
-// file system without such ids reports zeros): ReFS ids do not fit in 64
-// bits, and two files may share the low half. NTFS's 128-bit id is its
-// index, zero-extended, so that either way gives one file the same identity.
+// From the volume serial, the 64-bit file index and, where given and not
+// zero, the 128-bit file id (FileIdInfo bytes as stored), which ReFS needs;
+// NTFS's is its index zero-extended, so both ways agree.
 file_identity windows_file_identity(std::uint32_t volume_serial, std::uint64_t file_index,
                                     const std::optional<std::array<std::uint8_t, 16>>& file_id);
 

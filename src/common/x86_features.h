@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Which of the vector kernels' instruction sets an x86 processor has and its
-// operating system saves: a vector instruction set is only usable when the
-// CPU reports it and XCR0 shows that the OS saves the registers it uses on a
-// task switch.
+// The vector instruction sets an x86 processor has and its system saves the
+// registers of (XCR0): only then are they usable.
 #ifndef RAWSTRETCH_X86_FEATURES_H
 #define RAWSTRETCH_X86_FEATURES_H
 
@@ -10,8 +8,7 @@
 
 namespace rawstretch {
 
-// The CPUID and XGETBV words the decision needs. Leaves the processor lacks
-// read as zero; xcr0 is zero unless leaf 1 reports OSXSAVE.
+// Missing leaves read as zero; xcr0 is zero unless leaf 1 reports OSXSAVE.
 struct x86_cpuid_words {
   std::uint32_t max_leaf;   // CPUID.0:EAX
   std::uint32_t leaf1_ecx;  // CPUID.1:ECX
@@ -25,13 +22,11 @@ struct x86_features {
   bool avx512vbmi;  // AVX-512 F, BW and VBMI, with the opmask and ZMM state saved
 };
 
-// Pure decision from the words; usable on any host.
 x86_features decode_x86_features(const x86_cpuid_words& words);
 
 #if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
 #define RAWSTRETCH_X86 1
-// The running processor's features, read once. Uses only baseline
-// instructions (CPUID, and XGETBV only where OSXSAVE says it exists).
+// The running processor's features, read once with baseline instructions.
 const x86_features& running_x86_features();
 #else
 #define RAWSTRETCH_X86 0

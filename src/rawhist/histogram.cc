@@ -13,11 +13,9 @@ std::uint64_t level_counts::total() const {
 }
 
 void count_levels(const std::uint8_t* data, std::size_t size, level_counts& counts) {
-  // Consecutive equal bytes would make one counter's increments wait on each
-  // other through memory; eight tables, one for each byte of an 8-byte word,
-  // let the increments proceed side by side. 32-bit counters keep the tables
-  // within the L1 cache; they are folded into the 64-bit totals before they
-  // can overflow.
+  // Eight tables, one per byte of a word, so that runs of equal bytes do not
+  // chain increments through memory; 32-bit counters stay in L1 and are
+  // folded into the totals before they can overflow.
   constexpr std::size_t chunk = std::size_t{1} << 31;
   while (size > 0) {
     const std::size_t n = size < chunk ? size : chunk;
@@ -71,6 +69,15 @@ std::uint64_t power_of_ten(int n) {
   return p;
 }
 
+// How many pixels `percent` of `total` is, rounded up, and at least one.
+std::uint64_t rank_of(std::uint64_t total, exact_percent percent) {
+  std::uint64_t rank =
+      ceil_of_product_over(total, percent.units, 100 * power_of_ten(percent.decimals));
+  if (rank < 1) rank = 1;
+  if (rank > total) rank = total;
+  return rank;
+}
+
 }  // namespace
 
 std::optional<exact_percent> parse_percent(std::string_view text, bool* too_fine) {
@@ -118,8 +125,7 @@ std::optional<exact_percent> parse_percent(std::string_view text, bool* too_fine
   }
   if (digits.empty()) return exact_percent{0, 0};  // zero, "-0" among them
   if (negative) return std::nullopt;
-  // 100 and above have 3 digits or more before the point; only 100 itself
-  // is kept.
+  // Of 3 digits or more before the point, only 100 itself is kept.
   const long before_point = static_cast<long>(digits.size()) + scale;
   if (before_point > 3 || (before_point == 3 && digits != "1")) return std::nullopt;
   if (-scale > max_percent_decimals) {
@@ -166,19 +172,6 @@ std::uint64_t ceil_of_product_over(std::uint64_t a, std::uint64_t b, std::uint64
   }
   return quotient + (remainder != 0 ? 1 : 0);
 }
-
-namespace {
-
-// How many pixels `percent` of `total` is, rounded up, and at least one.
-std::uint64_t rank_of(std::uint64_t total, exact_percent percent) {
-  std::uint64_t rank =
-      ceil_of_product_over(total, percent.units, 100 * power_of_ten(percent.decimals));
-  if (rank < 1) rank = 1;
-  if (rank > total) rank = total;
-  return rank;
-}
-
-}  // namespace
 
 int level_from_bottom(const level_counts& counts, exact_percent percent) {
   const std::uint64_t rank = rank_of(counts.total(), percent);

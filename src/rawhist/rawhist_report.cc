@@ -55,7 +55,7 @@ std::string text_report(const report_request& request, const image_summary& imag
        count_of(image.lines, "full line") + " = " + count_of(pixels, "pixel") + " (" +
        (image.rest_not_counted
             ? std::string("the input had not ended after the lines used: the rest was not counted")
-                          : count_of(image.ignored_bytes, "trailing byte") + " ignored") +
+            : count_of(image.ignored_bytes, "trailing byte") + " ignored") +
        ")\n";
   if (request.stretch) {
     r += "Levels as rawstretch writes them with bounds " + std::to_string(request.stretch->low) +
@@ -92,7 +92,7 @@ std::string text_report(const report_request& request, const image_summary& imag
     for (int v = 256 * b / bins; v < 256 * (b + 1) / bins; ++v) bin_count[b] += counts.count[v];
     if (bin_count[b] > largest) largest = bin_count[b];
   }
-  r += "Histogram (" + std::to_string(bins) + (bins == 1 ? " bin" : " bins") +
+  r += "Histogram (" + count_of(static_cast<std::uint64_t>(bins), "bin") +
        ", bars scaled to the largest):\n";
   for (int b = 0; b < bins; ++b) {
     const int first = 256 * b / bins;

@@ -17,8 +17,7 @@ struct image_summary {
   std::uint64_t line_length = 0;
   std::uint64_t lines = 0;          // full lines counted
   std::uint64_t ignored_bytes = 0;  // partial last line, lines beyond the cap
-  // The input had not ended after the lines counted (it may never end): what
-  // followed them was not counted, and ignored_bytes leaves it out.
+  // The input went on after the lines counted; ignored_bytes leaves it out.
   bool rest_not_counted = false;
 };
 
@@ -31,15 +30,13 @@ struct report_request {
   int bins = 32;                          // bars in the chart, 1 to 256
 };
 
-// The report: size, statistics, percentiles, suggested bounds (for the
-// image as it is) and a bar chart. With request.stretch set, `counts` are
-// the stretched levels and the report says so.
+// Size, statistics, percentiles, suggested bounds and a bar chart; of the
+// stretched levels where request.stretch is set.
 std::string text_report(const report_request& request, const image_summary& image,
                         const level_counts& counts);
 
-// The bounds to suggest for `counts`, clipping `clip_percent` at each end;
-// nothing when there are no pixels or the two would be equal (every pixel
-// would become 1), and then `why` (if given) says which.
+// The bounds clipping `clip_percent` at each end; nothing when there are no
+// pixels or they would be equal, and then `why` (if given) says which.
 std::optional<stretch_bounds> suggested_bounds(const level_counts& counts,
                                                exact_percent clip_percent,
                                                std::string* why = nullptr);

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "dialogue.h"
 
-#include <cerrno>
 #include <cstdint>
 
 #include "console.h"
@@ -23,8 +22,7 @@ constexpr unsigned char byte_order_mark[] = {0xEF, 0xBB, 0xBF};
 }  // namespace
 
 int answer_reader::read_byte() {
-  // A terminal gives more after an end (the next line after Ctrl-D): an end
-  // must stay one, or a second Ctrl-D would be needed.
+  // A terminal reads on after Ctrl-D: an end must stay one.
   if (ended_) return EOF;
   const int c = read_answer_byte(answers_);
   ended_ = c == EOF;
@@ -58,8 +56,7 @@ std::optional<std::string> read_word(answer_reader& answers, std::size_t limit) 
   std::string word;
   for (;;) {
     word.push_back(static_cast<char>(c));
-    // Stop at once past the limit, whatever follows: an endless answer
-    // (/dev/zero) must not hold the run or its memory.
+    // Past the limit at once: an endless answer (/dev/zero) must not hold the run.
     if (word.size() > limit) break;
     c = answers.next_byte();
     // The blank that ends the word belongs to no answer and is consumed.

@@ -2,7 +2,6 @@
 #include "stretch_pass.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <string>
 
 #include "console.h"
@@ -23,12 +22,10 @@ std::string whole_lines(std::uint64_t lines) {
   return std::to_string(lines) + (lines == 1 ? " whole line" : " whole lines");
 }
 
-// Leaves only whole lines in the output after the pass stopped early, and
-// says what the output then holds: always the number of whole lines, and
-// whether any bytes had to be cut ("" for a line length of 0, where no byte
-// is ever written). A regular file is measured: a write that failed may
-// have stored part of its bytes (a full disk), which no count of the writes
-// shows. A pipe or device is taken at what the writes reported.
+// Cuts the output back to whole lines after an early end and says what it
+// holds ("" for a line length of 0). A regular file is measured, since a
+// failed write may have stored part of its bytes; a pipe is taken at what
+// the writes reported.
 std::string keep_whole_lines(output_file& out, std::int32_t line_length) {
   if (line_length <= 0) return "";
   const auto length = static_cast<std::uint64_t>(line_length);
@@ -74,15 +71,12 @@ void stretch_pass(input_source& in, output_file& out, std::int32_t line_length,
       out.write_all(p.data, p.size);
     }
   } catch (const failure& f) {
-    // A write error, a read error or an unwritable console: the output
-    // keeps the whole lines written so far.
     throw failure(f.status(), f.what_failed(), joined(f.why(), keep_whole_lines(out, line_length)));
   }
   // The empty lines of a line length of 0 are all complete at once.
   progress.lines_before(reader.full_lines());
   if (reader.changed()) throw reader.change_failure(keep_whole_lines(out, line_length));
-  // Only a file that reported more than it holds (its size vouched for a
-  // long line it did not hold) can leave part of a line in the output here.
+  // Only a file whose size vouched for a long line it did not hold gets here.
   if (reader.delivered() != reader.whole_line_bytes()) {
     throw failure(exit_io_error, "input file " + quoted(in.name()),
                   "ended before the size it reported; " + keep_whole_lines(out, line_length));

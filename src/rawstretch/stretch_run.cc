@@ -18,10 +18,9 @@ namespace rawstretch {
 
 namespace {
 
-// When the input is the stream the answers came on, its image follows them.
-// A pipe or terminal simply goes on where the answers stopped; a regular
-// file opened again by name starts at its beginning, and is moved to where
-// the answers ended.
+// When the input is the answers' stream, its image follows them: a regular
+// file opened again by name is moved to where the answers ended (a pipe or
+// terminal goes on by itself).
 void start_after_answers(input_file& input, std::FILE* answers) {
   if (!input.is_regular() || !input.identity() ||
       !(identity_of_stream(answers) == input.identity())) {
@@ -35,13 +34,9 @@ void start_after_answers(input_file& input, std::FILE* answers) {
   input.start_at(*end_of_answers);
 }
 
-// An output that is a standard stream, whatever it is (a file, a pipe, a
-// named pipe, a socket, a terminal), would overwrite the answers or take
-// them from the dialogue, have the prompts written into the image, or lose
-// the messages (a log on standard error). Only a device that holds nothing
-// (/dev/null) may be both. `is_stream` tells whether the output is the
-// given stream; where the system cannot tell, the output may be it, and is
-// refused as such.
+// An output that is a standard stream would overwrite the answers, take in
+// the prompts or lose the messages; only /dev/null may be both. Where
+// `is_stream` cannot tell, the output is refused as maybe the stream.
 template <typename IsStream>
 void check_output_is_not_a_console_stream(const std::string& name, IsStream is_stream,
                                           std::FILE* answers, std::FILE* console) {
@@ -75,9 +70,8 @@ void run_stretch(std::FILE* answers_stream, std::FILE* console) {
   const run_settings settings = ask_files(answers, console);
   check_output_is_not_input_pipe(settings.input_name, settings.output_name);
   input_file input(settings.input_name);
-  // Checked by name before the output is opened, since opening may wait (a
-  // named pipe) or fail (a socket); and by what was opened, where the
-  // system identifies only an open file (Windows).
+  // Checked by name before opening, which may wait (a named pipe) or fail (a
+  // socket); and again once open, where only an open file is identified (Windows).
   const std::optional<file_identity> by_name = identity_of_name(settings.output_name);
   check_output_is_not_a_console_stream(
       settings.output_name,
@@ -89,9 +83,7 @@ void run_stretch(std::FILE* answers_stream, std::FILE* console) {
   check_output_is_not_a_console_stream(
       settings.output_name, [&output](std::FILE* stream) { return output.is_stream(stream); },
       answers_stream, console);
-  // The image's bytes would act on a terminal as escapes (/dev/tty, which
-  // is no standard stream by its identity), and on a Windows console (CON,
-  // CONOUT$) as text.
+  // The image's bytes would act on a terminal (/dev/tty, CON) as escapes.
   if (output.is_terminal()) {
     throw answer_failure(
         "output file " + quoted(settings.output_name),
@@ -99,8 +91,7 @@ void run_stretch(std::FILE* answers_stream, std::FILE* console) {
   }
   const stretch_bounds bounds = ask_bounds(answers, console);
   start_after_answers(input, answers_stream);
-  // Only now, with every answer valid and the input in place, is an
-  // existing output emptied.
+  // Emptied only once every answer is valid and the input in place.
   output.start();
 
   const stretch_table table = make_stretch_table(levels, bounds);
