@@ -42,20 +42,6 @@ cell_paint paint_of(std::uint64_t at_low, std::uint64_t at_high, std::uint64_t p
   return cell_paint::grey;
 }
 
-// The levels the stretch clips at each end: at or beyond the bound, as the
-// status line counts them; with equal bounds every level becomes 1, the low
-// end's.
-struct clipped_levels {
-  level_range low;
-  level_range high;
-};
-
-clipped_levels clipped_by(stretch_bounds bounds) {
-  if (bounds.low == bounds.high) return {{0, 255}, {1, 0}};
-  if (bounds.low < bounds.high) return {{0, bounds.low}, {bounds.high, 255}};
-  return {{bounds.low, 255}, {0, bounds.high}};
-}
-
 const char ascii_low_clip = 'v';
 const char ascii_high_clip = '^';
 
@@ -416,6 +402,12 @@ void write_help(std::string& text, std::size_t columns) {
 }
 
 }  // namespace
+
+clipped_levels clipped_by(stretch_bounds bounds) {
+  if (bounds.low == bounds.high) return {{0, 255}, {1, 0}};
+  if (bounds.low < bounds.high) return {{0, bounds.low}, {bounds.high, 255}};
+  return {{bounds.low, 255}, {0, bounds.high}};
+}
 
 level_range histogram_levels(const level_counts& counts, stretch_bounds start,
                              stretch_bounds suggested) {

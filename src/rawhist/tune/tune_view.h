@@ -43,6 +43,17 @@ struct level_range {
   std::int32_t last;
 };
 
+// The levels the stretch clips at each end: at or beyond the bound, as the
+// status line counts them (with an inverted stretch, the low bound and
+// above, the high one and below); with equal bounds every level becomes 1,
+// the low end's.
+struct clipped_levels {
+  level_range low;
+  level_range high;
+};
+
+clipped_levels clipped_by(stretch_bounds bounds);
+
 // The levels the histogram shows, whatever the screen's width: from the
 // lowest to the highest of the image's levels, the start bounds and the
 // suggested ones, with an eighth of that (3 levels at least) beyond either
