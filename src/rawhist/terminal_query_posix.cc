@@ -2,7 +2,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -33,19 +32,12 @@ void put_back_asked() {
   (void)tcsetattr(fd, TCSANOW, &asked_saved);
 }
 
-// The controlling terminal when it is the one `fd` is, open for reading and
-// writing; -1 otherwise.
+// The controlling terminal, open for reading and writing, where `fd` is it;
+// -1 otherwise.
 int same_terminal(int fd) {
-  struct stat out {};
-  if (isatty(fd) == 0 || fstat(fd, &out) != 0) return -1;
-  const int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (tty < 0) return -1;
-  struct stat own {};
-  if (fstat(tty, &own) != 0 || own.st_rdev != out.st_rdev) {
-    close(tty);
-    return -1;
-  }
-  return tty;
+  const pid_t session = getsid(0);
+  if (isatty(fd) == 0 || session < 0 || tcgetsid(fd) != session) return -1;
+  return open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
 }
 
 // Reads the replies to the queries until the batch is complete or the
