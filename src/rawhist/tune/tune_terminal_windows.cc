@@ -384,7 +384,7 @@ tune_event tune_terminal::next() {
     if (s.vt_input && key.uChar.UnicodeChar != 0) {
       // Virtual-terminal input: the characters of keys and replies.
       const std::string typed = utf8_from_wide(std::wstring(1, key.uChar.UnicodeChar));
-      for (WORD n = 0; n < std::max<WORD>(key.wRepeatCount, 1); ++n) route(s, typed);
+      for (WORD k = 0; k < std::max<WORD>(key.wRepeatCount, 1); ++k) route(s, typed);
       continue;
     }
     const tune_key pressed = decode_console_key(key.wVirtualKeyCode, key.uChar.UnicodeChar,
