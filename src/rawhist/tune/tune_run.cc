@@ -108,12 +108,6 @@ class pixel_picture {
   // answered): erased before the picture is shown.
   void rows_hold_text(std::size_t rows) { text_rows_ = rows; }
 
-  // The screen was left and entered again: nothing of ours shows.
-  void forget() {
-    painter_.forget();
-    text_rows_ = 0;
-  }
-
  private:
   const held_image& held_;
   picture_graphics graphics_;
@@ -202,9 +196,11 @@ stretch_bounds run_tune(tune_terminal& terminal, const cell_histograms& cells,
         stale = true;
       }
     } else {
+      // A new size or a screen entered again (POSIX tells the two apart
+      // by neither): the picture and the text around it drawn anew on a
+      // cleared screen, any image of ours taken away first.
       stale = true;
-      if (pixels && event.what == tune_event::kind::resized) full = true;
-      if (pixels && event.what == tune_event::kind::resumed) pixels->forget();
+      if (pixels) full = true;
     }
     if (stale && !terminal.pending()) {
       draw(full);
