@@ -7,7 +7,9 @@ itself (--graphics=auto). A screenshot is read back and the picture found
 in it, every pixel equal to the stretched sample as the terminal shows it
 (for sixel, each terminal's mapping of a percent to a level); after a key
 that changes the picture (c, the clipped pixels) the new picture shows;
-after Enter the bounds are written and nothing of the picture is left; in
+after z (actual pixels) where the picture was enlarged, the picture at its
+own size alone, nothing of the enlarged one left; after Enter the bounds
+are written, after Ctrl-C none, and nothing of the picture is left; in
 kitty, after the window is made smaller, the picture shows at the new size
 with nothing of the earlier screen beside it.
 
@@ -125,7 +127,7 @@ class RawhistGraphics(unittest.TestCase):
                          harness.DRAW_DEADLINE, "%s: nothing of the picture left %s"
                          % (terminal, what))
 
-    def check_tune(self, terminal):
+    def check_tune(self, terminal, leave):
         self.need(terminal)
         area = CASES[terminal]["tune"]
         term, out, status = self.start(terminal, ["--tune", SAMPLE, "256"], True)
@@ -136,12 +138,31 @@ class RawhistGraphics(unittest.TestCase):
         self.keys(*middle, "c")
         self.wait_shown(terminal, self.picture(terminal, area, True),
                         "the picture with the clipped pixels after c")
-        self.keys(*middle, "Return")
+        if area > 256:
+            # z: actual pixels, the whole sample at its own size in place
+            # of the enlarged picture, nothing of which may be left.
+            actual = self.picture(terminal, 256, True)
+
+            def replaced():
+                screen = self.display.screenshot()
+                at, _ = harness.find_picture(screen, actual)
+                return at == origin and harness.region_is_uniform(
+                    screen, (origin[0] + 256, origin[1]), (area - 256, area)) and \
+                    harness.region_is_uniform(screen, (origin[0], origin[1] + 256),
+                                              (256, area - 256))
+            self.keys(*middle, "z")
+            harness.wait_for(replaced, harness.DRAW_DEADLINE,
+                             "%s: after z, the picture at actual pixels alone" % terminal)
+        self.keys(*middle, leave)
         harness.wait_for(lambda: harness.read_status(status), harness.DRAW_DEADLINE,
-                         "%s: the end of --tune after Enter" % terminal)
-        self.assertEqual(harness.read_status(status), "0\n")
-        self.assertEqual(harness.read_status(out), "%d %d\n" % (LOW, HIGH))
-        self.gone(terminal, origin, first, "after Enter")
+                         "%s: the end of --tune after %s" % (terminal, leave))
+        if leave == "Return":
+            self.assertEqual(harness.read_status(status), "0\n")
+            self.assertEqual(harness.read_status(out), "%d %d\n" % (LOW, HIGH))
+        else:
+            self.assertEqual(harness.read_status(status), "1\n")
+            self.assertEqual(harness.read_status(out), "")
+        self.gone(terminal, origin, first, "after " + leave)
         term.close()
 
     def check_preview(self, terminal):
@@ -158,13 +179,13 @@ class RawhistGraphics(unittest.TestCase):
         term.close()
 
     def test_kitty_tune(self):
-        self.check_tune("kitty")
+        self.check_tune("kitty", "Return")
 
     def test_xterm_tune(self):
-        self.check_tune("xterm")
+        self.check_tune("xterm", "Return")
 
     def test_mlterm_tune(self):
-        self.check_tune("mlterm")
+        self.check_tune("mlterm", "ctrl+c")
 
     def test_kitty_preview(self):
         self.check_preview("kitty")
