@@ -21,6 +21,9 @@ prints one line saying so and exits 77 (skipped); a terminal that is not
 installed skips its tests.
 
 Usage: rawhist_graphics_test.py RAWHIST SAMPLE_RAW [unittest options]
+       rawhist_graphics_test.py --screenshot RAWHIST SAMPLE_RAW OUT.png
+         (kitty's window with --tune on the sample and its clipped pixels,
+         for the README: tools/make_pictures.sh)
 """
 import os
 import shutil
@@ -223,8 +226,44 @@ class RawhistGraphics(unittest.TestCase):
         term.close()
 
 
+def screenshot(path):
+    """Writes a PNG of kitty's window showing --tune on the sample with the
+    clipped pixels, for the README."""
+    display = harness.Display()
+    scratch = tempfile.mkdtemp(prefix="rawhist-graphics-")
+    term = None
+    try:
+        levels = [stretched(v, LOW, HIGH) for v in open(SAMPLE, "rb").read()]
+        marks = [1 if v <= LOW else 2 if v >= HIGH else 0 for v in open(SAMPLE, "rb").read()]
+        status = os.path.join(scratch, "status")
+        term = harness.Terminal(display, "kitty", ["sh", "-c", WRAPPER, "sh", os.devnull, status,
+                                                   RAWHIST, "--tune", SAMPLE, "256"], scratch)
+        marked = harness.meant(levels, 256, 256, 512, None, marks=marks)
+        env = dict(os.environ, **display.env())
+        harness.wait_for(lambda: harness.find_picture(display.screenshot(),
+                                                      harness.meant(levels, 256, 256, 512,
+                                                                    None))[0],
+                         harness.START_DEADLINE, "kitty: the picture of --tune")
+        subprocess.run(["xdotool", "mousemove", "256", "256", "key", "c"], env=env, timeout=30,
+                       check=True)
+        harness.wait_for(lambda: harness.find_picture(display.screenshot(), marked)[0],
+                         harness.DRAW_DEADLINE, "kitty: the picture after c")
+        # The window only: kitty's size as started, the rest of the screen black.
+        subprocess.run(["import", "-display", display.name, "-window", "root", "-crop",
+                        "720x720+0+0", "+repage", "-strip", path], timeout=60, check=True)
+    finally:
+        if term is not None:
+            term.close()
+        display.close()
+        shutil.rmtree(scratch, ignore_errors=True)
+
+
 def main():
     global RAWHIST, SAMPLE
+    if len(sys.argv) == 5 and sys.argv[1] == "--screenshot":
+        RAWHIST, SAMPLE = os.path.abspath(sys.argv[2]), os.path.abspath(sys.argv[3])
+        screenshot(sys.argv[4])
+        return 0
     if len(sys.argv) < 3:
         print(__doc__, file=sys.stderr)
         return 2
