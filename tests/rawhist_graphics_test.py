@@ -233,8 +233,10 @@ def screenshot(path):
     scratch = tempfile.mkdtemp(prefix="rawhist-graphics-")
     term = None
     try:
-        levels = [stretched(v, LOW, HIGH) for v in open(SAMPLE, "rb").read()]
-        marks = [1 if v <= LOW else 2 if v >= HIGH else 0 for v in open(SAMPLE, "rb").read()]
+        with open(SAMPLE, "rb") as f:
+            sample = f.read()
+        levels = [stretched(v, LOW, HIGH) for v in sample]
+        marks = [1 if v <= LOW else 2 if v >= HIGH else 0 for v in sample]
         status = os.path.join(scratch, "status")
         term = harness.Terminal(display, "kitty", ["sh", "-c", WRAPPER, "sh", os.devnull, status,
                                                    RAWHIST, "--tune", SAMPLE, "256"], scratch)
