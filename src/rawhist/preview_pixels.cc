@@ -23,8 +23,10 @@ pixel_preview make_pixel_preview(const held_image& held, const picture_graphics&
   const preview_size cells = preview_size_for(width, height, terminal.columns, terminal.rows);
   // A row below the picture at least: drawing it never scrolls the screen.
   const int rows = terminal.rows > 1 ? std::min(cells.height, terminal.rows - 1) : cells.height;
-  std::size_t area_width = static_cast<std::size_t>(cells.width) * graphics.cell.width;
-  std::size_t area_height = static_cast<std::size_t>(rows) * graphics.cell.height;
+  std::size_t area_width =
+      static_cast<std::size_t>(cells.width) * static_cast<std::size_t>(graphics.cell.width);
+  std::size_t area_height =
+      static_cast<std::size_t>(rows) * static_cast<std::size_t>(graphics.cell.height);
   if (graphics.protocol == graphics_protocol::sixel && graphics.sixel_limit) {
     area_width = std::min(area_width, static_cast<std::size_t>(graphics.sixel_limit->width));
     area_height = std::min(area_height, static_cast<std::size_t>(graphics.sixel_limit->height));
