@@ -70,7 +70,7 @@ TEST(HeldImageFactor, TheLeastFactorWithinTheBudget) {
 }
 
 TEST(HeldImage, WholeWhereItFitsFromPiecesOfAnySize) {
-  const std::vector<std::uint8_t> image = noise(17 * 9, 1);
+  const std::vector<std::uint8_t> image = noise(std::size_t{17} * 9, 1);
   for (const std::size_t piece : {std::size_t{1}, std::size_t{5}, std::size_t{17}, image.size()}) {
     for (const std::uint64_t expected : {std::uint64_t{9}, std::uint64_t{0}}) {
       SCOPED_TRACE(testing::Message() << "pieces of " << piece << ", lines known: " << expected);
@@ -124,7 +124,7 @@ TEST(HeldImage, MeansRoundHalvesUp) {
   // Blocks of 2 x 2: 0 0 0 2 is 0.5, 1 1 1 2 is 1.25, 255 255 255 254 is
   // 254.75, 3 3 3 4 is 3.25; then zeros.
   std::vector<std::uint8_t> image = {0, 0, 1, 1, 0, 2, 1, 2, 255, 255, 3, 3, 255, 254, 3, 4};
-  image.resize(4 * 10);
+  image.resize(std::size_t{4} * 10);
   const held_image held = built(held_image_builder(4, 10, 10000, 35), image, 5);
   ASSERT_EQ(held.factor, 2u);
   EXPECT_EQ(held.picture.levels,

@@ -460,7 +460,7 @@ void tune_terminal::on_leave(const std::string& bytes) {
   // A handler that comes meanwhile writes none of it, or all of it.
   rescue_leave_size = 0;
   std::atomic_signal_fence(std::memory_order_seq_cst);
-  std::memcpy(rescue_leave, s.leave_first.data(), s.leave_first.size());
+  std::copy(s.leave_first.begin(), s.leave_first.end(), rescue_leave);
   std::atomic_signal_fence(std::memory_order_seq_cst);
   rescue_leave_size = static_cast<std::sig_atomic_t>(s.leave_first.size());
 }
