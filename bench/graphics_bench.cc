@@ -24,6 +24,8 @@
 #include "png_writer.h"
 #include "sixel_image.h"
 #include "cell_histograms.h"
+#include "picture_painter.h"
+#include "tune_picture.h"
 #include "tune_view.h"
 
 namespace {
@@ -121,6 +123,9 @@ int main(int argc, char** argv) {
       {"kitty PNG, overlay", {}, 0},
       {"sixel, 256 registers, overlay", {}, 0},
       {"half-block redraw, overlay", {}, 0},
+      {"--tune frame, kitty PNG", {}, 0},
+      {"--tune frame, sixel 256", {}, 0},
+      {"--tune frame, kitty PNG, z (1:1)", {}, 0},
   };
   std::size_t total = 0;
   // As a redraw would: the picture and the escapes written into memory
@@ -130,6 +135,41 @@ int main(int argc, char** argv) {
   const auto encode = [&](auto&& append) {
     out.clear();
     append(out);
+    return out.size();
+  };
+  // A --tune frame with the terminal's own graphics, as tune_run makes one:
+  // the text around the picture, the picture made from the held image
+  // (here the whole image: it fits the memory budget) for the bounds, fitted
+  // and encoded in place of the one shown.
+  rawstretch::grey_picture held = rawstretch::blank_picture(large.width, large.height);
+  held.levels = raw_large;
+  const rawstretch::terminal_size screen{columns, rows};
+  rawstretch::view_options pixel_view;
+  pixel_view.pixels = true;
+  const std::size_t picture_rows = rawstretch::layout_view(cells, screen).picture_rows;
+  const auto graphics_of = [](rawstretch::graphics_protocol protocol) {
+    rawstretch::picture_graphics g;
+    g.protocol = protocol;
+    g.cell = {static_cast<int>(area_width) / columns, static_cast<int>(area_height) / rows};
+    return g;
+  };
+  rawstretch::picture_painter kitty_painter(graphics_of(rawstretch::graphics_protocol::kitty));
+  rawstretch::picture_painter sixel_painter(graphics_of(rawstretch::graphics_protocol::sixel));
+  rawstretch::tune_picture tune_shown;
+  const auto tune_frame = [&](rawstretch::picture_painter& painter, bool zoomed) {
+    rawstretch::view_options options = pixel_view;
+    options.zoom = zoomed ? 1 : 0;
+    out = rawstretch::screen_update(rawstretch::render_view(cells, counts, shown, bounds, screen,
+                                                            rawstretch::colour_mode::truecolor,
+                                                            options),
+                                    screen, picture_rows);
+    rawstretch::tune_picture_request request;
+    request.bounds = bounds;
+    request.area_width = area_width;
+    request.area_height = area_height;
+    if (zoomed) request.centre = rawstretch::picture_point{held.width / 2, held.height / 2};
+    rawstretch::make_tune_picture(held, request, tune_shown);
+    painter.show(out, tune_shown.picture);
     return out.size();
   };
   for (int r = 0; r < rounds; ++r) {
@@ -182,6 +222,9 @@ int main(int argc, char** argv) {
                  {columns, rows})
           .size();
     });
+    time(encoders[10], [&] { return tune_frame(kitty_painter, false); });
+    time(encoders[11], [&] { return tune_frame(sixel_painter, false); });
+    time(encoders[12], [&] { return tune_frame(kitty_painter, true); });
   }
 
   std::printf("picture %zu x %zu screen pixels; zlib %s; median of %d rounds\n", frame.width,
@@ -196,8 +239,10 @@ int main(int argc, char** argv) {
     const double t = median(m.times);
     const bool picture = m.name.compare(0, 10, "half-block") != 0;
     const bool overlay = m.name.find("overlay") != std::string::npos;
+    // A --tune frame is timed whole, its fitting included.
+    const bool whole = m.name.compare(0, 6, "--tune") == 0;
     // A frame of real pixels: fitted from the large image, then encoded.
-    const double frame_time = !picture ? t : t + (overlay ? fit_overlay : fit);
+    const double frame_time = !picture || whole ? t : t + (overlay ? fit_overlay : fit);
     std::printf("%-42s %8.2f %7.2f %9.1f %12zu %11.1f\n", m.name.c_str(), t, t / reference,
                 1000.0 / frame_time, m.bytes, static_cast<double>(m.bytes) * 8 / 1e5);
   }

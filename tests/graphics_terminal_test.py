@@ -274,12 +274,14 @@ def marks_of(levels, clip):
     return [1 if v <= low else 2 if v >= high else 0 for v in levels]
 
 
-def meant(levels, width, height, area, clip, sixel_mapping=None, greys=101):
+def meant(levels, width, height, area, clip, sixel_mapping=None, greys=101, marks=None):
     """The picture graphics_show draws of a raw picture, fitted into a square
     area that is a whole multiple of it (enlarged) or half of it (each 2 x 2
     block averaged, halves up; marked where two or more of its four pixels
-    are, low first), as (width, height, [(r, g, b)])."""
-    marks = marks_of(levels, clip)
+    are, low first), as (width, height, [(r, g, b)]). The marks (0 none, 1
+    low, 2 high, each pixel's) are those of `clip` unless given."""
+    if marks is None:
+        marks = marks_of(levels, clip)
     if area >= width:
         factor = area // width
         out_w, out_h = width * factor, height * factor

@@ -8,7 +8,8 @@ import re
 class Screen:
     """Enough of an xterm to show what the tools draw: printing with the
     wrap at the right margin (the cursor waits in the last column), line
-    feeds, cursor positioning, erasing, and the alternate screen. The main
+    feeds, cursor positioning, erasing, and the alternate screen; strings
+    (DCS, APC, OSC) are passed over. The main
     screen keeps every line (no scrolling off), so it holds the whole
     transcript; colours and modes are ignored."""
 
@@ -123,13 +124,19 @@ class Screen:
             if c == "\x1b":
                 csi = re.match(r"\x1b\[([?>=]?)([0-9;:]*)[ -/]*([@-~])", text[i:])
                 osc = re.match(r"\x1b\][^\x07\x1b]*(\x07|\x1b\\)", text[i:])
+                # DCS, APC, PM and SOS strings (sixel, kitty's graphics, the
+                # queries of the terminal's graphics) show nothing.
+                string = re.match(r"\x1b[P_^X][^\x1b]*\x1b\\", text[i:])
                 if csi:
                     self._csi(csi.group(1), csi.group(2), csi.group(3))
                     i += csi.end()
                 elif osc:
                     i += osc.end()
+                elif string:
+                    i += string.end()
                 elif i + 1 == len(text) or (
-                        re.match(r"\x1b(\[[?>=]?[0-9;:]*[ -/]*|\][^\x07\x1b]*\x1b?)$", text[i:])):
+                        re.match(r"\x1b(\[[?>=]?[0-9;:]*[ -/]*|\][^\x07\x1b]*\x1b?|[P_^X][^\x1b]*\x1b?)$",
+                                 text[i:])):
                     break  # the rest of the sequence is still to come
                 else:  # two-byte sequences; anything malformed is dropped with them
                     if text[i + 1] == "7":

@@ -28,8 +28,14 @@ const char* const rawhist_usage =
     "  --format=FORMAT    text (default) or tsv: one 'level<TAB>count' line for\n"
     "                     each of the 256 levels\n"
     "  --preview[=MODE]   draw the image in the terminal (with --stretch, as\n"
-    "                     rawstretch would write it); MODE is truecolor, 256 or\n"
-    "                     ascii, chosen from the terminal when left out\n"
+    "                     rawstretch would write it): in its real pixels where\n"
+    "                     the terminal has graphics, else in characters; MODE\n"
+    "                     (truecolor, 256 or ascii, chosen from the terminal when\n"
+    "                     left out) draws it in characters of those colours\n"
+    "  --graphics=HOW     how --preview and --tune draw the picture: auto (the\n"
+    "                     default: the terminal's own graphics where it has them,\n"
+    "                     else half blocks), kitty, iterm or sixel (that\n"
+    "                     protocol), blocks (half blocks), ascii (characters)\n"
     "  --width N          preview at most N characters wide, 8 to 10000 (default:\n"
     "                     the terminal's width, else 80)\n"
     "  --height N         preview at most N lines high, 1 to 10000 (default: the\n"
@@ -41,8 +47,10 @@ const char* const rawhist_usage =
     "                     --stretch): Left/Right move the low bound, Down/Up the\n"
     "                     high one, by 10 with Shift; PgUp/PgDn move the high\n"
     "                     bound by 10; a: the suggested bounds; s: swap them;\n"
-    "                     Enter writes 'LOW HIGH'; q, Esc or Ctrl-C leave;\n"
-    "                     --preview=MODE picks its colours\n"
+    "                     z: actual pixels around the point last pressed on the\n"
+    "                     picture, or the whole picture; Enter writes 'LOW\n"
+    "                     HIGH'; q, Esc or Ctrl-C leave; --preview=MODE picks\n"
+    "                     its colours; ? shows every key\n"
     "  --help             show this help and exit\n"
     "  --version          show the version and the lookup kernel in use, and exit\n"
     "\n"
@@ -97,6 +105,7 @@ stretch_bounds attached_bounds(const std::string& what, const std::string& word)
 rawhist_options parse_rawhist_options(const std::vector<std::string>& args) {
   rawhist_options options;
   std::vector<std::string> positional;
+  bool graphics_given = false;
   bool options_ended = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -128,6 +137,14 @@ rawhist_options parse_rawhist_options(const std::vector<std::string>& args) {
         options.preview_mode = colour_mode_named(*attached);
         if (!options.preview_mode) bad(name, quoted(*attached) + " is not truecolor, 256 or ascii");
       }
+    } else if (name == "--graphics") {
+      const std::string how = value(name);
+      const std::optional<graphics_request> request = graphics_request_named(how);
+      if (!request) {
+        bad(name, quoted(how) + " is not auto, kitty, iterm, sixel, blocks or ascii");
+      }
+      options.graphics = *request;
+      graphics_given = true;
     } else if (name == "--width") {
       options.width = integer_argument(name, value(name), 8, 10000);
     } else if (name == "--height") {
@@ -169,6 +186,25 @@ rawhist_options parse_rawhist_options(const std::vector<std::string>& args) {
   if (options.print_bounds && options.preview) {
     bad("--print-bounds", "cannot be combined with --preview");
   }
+  if (graphics_given && !options.preview && !options.tune) {
+    bad("--graphics", "needs --preview or --tune");
+  }
+  // --preview=MODE draws in characters, unless --graphics names a protocol;
+  // --graphics=ascii draws in ascii, and half blocks need colours.
+  if (options.preview_mode) {
+    const bool ascii = *options.preview_mode == colour_mode::ascii;
+    if (options.graphics == graphics_request::ascii && !ascii) {
+      bad("--graphics=ascii", "cannot be combined with --preview=" +
+                                  std::string(colour_mode_name(*options.preview_mode)));
+    }
+    if (options.graphics == graphics_request::blocks && ascii) {
+      bad("--graphics=blocks", "cannot be combined with --preview=ascii");
+    }
+    if (!graphics_given) {
+      options.graphics = ascii ? graphics_request::ascii : graphics_request::blocks;
+    }
+  }
+  if (options.graphics == graphics_request::ascii) options.preview_mode = colour_mode::ascii;
   // --preview=MODE picks the colours of the --tune view, which is the preview.
   if (options.tune) options.preview = false;
   if (options.print_bounds && options.tune) bad("--tune", "cannot be combined with --print-bounds");

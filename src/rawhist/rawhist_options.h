@@ -11,6 +11,7 @@
 #include "colour_mode.h"
 #include "histogram.h"
 #include "level_mapping.h"
+#include "picture_graphics.h"
 
 namespace rawstretch {
 
@@ -24,6 +25,9 @@ struct rawhist_options {
   bool tsv = false;
   bool preview = false;
   std::optional<colour_mode> preview_mode;  // empty: chosen automatically
+  // How the picture of --preview and --tune is drawn: --graphics, or
+  // characters where --preview=MODE is given alone.
+  graphics_request graphics = graphics_request::automatic;
   int width = 0;                            // 0: the terminal's, else 80
   int height = 0;                           // 0: the terminal's less 2, else 40
   bool report = true;

@@ -11,15 +11,19 @@
 #include "cell_histograms.h"
 #include "console.h"
 #include "failure.h"
+#include "held_image.h"
 #include "histogram.h"
 #include "line_reader.h"
 #include "map_kernels.h"
+#include "picture_graphics.h"
 #include "preview.h"
+#include "preview_pixels.h"
 #include "quote.h"
 #include "raw_files.h"
 #include "rawhist_options.h"
 #include "rawhist_report.h"
 #include "stop.h"
+#include "terminal_hints.h"
 #include "tune_run.h"
 #include "tune_terminal.h"
 #include "tune_view.h"
@@ -74,6 +78,22 @@ cell_histograms_builder make_cell_histograms_builder(const rawhist_options& opti
   const std::uint64_t reported = in.is_regular() ? in.size() / length : 0;
   return cell_histograms_builder(length, std::min<std::uint64_t>(reported, max_lines),
                                  screen.columns, picture_rows_for(screen));
+}
+
+// The image held for a picture in the terminal's own graphics, where it may
+// be drawn so: a protocol named, or the terminal to be asked.
+std::optional<held_image_builder> make_held_image_builder(const rawhist_options& options,
+                                                          const input_file& in,
+                                                          const terminal_hints& hints) {
+  if (characters_requested(options.graphics) ||
+      (options.graphics == graphics_request::automatic &&
+       !should_ask_terminal(options.graphics, hints))) {
+    return std::nullopt;
+  }
+  const auto length = static_cast<std::uint64_t>(options.line_length);
+  const std::uint64_t reported = in.is_regular() ? in.size() / length : 0;
+  return held_image_builder(length, std::min<std::uint64_t>(reported, max_lines),
+                            static_cast<std::uint64_t>(max_lines));
 }
 
 void write_bounds(std::FILE* out, stretch_bounds bounds) {
@@ -134,6 +154,17 @@ void run_rawhist(const std::vector<std::string>& args, std::FILE* out) {
   std::optional<preview> picture = make_preview(options, in, out);
   std::optional<cell_histograms_builder> cells;
   if (terminal) cells = make_cell_histograms_builder(options, in, *terminal);
+  const terminal_hints hints =
+      read_terminal_hints([](const char* name) { return std::getenv(name); });
+  // --tune holds the file's levels, to stretch for each redraw; --preview
+  // the levels it shows, for a terminal that takes them (automatic: one
+  // that standard output is).
+  std::optional<held_image_builder> held;
+  if ((terminal || (picture && (options.graphics != graphics_request::automatic ||
+                                is_terminal(out)))) &&
+      options.line_length > 0) {
+    held = make_held_image_builder(options, in, hints);
+  }
   std::optional<stretch_table> table;
   if (options.stretch) table = make_stretch_table(build_level_table(), *options.stretch);
   // The bytes of a line are counted as they arrive, into `pending` until the
@@ -153,10 +184,12 @@ void run_rawhist(const std::vector<std::string>& args, std::FILE* out) {
     }
     count_levels(p.data + p.whole_bytes, p.size - p.whole_bytes, pending);
     if (cells) cells->add(p.data, p.size);
+    if (held && terminal) held->add(p.data, p.size);
     if (picture) {
       // The preview shows the levels rawstretch would write.
       if (table) map_line(p.data, p.data, p.size, *table);
       picture->add(p.data, p.size);
+      if (held) held->add(p.data, p.size);
     }
   }
   if (reader.changed()) throw reader.change_failure("");
@@ -185,9 +218,16 @@ void run_rawhist(const std::vector<std::string>& args, std::FILE* out) {
     const stretch_bounds start_at =
         suggested.value_or(stretch_bounds{level_from_bottom(counts, options.clip_percent),
                                           level_from_top(counts, options.clip_percent)});
-    const stretch_bounds chosen =
-        run_tune(*terminal, cells->finish(), counts, options.stretch.value_or(start_at), start_at,
-                 options.clip_percent, options.preview_mode);
+    tune_setup setup;
+    setup.start = options.stretch.value_or(start_at);
+    setup.suggested = start_at;
+    setup.clip_percent = options.clip_percent;
+    setup.mode = options.preview_mode;
+    setup.graphics = options.graphics;
+    setup.hints = hints;
+    std::optional<held_image> pixels;
+    if (held) pixels = held->finish();
+    const stretch_bounds chosen = run_tune(*terminal, cells->finish(), pixels, counts, setup);
     return write_bounds(out, chosen);
   }
   if (table) counts = stretched(counts, *table);
@@ -199,18 +239,30 @@ void run_rawhist(const std::vector<std::string>& args, std::FILE* out) {
                        image, counts);
   }
   if (options.preview) {
+    // In the terminal's own graphics, where it has them.
+    std::optional<pixel_preview> pixels;
+    if (held && image.lines > 0) {
+      pixels = preview_in_pixels(held->finish(), options.graphics, hints, options.width,
+                                 options.height, out);
+    }
     if (options.report) {
       if (image.lines == 0) {
         text += "Preview: none (no full line)\n";
       } else if (!picture) {
         text += "Preview: none (lines of 0 pixels)\n";
+      } else if (pixels) {
+        text += pixels->heading;
       } else {
         text += "Preview (" +
                 count_of(static_cast<std::uint64_t>(picture->columns()), "character") + " wide, " +
                 colour_mode_name(picture->mode()) + "):\n";
       }
     }
-    if (picture) text += picture->finish();
+    if (pixels) {
+      text += pixels->picture;
+    } else if (picture) {
+      text += picture->finish();
+    }
   }
   print(out, text);
 }

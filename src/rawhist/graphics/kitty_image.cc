@@ -35,10 +35,13 @@ void append_kitty_image(std::string& out, const grey_picture& picture,
   thread_local std::vector<std::uint8_t> data;
   thread_local std::vector<std::uint8_t> pixels;
   data.clear();
-  std::string keys = "a=T,q=2,C=1,i=";
-  append_decimal(keys, options.image_id);
-  keys += ",p=";
-  append_decimal(keys, options.placement_id);
+  std::string keys = "a=T,q=2,C=1";
+  if (options.image_id != 0) {
+    keys += ",i=";
+    append_decimal(keys, options.image_id);
+    keys += ",p=";
+    append_decimal(keys, options.placement_id);
+  }
   switch (options.payload) {
     case kitty_payload::png:
       append_png(data, picture);

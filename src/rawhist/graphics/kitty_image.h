@@ -23,7 +23,9 @@ constexpr std::size_t kitty_chunk_size = 4096;
 enum class kitty_payload { png, rgb, rgb_deflated };
 
 struct kitty_options {
-  std::uint32_t image_id = 1;      // 1 and up
+  // 1 and up; 0: none, for a picture that is left as it is (the terminal
+  // keeps no id to replace or delete it by, and the placement id is not sent).
+  std::uint32_t image_id = 1;
   std::uint32_t placement_id = 1;  // 1 and up
   kitty_payload payload = kitty_payload::png;
 };

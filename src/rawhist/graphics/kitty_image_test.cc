@@ -102,6 +102,14 @@ TEST(KittyImage, DeleteFreesTheImageQuietly) {
   EXPECT_EQ(commands[0].keys.at("i"), "4294967295");
 }
 
+TEST(KittyImage, WithoutAnIdNoneIsSent) {
+  const auto commands = test::kitty_commands(kitty_image(noise(3, 2, 9, false), {0, 5, {}}));
+  ASSERT_EQ(commands.size(), 1u);
+  EXPECT_EQ(commands[0].keys.count("i"), 0u);
+  EXPECT_EQ(commands[0].keys.count("p"), 0u);
+  EXPECT_EQ(commands[0].keys.at("a"), "T");
+}
+
 TEST(KittyImage, AppendedAfterWhatWasThere) {
   const grey_picture picture = noise(40, 30, 5, true);
   for (const kitty_payload payload :

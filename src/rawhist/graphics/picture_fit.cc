@@ -146,24 +146,26 @@ void add_marks(const overlay_class* marks, column_sums<Sum>& low, column_sums<Su
 
 // Down first, summing image rows into columns (one pass over the image,
 // which the compiler vectorises), then across once per screen row. Sum holds
-// a column's levels down one screen row, at most 255 * image.height; Mark
-// its marks, at most image.height.
+// a column's levels down one screen row, at most 255 * image height; Mark
+// its marks, at most the image height.
 template <typename Sum, typename Mark>
-void reduce(const grey_picture& image, const picture_fit& fit, grey_picture& out) {
+void reduce(picture_source& image, const picture_fit& fit, grey_picture& out) {
   const bool overlay = image.has_overlay();
+  const std::size_t width = image.width();
+  const std::size_t height = image.height();
   out.width = fit.width;
   out.height = fit.height;
   out.levels.resize(fit.width * fit.height);
   out.overlay.resize(overlay ? fit.width * fit.height : 0);
-  const axis_weights across = weights_along(image.width, fit.width);
-  const std::vector<row_share> down = row_shares(image.height, fit.height);
+  const axis_weights across = weights_along(width, fit.width);
+  const std::vector<row_share> down = row_shares(height, fit.height);
   const auto rows = static_cast<Sum>(fit.height);
   // Each screen pixel's weights sum to this.
-  const std::uint64_t total = static_cast<std::uint64_t>(image.width) * image.height;
+  const std::uint64_t total = static_cast<std::uint64_t>(width) * height;
 
-  column_sums<Sum> levels(image.width);
-  column_sums<Mark> low(overlay ? image.width : 0);
-  column_sums<Mark> high(overlay ? image.width : 0);
+  column_sums<Sum> levels(width);
+  column_sums<Mark> low(overlay ? width : 0);
+  column_sums<Mark> high(overlay ? width : 0);
   std::vector<std::uint64_t> sums(fit.width);
   std::vector<std::uint64_t> low_sums(overlay ? fit.width : 0);
   std::vector<std::uint64_t> high_sums(overlay ? fit.width : 0);
@@ -186,7 +188,7 @@ void reduce(const grey_picture& image, const picture_fit& fit, grey_picture& out
     }
   };
 
-  for (std::size_t y = 0; y < image.height; ++y) {
+  for (std::size_t y = 0; y < height; ++y) {
     const row_share share = down[y];
     if (share.row != screen_row) {
       emit();
@@ -199,37 +201,64 @@ void reduce(const grey_picture& image, const picture_fit& fit, grey_picture& out
     }
     const auto first = static_cast<Sum>(share.share);
     const Sum rest = rows - first;
-    levels.add(image.levels.data() + y * image.width, first, rest);
+    levels.add(image.levels(y), first, rest);
     if (overlay) {
-      const overlay_class* marks = image.overlay.data() + y * image.width;
-      add_marks(marks, low, high, static_cast<Mark>(first), static_cast<Mark>(rest));
+      add_marks(image.marks(y), low, high, static_cast<Mark>(first), static_cast<Mark>(rest));
     }
   }
   emit();
 }
 
+// Row `row` repeated factor times across, then factor - 1 times more down,
+// into `out` from the start of the screen rows of image row y.
 template <typename T>
-void enlarge_plane(const std::vector<T>& in, std::size_t width, std::size_t height,
-                   std::size_t factor, std::vector<T>& out) {
+void enlarge_row(const T* row, std::size_t width, std::size_t y, std::size_t factor, T* out) {
   const std::size_t out_width = width * factor;
-  out.resize(out_width * height * factor);
-  for (std::size_t y = 0; y < height; ++y) {
-    T* first_row = out.data() + y * factor * out_width;
-    const T* row = in.data() + y * width;
-    for (std::size_t x = 0; x < width; ++x) {
-      std::fill_n(first_row + x * factor, factor, row[x]);
-    }
-    for (std::size_t k = 1; k < factor; ++k) {
-      std::memcpy(first_row + k * out_width, first_row, out_width * sizeof(T));
-    }
+  T* first_row = out + y * factor * out_width;
+  for (std::size_t x = 0; x < width; ++x) std::fill_n(first_row + x * factor, factor, row[x]);
+  for (std::size_t k = 1; k < factor; ++k) {
+    std::memcpy(first_row + k * out_width, first_row, out_width * sizeof(T));
   }
 }
 
+// Each image pixel a square of factor x factor screen pixels.
+void enlarge(picture_source& image, const picture_fit& fit, grey_picture& out) {
+  const bool overlay = image.has_overlay();
+  out.width = fit.width;
+  out.height = fit.height;
+  out.levels.resize(fit.width * fit.height);
+  out.overlay.resize(overlay ? fit.width * fit.height : 0);
+  for (std::size_t y = 0; y < image.height(); ++y) {
+    enlarge_row(image.levels(y), image.width(), y, fit.factor, out.levels.data());
+    if (overlay) enlarge_row(image.marks(y), image.width(), y, fit.factor, out.overlay.data());
+  }
+}
+
+// A picture held whole, as a source.
+class whole_picture final : public picture_source {
+ public:
+  explicit whole_picture(const grey_picture& picture) : picture_(picture) {}
+  std::size_t width() const override { return picture_.width; }
+  std::size_t height() const override { return picture_.height; }
+  bool has_overlay() const override { return picture_.has_overlay(); }
+  const std::uint8_t* levels(std::size_t y) override {
+    return picture_.levels.data() + y * picture_.width;
+  }
+  const overlay_class* marks(std::size_t y) override {
+    return picture_.overlay.data() + y * picture_.width;
+  }
+
+ private:
+  const grey_picture& picture_;
+};
+
 }  // namespace
 
-void fit_picture(const grey_picture& image, std::size_t area_width, std::size_t area_height,
-                 grey_picture& out) {
-  const picture_fit fit = fit_into(image.width, image.height, area_width, area_height);
+void fit_source(picture_source& source, std::size_t area_width, std::size_t area_height,
+                grey_picture& out) {
+  const std::size_t width = source.width();
+  const std::size_t height = source.height();
+  const picture_fit fit = fit_into(width, height, area_width, area_height);
   if (fit.width == 0) {
     out.width = out.height = 0;
     out.levels.clear();
@@ -237,22 +266,22 @@ void fit_picture(const grey_picture& image, std::size_t area_width, std::size_t 
   } else if (fit.factor == 0) {
     // The narrowest sums that hold a column down one screen row: half as
     // much memory to go through.
-    if (image.height < (std::uint64_t{1} << 16)) {
-      reduce<std::uint32_t, std::uint16_t>(image, fit, out);
-    } else if (image.height < (std::uint64_t{1} << 32) / 255) {
-      reduce<std::uint32_t, std::uint32_t>(image, fit, out);
+    if (height < (std::uint64_t{1} << 16)) {
+      reduce<std::uint32_t, std::uint16_t>(source, fit, out);
+    } else if (height < (std::uint64_t{1} << 32) / 255) {
+      reduce<std::uint32_t, std::uint32_t>(source, fit, out);
     } else {
-      reduce<std::uint64_t, std::uint64_t>(image, fit, out);
+      reduce<std::uint64_t, std::uint64_t>(source, fit, out);
     }
   } else {
-    out.width = fit.width;
-    out.height = fit.height;
-    enlarge_plane(image.levels, image.width, image.height, fit.factor, out.levels);
-    out.overlay.clear();
-    if (image.has_overlay()) {
-      enlarge_plane(image.overlay, image.width, image.height, fit.factor, out.overlay);
-    }
+    enlarge(source, fit, out);
   }
+}
+
+void fit_picture(const grey_picture& image, std::size_t area_width, std::size_t area_height,
+                 grey_picture& out) {
+  whole_picture source(image);
+  fit_source(source, area_width, area_height, out);
 }
 
 grey_picture fit_picture(const grey_picture& image, std::size_t area_width,

@@ -7,6 +7,7 @@
 #define RAWSTRETCH_GRAPHICS_PICTURE_FIT_H
 
 #include <cstddef>
+#include <cstdint>
 
 #include "picture.h"
 
@@ -51,6 +52,27 @@ grey_picture fit_picture(const grey_picture& image, std::size_t area_width,
 // picture of the same size again allocates nothing. `out` is not `image`.
 void fit_picture(const grey_picture& image, std::size_t area_width, std::size_t area_height,
                  grey_picture& out);
+
+// A picture whose rows are made as they are read: fit_source asks for each
+// row once, from the top, its levels and then, where the picture has an
+// overlay, its marks; what a call returns is read before the next call. A
+// redraw of --tune maps the image's levels through the stretch row by row
+// this way, with no copy of the whole image.
+class picture_source {
+ public:
+  virtual ~picture_source() = default;
+  virtual std::size_t width() const = 0;
+  virtual std::size_t height() const = 0;
+  virtual bool has_overlay() const = 0;
+  // Row y's width() levels.
+  virtual const std::uint8_t* levels(std::size_t y) = 0;
+  // Row y's width() marks (only with has_overlay()).
+  virtual const overlay_class* marks(std::size_t y) = 0;
+};
+
+// As fit_picture, of the picture `source` makes.
+void fit_source(picture_source& source, std::size_t area_width, std::size_t area_height,
+                grey_picture& out);
 
 struct picture_point {
   std::size_t x = 0;

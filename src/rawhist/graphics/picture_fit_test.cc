@@ -242,6 +242,60 @@ TEST(FitPicture, NothingToShowGivesAnEmptyPicture) {
   EXPECT_TRUE(out.levels.empty());
 }
 
+// A source that makes each row as it is asked for, from a picture, into
+// one buffer it reuses, and notes the order of the calls.
+class made_rows final : public picture_source {
+ public:
+  explicit made_rows(const grey_picture& picture) : picture_(picture) {}
+  std::size_t width() const override { return picture_.width; }
+  std::size_t height() const override { return picture_.height; }
+  bool has_overlay() const override { return picture_.has_overlay(); }
+  const std::uint8_t* levels(std::size_t y) override {
+    asked.push_back(y);
+    const auto from = picture_.levels.begin() + static_cast<std::ptrdiff_t>(y * width());
+    row_.assign(from, from + static_cast<std::ptrdiff_t>(width()));
+    return row_.data();
+  }
+  const overlay_class* marks(std::size_t y) override {
+    EXPECT_FALSE(asked.empty());
+    EXPECT_EQ(asked.back(), y);  // after the row's levels
+    const auto from = picture_.overlay.begin() + static_cast<std::ptrdiff_t>(y * width());
+    marks_.assign(from, from + static_cast<std::ptrdiff_t>(width()));
+    return marks_.data();
+  }
+  std::vector<std::size_t> asked;
+
+ private:
+  const grey_picture& picture_;
+  std::vector<std::uint8_t> row_;
+  std::vector<overlay_class> marks_;
+};
+
+TEST(FitSource, RowsMadeOnDemandGiveWhatTheWholePictureGives) {
+  const struct {
+    std::size_t width, height, area_width, area_height;
+  } rows[] = {{13, 11, 5, 9}, {7, 5, 30, 20}, {4, 4, 4, 4}};
+  std::uint32_t seed = 7;
+  for (const auto& r : rows) {
+    for (const bool overlay : {false, true}) {
+      SCOPED_TRACE(testing::Message() << r.width << "x" << r.height << " into " << r.area_width
+                                      << "x" << r.area_height << (overlay ? " with overlay" : ""));
+      const grey_picture image = noise(r.width, r.height, seed++, overlay);
+      made_rows source(image);
+      grey_picture out;
+      fit_source(source, r.area_width, r.area_height, out);
+      const grey_picture expected = fit_picture(image, r.area_width, r.area_height);
+      EXPECT_EQ(out.width, expected.width);
+      EXPECT_EQ(out.height, expected.height);
+      EXPECT_EQ(out.levels, expected.levels);
+      EXPECT_EQ(out.overlay, expected.overlay);
+      std::vector<std::size_t> in_order(r.height);
+      for (std::size_t y = 0; y < r.height; ++y) in_order[y] = y;
+      EXPECT_EQ(source.asked, in_order);  // each row once, from the top
+    }
+  }
+}
+
 TEST(ImagePoint, TheImagePixelUnderAScreenPixel) {
   const struct {
     std::size_t image_width, image_height, area_width, area_height;

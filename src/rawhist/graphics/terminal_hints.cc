@@ -39,7 +39,8 @@ terminal_hints read_terminal_hints(const environment_lookup& variable) {
     hints.multiplexer = true;
     note("TERM_PROGRAM");
   }
-  hints.dumb = term.empty() || term == "dumb";
+  // A Windows program sees no TERM, in Windows Terminal too.
+  hints.dumb = (term.empty() && !is_set("WT_SESSION")) || term == "dumb";
 
   if (program == "iTerm.app") {
     hints.iterm_images = true;

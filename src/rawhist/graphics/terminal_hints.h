@@ -15,7 +15,8 @@ struct terminal_hints {
   // Inside tmux or GNU screen (TMUX, STY, or TERM screen... or tmux...):
   // the replies describe the multiplexer, and images pass it badly.
   bool multiplexer = false;
-  // TERM is dumb (or empty): no escapes at all.
+  // TERM is dumb, or empty outside Windows Terminal (where a Windows
+  // program sees none): no escapes at all.
   bool dumb = false;
   // A terminal that shows iTerm2 inline images: iTerm2 (TERM_PROGRAM
   // iTerm.app, or LC_TERMINAL iTerm2, which passes ssh), WezTerm

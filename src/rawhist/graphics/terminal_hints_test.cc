@@ -97,6 +97,8 @@ TEST(TerminalHints, FromTheEnvironment) {
        false,
        true,
        "WT_SESSION=0f2c"},
+      // A Windows program in Windows Terminal sees no TERM: not dumb.
+      {{{"WT_SESSION", "0f2c"}}, false, false, false, false, false, true, "WT_SESSION=0f2c"},
       // Multiplexers, which name themselves first; the terminal outside
       // them still hinted.
       {{{"TERM", "tmux-256color"}, {"TMUX", "/tmp/tmux-0/default,1,0"}, {"KITTY_WINDOW_ID", "1"}},

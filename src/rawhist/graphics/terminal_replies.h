@@ -66,8 +66,13 @@ class reply_reader {
 
   // At the end of the wait (the batch complete or the deadline passed):
   // bytes held as the possible start of a reply become keys. A silent
-  // terminal leaves the replies empty: no graphics.
+  // terminal leaves the replies empty: no graphics. The reader goes on
+  // reading what comes after, as before.
   void finish();
+
+  // Whether all it holds is an Esc: a key, where nothing follows it within
+  // a key's time (the caller then calls finish()).
+  bool holds_lone_escape() const { return state_ == state::escape; }
 
   // The keys so far, taken out.
   std::string take_keys();

@@ -162,9 +162,17 @@ TEST(ReplyReader, KeysAfterTheBatchAndALoneEscAtTheEnd) {
   EXPECT_EQ(reader.take_keys(), "ab");  // the Esc may start a sequence: held
   reader.add("[B");
   EXPECT_EQ(reader.take_keys(), "\x1b[B");
+  EXPECT_FALSE(reader.holds_lone_escape());
   reader.add("\x1b");
+  EXPECT_TRUE(reader.holds_lone_escape());
   reader.finish();
+  EXPECT_FALSE(reader.holds_lone_escape());
   EXPECT_EQ(reader.take_keys(), "\x1b");
+  // It reads on after finish(): a reply that comes late is still no key.
+  reader.add("\x1b[?62;4cq\x1b[");
+  EXPECT_FALSE(reader.holds_lone_escape());
+  EXPECT_EQ(reader.take_keys(), "q");
+  EXPECT_TRUE(reader.replies().sixel);
 }
 
 TEST(ReplyReader, SilenceGivesNothing) {

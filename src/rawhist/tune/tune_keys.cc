@@ -41,6 +41,9 @@ tune_key character_key(char32_t c) {
     case 'l':
     case 'L':
       return key_of(tune_action::log_counts);
+    case 'z':
+    case 'Z':
+      return key_of(tune_action::zoom);
     case '?':
       return key_of(tune_action::help);
     default:

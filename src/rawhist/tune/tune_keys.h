@@ -26,6 +26,7 @@ enum class tune_action {
   before_after,  // the picture as the file holds it, or stretched
   log_counts,    // the histogram's counts on a linear or a logarithmic scale
   help,          // the keys and mouse actions shown
+  zoom,          // actual pixels around the point last pressed, or the whole picture
   press,         // the left mouse button pressed at (column, row)
   drag,          // the pointer moved to (column, row) with the left button down
   release,       // the left mouse button released at (column, row)
@@ -47,7 +48,7 @@ struct decoded_key {
 
 // Decodes the first key in `bytes` read from a terminal: arrows (CSI and
 // SS3 forms), Shift+arrows (xterm modifiers, rxvt's lower-case finals),
-// PgUp/PgDn, Enter, a, b, c, l, p, s, q, ?, Ctrl-C, Ctrl-Z and Esc; and the
+// PgUp/PgDn, Enter, a, b, c, l, p, s, z, q, ?, Ctrl-C, Ctrl-Z and Esc; and the
 // left button's mouse reports, in the SGR form (CSI < button ; x ; y M or m)
 // and the older one (CSI M and three bytes), other buttons and the wheel
 // being no key. Any other character, or a complete sequence for a key

@@ -7,25 +7,45 @@
 
 #include <optional>
 
+#include "cell_histograms.h"
+#include "held_image.h"
 #include "histogram.h"
 #include "level_mapping.h"
+#include "picture_graphics.h"
 #include "preview.h"
-#include "cell_histograms.h"
+#include "terminal_hints.h"
 #include "tune_terminal.h"
 
 namespace rawstretch {
 
-// Shows the view on `terminal` from `start` until Enter, and returns the
-// bounds then shown, with the terminal restored. `suggested`: the bounds
-// that clip `clip_percent` at each end; `counts` not empty. `mode` empty:
-// chosen from the environment as --preview does, plain characters where
-// the terminal takes no escapes. Throws a silent failure (exit_no_choice)
-// when the user leaves, and failure when the terminal fails; the terminal
-// is restored either way. Input that has come already is acted on before
-// the screen is drawn again, so that a quick drag draws once.
+// How long the terminal has to answer the graphics queries.
+constexpr std::chrono::milliseconds graphics_answer_deadline{1000};
+
+struct tune_setup {
+  stretch_bounds start{0, 0};
+  // The bounds that clip clip_percent at each end.
+  stretch_bounds suggested{0, 0};
+  exact_percent clip_percent{5, 1};
+  // Empty: chosen from the environment as --preview does, plain characters
+  // where the terminal takes no escapes.
+  std::optional<colour_mode> mode;
+  graphics_request graphics = graphics_request::automatic;
+  terminal_hints hints;
+};
+
+// Shows the view on `terminal` from setup.start until Enter, and returns
+// the bounds then shown, with the terminal restored. The picture: in the
+// terminal's own graphics from `held` where there is one and the terminal
+// has them (asked with the first draw, the picture in half blocks until it
+// answers: see tune_terminal::ask), else in characters from `cells`.
+// `counts` not empty. Throws a silent failure (exit_no_choice) when the user
+// leaves, and failure when the terminal fails; the terminal is restored
+// either way, no image of the view left on it. Input that has come already
+// is acted on before the screen is drawn again, so that a quick drag draws
+// once.
 stretch_bounds run_tune(tune_terminal& terminal, const cell_histograms& cells,
-                        const level_counts& counts, stretch_bounds start, stretch_bounds suggested,
-                        exact_percent clip_percent, std::optional<colour_mode> mode);
+                        const std::optional<held_image>& held, const level_counts& counts,
+                        const tune_setup& setup);
 
 }  // namespace rawstretch
 

@@ -60,10 +60,21 @@ stretch_bounds moved_to(stretch_bounds bounds, bound which, level_range levels) 
   return bounds;
 }
 
+// The centre after the pointer has moved from where the drag started: the
+// picture follows the pointer, so the centre moves the other way.
+picture_point panned(const picture_pan& pan, const picture_pointer& now) {
+  const auto along = [](std::size_t centre, std::int64_t from, std::int64_t to) {
+    const std::int64_t moved = static_cast<std::int64_t>(centre) - (to - from);
+    return static_cast<std::size_t>(std::max<std::int64_t>(moved, 0));
+  };
+  return {along(pan.centre.x, pan.x, now.x), along(pan.centre.y, pan.y, now.y)};
+}
+
 }  // namespace
 
 tune_outcome react(const tune_state& state, const tune_key& key, const tune_choices& choices,
-                   std::optional<level_range> pointer) {
+                   std::optional<level_range> pointer,
+                   const std::optional<picture_pointer>& picture) {
   tune_outcome outcome{state};
   tune_state& s = outcome.state;
   if (s.shown.help) {
@@ -108,16 +119,31 @@ tune_outcome react(const tune_state& state, const tune_key& key, const tune_choi
     case tune_action::help:
       s.shown.help = true;
       s.dragged = bound::none;
+      s.panning.reset();
+      break;
+    case tune_action::zoom:
+      if (!s.pixels) break;
+      s.zoomed = !s.zoomed;
+      s.centre = s.pressed;
+      s.panning.reset();
       break;
     case tune_action::press:
-      if (!pointer) break;
-      s.dragged = nearer_bound(s.bounds, *pointer);
-      s.bounds = moved_to(s.bounds, s.dragged, *pointer);
+      if (pointer) {
+        s.dragged = nearer_bound(s.bounds, *pointer);
+        s.bounds = moved_to(s.bounds, s.dragged, *pointer);
+      } else if (s.pixels && picture && picture->on) {
+        s.pressed = picture->on;
+        if (s.zoomed && s.centre) s.panning = picture_pan{picture->x, picture->y, *s.centre};
+      }
       break;
     case tune_action::drag:
     case tune_action::release:
       if (s.dragged != bound::none && pointer) s.bounds = moved_to(s.bounds, s.dragged, *pointer);
-      if (key.action == tune_action::release) s.dragged = bound::none;
+      if (s.panning && picture) s.centre = panned(*s.panning, *picture);
+      if (key.action == tune_action::release) {
+        s.dragged = bound::none;
+        s.panning.reset();
+      }
       break;
     case tune_action::move_low:
       s.bounds.low = moved_by(s.bounds.low, key.step);

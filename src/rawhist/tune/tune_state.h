@@ -10,6 +10,7 @@
 
 #include "histogram.h"
 #include "level_mapping.h"
+#include "picture_fit.h"
 #include "tune_keys.h"
 #include "tune_view.h"
 
@@ -37,11 +38,35 @@ tune_choices make_choices(const level_counts& counts, stretch_bounds suggested,
 
 enum class bound { none, low, high };
 
+// A drag on the picture shown at actual pixels: where it started, in screen
+// pixels, and the centre then.
+struct picture_pan {
+  std::int64_t x = 0;
+  std::int64_t y = 0;
+  picture_point centre;
+};
+
 struct tune_state {
   stretch_bounds bounds{0, 0};
   view_options shown;
   bound dragged = bound::none;  // the bound a press took, until the release
   std::size_t next_preset = 0;  // the preset p shows next
+  // The picture drawn with the terminal's graphics, in which z and the
+  // mouse on the picture act; set by the loop.
+  bool pixels = false;
+  bool zoomed = false;                    // actual pixels around `centre`
+  std::optional<picture_point> pressed;   // the held pixel last pressed on the picture
+  std::optional<picture_point> centre;    // zoomed: the held pixel at the centre (none: the image's)
+  std::optional<picture_pan> panning;     // a drag on the zoomed picture, until the release
+};
+
+// The pointer over the picture drawn with the terminal's graphics, for a
+// mouse action: the held pixel under it (none where it is off the picture)
+// and where it is, in screen pixels from the picture's top left.
+struct picture_pointer {
+  std::optional<picture_point> on;
+  std::int64_t x = 0;
+  std::int64_t y = 0;
 };
 
 // The bound a press at a histogram column standing for `levels` takes: the
@@ -63,8 +88,17 @@ struct tune_outcome {
 // a key or a press only closes it. Moves stay within tune_min_bound and
 // tune_max_bound. `a` goes back to the suggested bounds and starts p's
 // presets again.
+//
+// With the picture in the terminal's graphics (state.pixels), `picture`
+// says where the pointer is over it: a press on the picture (off the
+// histogram) notes the held pixel there; z shows actual pixels around the
+// one last noted (the image's centre where none was: centre empty) or the
+// whole picture again; while zoomed, a press on the picture starts a drag
+// that moves the picture with the pointer (the centre the other way, never
+// below 0; the loop keeps it inside the image) until the release.
 tune_outcome react(const tune_state& state, const tune_key& key, const tune_choices& choices,
-                   std::optional<level_range> pointer);
+                   std::optional<level_range> pointer,
+                   const std::optional<picture_pointer>& picture = std::nullopt);
 
 }  // namespace rawstretch
 

@@ -187,6 +187,74 @@ TEST(React, KeysAndTheMouseOnTheBoundsAndTheView) {
   }
 }
 
+// z and the mouse on the picture drawn with the terminal's graphics.
+TEST(React, ZoomAndDragsOnThePicture) {
+  const tune_choices choices = make_choices(ramp(), {108, 130}, {5, 1});
+  const auto key = [](tune_action action) {
+    tune_key k;
+    k.action = action;
+    return k;
+  };
+  const auto over = [](std::size_t x, std::size_t y, std::int64_t px, std::int64_t py) {
+    return std::optional<picture_pointer>(picture_pointer{picture_point{x, y}, px, py});
+  };
+  const auto off = std::optional<picture_pointer>(picture_pointer{std::nullopt, 900, 900});
+  const auto point = [](const std::optional<picture_point>& p) {
+    return p ? std::to_string(p->x) + "," + std::to_string(p->y) : std::string("-");
+  };
+  tune_state s;
+  s.bounds = {108, 130};
+  // Characters: z and a press on the picture do nothing.
+  s = react(s, key(tune_action::zoom), choices, std::nullopt).state;
+  s = react(s, key(tune_action::press), choices, std::nullopt, over(5, 6, 50, 60)).state;
+  EXPECT_FALSE(s.zoomed);
+  EXPECT_FALSE(s.pressed);
+  s.pixels = true;
+  // z with nothing pressed: the image's centre (the loop's to settle).
+  s = react(s, key(tune_action::zoom), choices, std::nullopt).state;
+  EXPECT_TRUE(s.zoomed);
+  EXPECT_FALSE(s.centre);
+  s = react(s, key(tune_action::zoom), choices, std::nullopt).state;
+  EXPECT_FALSE(s.zoomed);
+  // A press off the picture notes nothing; one on it notes the held pixel.
+  s = react(s, key(tune_action::press), choices, std::nullopt, off).state;
+  EXPECT_FALSE(s.pressed);
+  s = react(s, key(tune_action::press), choices, std::nullopt, over(40, 30, 50, 60)).state;
+  s = react(s, key(tune_action::release), choices, std::nullopt, over(40, 30, 50, 60)).state;
+  EXPECT_EQ(point(s.pressed), "40,30");
+  EXPECT_FALSE(s.panning);  // not zoomed: no drag
+  s = react(s, key(tune_action::zoom), choices, std::nullopt).state;
+  EXPECT_TRUE(s.zoomed);
+  EXPECT_EQ(point(s.centre), "40,30");
+  // Zoomed, a drag moves the picture with the pointer: the centre the other
+  // way, never below 0, off the picture too, until the release.
+  s = react(s, key(tune_action::press), choices, std::nullopt, over(35, 28, 100, 50)).state;
+  s = react(s, key(tune_action::drag), choices, std::nullopt, over(30, 33, 110, 45)).state;
+  EXPECT_EQ(point(s.centre), "30,35");
+  s = react(s, key(tune_action::drag), choices, std::nullopt, off).state;
+  EXPECT_EQ(point(s.centre), "0,0");
+  s = react(s, key(tune_action::release), choices, std::nullopt, over(0, 0, 60, 70)).state;
+  EXPECT_EQ(point(s.centre), "80,10");
+  s = react(s, key(tune_action::drag), choices, std::nullopt, over(0, 0, 0, 0)).state;
+  EXPECT_EQ(point(s.centre), "80,10");  // released: no drag
+  EXPECT_EQ(point(s.pressed), "35,28");
+  // A press on the histogram takes a bound, zoomed or not.
+  s = react(s, key(tune_action::press), choices, level_range{100, 100}, over(1, 1, 5, 5)).state;
+  EXPECT_EQ(s.bounds.low, 100);
+  EXPECT_FALSE(s.panning);
+  s = react(s, key(tune_action::release), choices, level_range{100, 100}).state;
+  // While the help shows, z only closes it.
+  s = react(s, key(tune_action::help), choices, std::nullopt).state;
+  s = react(s, key(tune_action::zoom), choices, std::nullopt).state;
+  EXPECT_FALSE(s.shown.help);
+  EXPECT_TRUE(s.zoomed);
+  // z again: the whole picture; once more: around the point last pressed.
+  s = react(s, key(tune_action::zoom), choices, std::nullopt).state;
+  EXPECT_FALSE(s.zoomed);
+  s = react(s, key(tune_action::zoom), choices, std::nullopt).state;
+  EXPECT_EQ(point(s.centre), "35,28");
+}
+
 TEST(React, MovesSwapsAndReturnsWithinTheLimits) {
   constexpr auto none = tune_action::none;
   constexpr auto low = tune_action::move_low;

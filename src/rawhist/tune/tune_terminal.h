@@ -7,10 +7,12 @@
 #ifndef RAWSTRETCH_TUNE_TERMINAL_H
 #define RAWSTRETCH_TUNE_TERMINAL_H
 
+#include <chrono>
 #include <memory>
 #include <string>
 
 #include "console.h"
+#include "terminal_replies.h"
 #include "tune_keys.h"
 
 namespace rawstretch {
@@ -18,7 +20,9 @@ namespace rawstretch {
 struct tune_event {
   // resized: the size changed; resumed: the process continued after a stop.
   // Either way the screen is to be drawn again at the current size.
-  enum class kind { key, resized, resumed } what = kind::key;
+  // answered: the terminal has answered the queries of ask(), or the
+  // deadline has passed.
+  enum class kind { key, resized, resumed, answered } what = kind::key;
   tune_key key;
 };
 
@@ -34,6 +38,30 @@ class tune_terminal {
 
   // The size now (assumed_terminal_size where it does not tell).
   terminal_size size() const;
+
+  // The size in pixels as the system reports it (zeros where it does not).
+  pixel_size pixels() const;
+
+  // Whether the terminal's replies to queries reach the view: on POSIX
+  // systems always; on Windows in Windows Terminal (WT_SESSION) where the
+  // console takes virtual-terminal input, which carries them.
+  bool can_ask() const;
+
+  // Sends `queries` (graphics_queries()) with the next draw, just after the
+  // keys typed blind are dropped, so that no reply is dropped with them
+  // (at once where the view is drawn already). From then on what comes is
+  // read for the replies among the keys, a reply split across reads too;
+  // once the reply to DA1 ends the batch, or `deadline` has passed since it
+  // went out, next() returns answered, and replies() holds what came. A
+  // reply that comes after the deadline is no key either. Keys typed
+  // meanwhile are kept, in order.
+  void ask(const std::string& queries, std::chrono::milliseconds deadline);
+  const terminal_replies& replies() const;
+
+  // Bytes that every way out writes before the view's own (a stop's handler
+  // too): ST, which ends an escape string cut short, and what deletes the
+  // images shown. At most 255 bytes.
+  void on_leave(const std::string& bytes);
 
   // While the image loads, before start(): on POSIX systems the keys typed
   // are not echoed, and Ctrl-C, Ctrl-\ and Ctrl-Z act as usual (a stop

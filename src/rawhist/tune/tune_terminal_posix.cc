@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <optional>
@@ -70,6 +72,8 @@ termios rescue_saved{};   // the modes to put back
 termios rescue_held{};    // the modes while the image loads
 char rescue_notice[128];  // the notice as written, to write again after a stop
 volatile std::sig_atomic_t rescue_notice_size = 0;
+char rescue_leave[256];  // what is written before leave_view (on_leave)
+volatile std::sig_atomic_t rescue_leave_size = 0;
 
 // Puts the terminal back from a handler, with calls that are safe there;
 // returns what it showed. A view half drawn is left with its escape cut
@@ -78,7 +82,10 @@ int rescue_terminal() {
   const int fd = rescue_fd;
   const int shown = rescue_shown;
   if (fd < 0 || shown == as_before) return shown;
-  if (shown == view_on) (void)write_fully(fd, leave_view, sizeof leave_view - 1);
+  if (shown == view_on) {
+    (void)write_fully(fd, rescue_leave, static_cast<std::size_t>(rescue_leave_size));
+    (void)write_fully(fd, leave_view, sizeof leave_view - 1);
+  }
   if (shown == loading_noticed) (void)write_fully(fd, erase_line, sizeof erase_line - 1);
   (void)tcsetattr(fd, TCSANOW, &rescue_saved);
   return shown;
@@ -154,6 +161,11 @@ bool write_all(int fd, const std::string& text) {
   return write_fully(fd, text.data(), text.size()) == text.size();
 }
 
+using clock_type = std::chrono::steady_clock;
+
+// How long a lone Esc waits for the rest of a key's sequence.
+constexpr std::chrono::milliseconds escape_wait{100};
+
 }  // namespace
 
 struct tune_terminal::state {
@@ -174,6 +186,14 @@ struct tune_terminal::state {
   bool hung_up = false;      // the terminal's input has ended
   key_stream keys;
   std::optional<tune_key> ahead;  // a key pending() took from the keys
+  std::string leave_first;        // written before leave_view (on_leave)
+  std::string queries;            // to send with the next draw (ask)
+  std::chrono::milliseconds ask_for{0};
+  // The replies read among the keys, from the queries sent until the batch
+  // is complete (after the deadline too, so that a late reply is no key).
+  std::optional<reply_reader> reader;
+  std::optional<clock_type::time_point> deadline;  // until answered is returned
+  terminal_replies replies;
 
   // Handles signal `number` with `handler` from here until restore(), unless
   // the caller ignores it (as nohup does, or a shell without job control
@@ -211,6 +231,58 @@ struct tune_terminal::state {
     if (!write_all(fd, text)) throw io_failure("terminal", errno != 0 ? errno : EIO);
   }
 
+  // Sends the queries that ask() holds, and reads for their replies from
+  // here on.
+  void send_queries() {
+    if (queries.empty()) return;
+    reader.emplace();
+    deadline = clock_type::now() + ask_for;
+    const std::string text = std::move(queries);
+    queries.clear();
+    errno = 0;
+    if (!write_all(fd, text)) throw io_failure("terminal", errno != 0 ? errno : EIO);
+  }
+
+  // Bytes read from the terminal: to the reader of the replies while there
+  // is one, and what it finds no reply to the keys.
+  void route(std::string_view bytes) {
+    if (!reader) {
+      keys.add(bytes);
+      return;
+    }
+    reader->add(std::string(bytes));
+    keys.add(reader->take_keys());
+    if (!reader->complete()) return;
+    // DA1 has answered, last: nothing more to read for.
+    replies = reader->replies();
+    reader->finish();
+    keys.add(reader->take_keys());
+    reader.reset();
+  }
+
+  // Whether next() is to return answered: the batch complete, or its
+  // deadline passed.
+  bool answer_due() const {
+    return deadline && (!reader || clock_type::now() >= *deadline);
+  }
+
+  // The end of the wait for the replies: what came is what there is.
+  void take_answer() {
+    deadline.reset();
+    if (!reader) return;
+    replies = reader->replies();
+    reader->finish();
+    keys.add(reader->take_keys());
+  }
+
+  // A lone Esc the reader holds, given to the keys: nothing more came in a
+  // key's time.
+  void release_escape() {
+    if (!reader || !reader->holds_lone_escape()) return;
+    reader->finish();
+    keys.add(reader->take_keys());
+  }
+
   // Reads what the terminal has for the keys; false where nothing came
   // (EINTR, EAGAIN). Its end, or a hang-up, sets hung_up.
   bool read_some() {
@@ -222,7 +294,7 @@ struct tune_terminal::state {
       hung_up = true;
       return false;
     }
-    keys.add(std::string_view(bytes, static_cast<std::size_t>(n)));
+    route(std::string_view(bytes, static_cast<std::size_t>(n)));
     return true;
   }
 
@@ -243,7 +315,7 @@ struct tune_terminal::state {
     if (!changed) return true;
     changed = false;
     rescue_shown = modes_changed;  // a signal meanwhile puts back the modes
-    const std::string text = shown ? leave_view : noticed ? erase_line : "";
+    const std::string text = shown ? leave_first + leave_view : noticed ? erase_line : "";
     shown = noticed = false;
     errno = 0;
     bool ok = write_all(fd, text);
@@ -365,6 +437,34 @@ terminal_size tune_terminal::size() const {
   return known_or_assumed(size_of_terminal_fd(state_->fd));
 }
 
+pixel_size tune_terminal::pixels() const {
+  winsize size{};
+  if (ioctl(state_->fd, TIOCGWINSZ, &size) != 0) return {};
+  return {size.ws_xpixel, size.ws_ypixel};
+}
+
+bool tune_terminal::can_ask() const { return true; }
+
+void tune_terminal::ask(const std::string& queries, std::chrono::milliseconds deadline) {
+  state& s = *state_;
+  s.queries = queries;
+  s.ask_for = deadline;
+  if (s.drawn) s.send_queries();
+}
+
+const terminal_replies& tune_terminal::replies() const { return state_->replies; }
+
+void tune_terminal::on_leave(const std::string& bytes) {
+  state& s = *state_;
+  s.leave_first = bytes.substr(0, sizeof rescue_leave - 1);
+  // A handler that comes meanwhile writes none of it, or all of it.
+  rescue_leave_size = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  std::copy(s.leave_first.begin(), s.leave_first.end(), rescue_leave);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  rescue_leave_size = static_cast<std::sig_atomic_t>(s.leave_first.size());
+}
+
 void tune_terminal::hold_keys() {
   state& s = *state_;
   if (s.holding) return;
@@ -432,6 +532,7 @@ void tune_terminal::draw(const std::string& text) {
     s.ahead.reset();
     s.drawn = true;
   }
+  s.send_queries();
   errno = 0;
   if (!write_all(s.fd, text)) throw io_failure("terminal", errno != 0 ? errno : EIO);
 }
@@ -440,6 +541,10 @@ tune_event tune_terminal::next() {
   state& s = *state_;
   for (;;) {
     if (s.take_signals()) return {tune_event::kind::resumed, {}};
+    if (s.answer_due()) {
+      s.take_answer();
+      return {tune_event::kind::answered, {}};
+    }
     while (const std::optional<tune_key> key = s.next_key()) {
       if (key->action != tune_action::suspend) return {tune_event::kind::key, *key};
       if (s.can_suspend) s.suspend();  // else Ctrl-Z means nothing, as SIGTSTP does
@@ -447,14 +552,26 @@ tune_event tune_terminal::next() {
     }
     if (s.hung_up) return {tune_event::kind::key, {tune_action::leave, 0}};
     // A lone Esc is the Esc key once nothing more follows it within a tenth
-    // of a second.
+    // of a second; the replies are waited for until their deadline.
+    const bool lone_escape = s.keys.waiting() || (s.reader && s.reader->holds_lone_escape());
+    const clock_type::time_point now = clock_type::now();
+    std::optional<clock_type::time_point> until;
+    if (lone_escape) until = now + escape_wait;
+    if (s.deadline && (!until || *s.deadline < *until)) until = s.deadline;
+    int timeout = -1;
+    if (until) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(*until - now).count();
+      timeout = static_cast<int>(std::clamp<long long>(left, 0, 60000));
+    }
     pollfd watched[2] = {{s.fd, POLLIN, 0}, {signal_pipe[0], POLLIN, 0}};
-    const int ready = poll(watched, 2, s.keys.waiting() ? 100 : -1);
+    const int ready = poll(watched, 2, timeout);
     if (ready < 0) {
       if (errno == EINTR) continue;
       throw io_failure("terminal", errno);
     }
     if (ready == 0) {
+      if (!lone_escape || clock_type::now() < now + escape_wait) continue;  // the deadline
+      s.release_escape();
       const std::optional<tune_key> key = s.keys.next(false);
       if (key) return {tune_event::kind::key, *key};
       continue;
@@ -465,7 +582,7 @@ tune_event tune_terminal::next() {
 
 bool tune_terminal::pending() {
   state& s = *state_;
-  if (s.ahead || s.hung_up) return true;
+  if (s.ahead || s.hung_up || s.answer_due()) return true;
   pollfd watched[2] = {{s.fd, POLLIN, 0}, {signal_pipe[0], POLLIN, 0}};
   if (poll(watched, 2, 0) > 0) {
     if ((watched[1].revents & POLLIN) != 0) return true;

@@ -1,5 +1,9 @@
 // SPDX-License-Identifier: MIT
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <optional>
 
 #include "console_windows.h"
 #include "failure.h"
@@ -14,6 +18,16 @@ namespace {
 
 const char enter_screen[] = "\x1b[?1049h\x1b[?25l\x1b[H\x1b[2J";
 const char leave_screen[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
+
+using clock_type = std::chrono::steady_clock;
+
+// How long a lone Esc typed as a byte waits for the rest of a key's sequence.
+constexpr std::chrono::milliseconds escape_wait{100};
+
+// The console's input while the view runs: changes of size, the mouse's
+// records, Quick Edit off (the extended flags without it), no processed
+// input (Ctrl-C a key).
+constexpr DWORD view_input = ENABLE_WINDOW_INPUT | ENABLE_MOUSE_INPUT | ENABLE_EXTENDED_FLAGS;
 
 }  // namespace
 
@@ -31,6 +45,18 @@ struct tune_terminal::state {
   unsigned repeats_left = 0;
   bool left_down = false;  // the left mouse button, as the last mouse record had it
   bool drawn = false;      // the view drawn once
+  std::string leave_first;  // written before leave_screen (on_leave)
+  std::string queries;      // to send with the next draw (ask)
+  std::chrono::milliseconds ask_for{0};
+  // While the replies are read: the console gives the typed keys and the
+  // terminal's replies as characters (virtual-terminal input), read for
+  // the replies, the keys among them decoded as a terminal's bytes.
+  bool vt_input = false;
+  std::optional<reply_reader> reader;
+  std::optional<clock_type::time_point> deadline;  // until answered is returned
+  terminal_replies replies;
+  key_stream keys;
+  std::optional<tune_key> ahead;  // a key pending() took from the keys
 
   bool restore() {
     if (!started) return true;
@@ -41,8 +67,9 @@ struct tune_terminal::state {
       CloseHandle(screen);
       screen = nullptr;
     } else {
-      ok = write_console(out, leave_screen);
+      ok = write_console(out, leave_first + leave_screen);
     }
+    vt_input = false;
     ok = SetConsoleMode(out, out_mode) != 0 && ok;
     // Quick Edit and Insert, which the view turned off, come back only with
     // the extended flags, which GetConsoleMode may leave out of the mode it
@@ -90,6 +117,61 @@ HANDLE drawn_on(const tune_terminal::state& s) { return s.screen != nullptr ? s.
 // The size of the console's window on it.
 terminal_size window_size(const tune_terminal::state& s) {
   return known_or_assumed(size_of_console(drawn_on(s)));
+}
+
+// Sends the queries that ask() holds, with virtual-terminal input on, which
+// carries the replies; where the console refuses it, nothing is asked and
+// the answer is at once that there is none.
+void send_queries(tune_terminal::state& s) {
+  if (s.queries.empty()) return;
+  const std::string text = std::move(s.queries);
+  s.queries.clear();
+  s.deadline = clock_type::now();
+  if (!SetConsoleMode(s.in, view_input | ENABLE_VIRTUAL_TERMINAL_INPUT)) return;
+  s.vt_input = true;
+  s.reader.emplace();
+  s.deadline = clock_type::now() + s.ask_for;
+  if (!write_console(s.out, text)) throw io_failure("console", EIO);
+}
+
+// The characters a key record types, to the reader of the replies, and what
+// it finds no reply to the keys.
+void route(tune_terminal::state& s, const std::string& bytes) {
+  if (!s.reader) {
+    s.keys.add(bytes);
+    return;
+  }
+  s.reader->add(bytes);
+  s.keys.add(s.reader->take_keys());
+}
+
+bool answer_due(const tune_terminal::state& s) {
+  return s.deadline && (!s.reader || s.reader->complete() || clock_type::now() >= *s.deadline);
+}
+
+// The end of the wait for the replies: what came is what there is, and the
+// console's own key records again.
+void take_answer(tune_terminal::state& s) {
+  s.deadline.reset();
+  if (s.reader) {
+    s.replies = s.reader->replies();
+    s.reader->finish();
+    s.keys.add(s.reader->take_keys());
+    s.reader.reset();
+  }
+  if (s.vt_input) {
+    s.vt_input = false;
+    if (!SetConsoleMode(s.in, view_input)) throw io_failure("console", EIO);
+  }
+}
+
+std::optional<tune_key> next_key(tune_terminal::state& s, bool more_may_come) {
+  if (s.ahead) {
+    const std::optional<tune_key> key = s.ahead;
+    s.ahead.reset();
+    return key;
+  }
+  return s.keys.next(more_may_come);
 }
 
 // Whether next() makes an event of `record`.
@@ -144,7 +226,7 @@ void tune_terminal::start() {
   // moves and releases, which Quick Edit (off: the extended flags without
   // it) would take for a selection; without processed input Ctrl-C arrives
   // as a key.
-  if (!SetConsoleMode(s.in, ENABLE_WINDOW_INPUT | ENABLE_MOUSE_INPUT | ENABLE_EXTENDED_FLAGS)) {
+  if (!SetConsoleMode(s.in, view_input)) {
     throw io_failure("console", static_cast<int>(EIO));
   }
   s.started = true;
@@ -174,6 +256,29 @@ void tune_terminal::start() {
 
 bool tune_terminal::escapes() const { return state_->escapes; }
 
+pixel_size tune_terminal::pixels() const { return {}; }
+
+bool tune_terminal::can_ask() const {
+  return state_->escapes && std::getenv("WT_SESSION") != nullptr;
+}
+
+void tune_terminal::ask(const std::string& queries, std::chrono::milliseconds deadline) {
+  state& s = *state_;
+  s.queries = queries;
+  s.ask_for = deadline;
+  if (s.drawn) {
+    const stop_signals_held held;
+    send_queries(s);
+  }
+}
+
+const terminal_replies& tune_terminal::replies() const { return state_->replies; }
+
+void tune_terminal::on_leave(const std::string& bytes) {
+  const stop_signals_held held;
+  state_->leave_first = bytes.substr(0, 255);
+}
+
 void tune_terminal::draw(const std::string& text) {
   state& s = *state_;
   const stop_signals_held held;
@@ -185,6 +290,7 @@ void tune_terminal::draw(const std::string& text) {
     s.repeats_left = 0;
     s.drawn = true;
   }
+  send_queries(s);
   if (s.screen == nullptr) {
     if (!write_console(s.out, text)) throw io_failure("console", EIO);
     return;
@@ -221,12 +327,36 @@ tune_event tune_terminal::next() {
     return {tune_event::kind::key, s.repeated};
   }
   for (;;) {
+    if (answer_due(s)) {
+      take_answer(s);
+      return {tune_event::kind::answered, {}};
+    }
+    if (const std::optional<tune_key> key = next_key(s, true)) {
+      return {tune_event::kind::key, *key};
+    }
     // A console with scrollback reports a change of its buffer's size, not
     // of its window's: while no input comes, the window's size is looked
-    // at ten times a second.
+    // at ten times a second; the replies are waited for until their
+    // deadline, a lone Esc typed as a byte a tenth of a second.
+    const bool lone_escape = s.keys.waiting() || (s.reader && s.reader->holds_lone_escape());
+    const clock_type::time_point now = clock_type::now();
+    DWORD timeout = 100;
+    if (s.deadline) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(*s.deadline - now).count();
+      timeout = static_cast<DWORD>(std::clamp<long long>(left, 0, 100));
+    }
     const HANDLE watched[] = {s.in, s.ctrl_c};
-    const DWORD waited = WaitForMultipleObjects(2, watched, FALSE, 100);
+    const DWORD waited = WaitForMultipleObjects(2, watched, FALSE, timeout);
     if (waited == WAIT_TIMEOUT) {
+      if (lone_escape && clock_type::now() >= now + escape_wait) {
+        if (s.reader && s.reader->holds_lone_escape()) {
+          s.reader->finish();
+          s.keys.add(s.reader->take_keys());
+        }
+        if (const std::optional<tune_key> key = s.keys.next(false)) {
+          return {tune_event::kind::key, *key};
+        }
+      }
       if (window_size(s) != s.shown) return {tune_event::kind::resized, {}};
       continue;
     }
@@ -251,6 +381,12 @@ tune_event tune_terminal::next() {
     }
     if (!is_view_event(record)) continue;
     const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
+    if (s.vt_input && key.uChar.UnicodeChar != 0) {
+      // Virtual-terminal input: the characters of keys and replies.
+      const std::string typed = utf8_from_wide(std::wstring(1, key.uChar.UnicodeChar));
+      for (WORD k = 0; k < std::max<WORD>(key.wRepeatCount, 1); ++k) route(s, typed);
+      continue;
+    }
     const tune_key pressed = decode_console_key(key.wVirtualKeyCode, key.uChar.UnicodeChar,
                                                 (key.dwControlKeyState & SHIFT_PRESSED) != 0);
     // A key held down faster than the view reads comes as one record that
@@ -265,7 +401,9 @@ tune_event tune_terminal::next() {
 
 bool tune_terminal::pending() {
   state& s = *state_;
-  if (s.repeats_left > 0) return true;
+  if (s.repeats_left > 0 || s.ahead || answer_due(s)) return true;
+  s.ahead = s.keys.next(true);
+  if (s.ahead) return true;
   INPUT_RECORD records[64];
   DWORD n = 0;
   if (!PeekConsoleInputW(s.in, records, 64, &n)) return false;

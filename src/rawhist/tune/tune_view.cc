@@ -42,20 +42,6 @@ cell_paint paint_of(std::uint64_t at_low, std::uint64_t at_high, std::uint64_t p
   return cell_paint::grey;
 }
 
-// The levels the stretch clips at each end: at or beyond the bound, as the
-// status line counts them; with equal bounds every level becomes 1, the low
-// end's.
-struct clipped_levels {
-  level_range low;
-  level_range high;
-};
-
-clipped_levels clipped_by(stretch_bounds bounds) {
-  if (bounds.low == bounds.high) return {{0, 255}, {1, 0}};
-  if (bounds.low < bounds.high) return {{0, bounds.low}, {bounds.high, 255}};
-  return {{bounds.low, 255}, {0, bounds.high}};
-}
-
 const char ascii_low_clip = 'v';
 const char ascii_high_clip = '^';
 
@@ -317,7 +303,7 @@ std::string percent(std::uint64_t part, std::uint64_t total) {
 // bounds, the shares of pixels at or beyond the low and the high bound
 // (those become 1 and 254), and which picture is shown.
 std::vector<std::string> status_fields(const level_counts& counts, stretch_bounds bounds,
-                                       bool before) {
+                                       bool before, std::size_t zoom) {
   std::vector<std::string> fields = {"low " + std::to_string(bounds.low),
                                      "  high " + std::to_string(bounds.high)};
   if (bounds.low == bounds.high) {
@@ -335,7 +321,9 @@ std::vector<std::string> status_fields(const level_counts& counts, stretch_bound
     fields.push_back("  clipped " + percent(at_low, total) + " / " + percent(at_high, total));
     if (inverted) fields.emplace_back(" inverted");
   }
-  fields.emplace_back(before ? "  picture: as in the file" : "  picture: stretched");
+  std::string picture = before ? "  picture: as in the file" : "  picture: stretched";
+  if (zoom > 0) picture += ", zoom 1:" + std::to_string(zoom);
+  fields.push_back(picture);
   return fields;
 }
 
@@ -343,13 +331,13 @@ std::vector<std::string> status_fields(const level_counts& counts, stretch_bound
 // even all the fields fit, as many of them as fit, from the first: a field
 // is shown whole or not at all, so that no number is ever cut.
 std::string status_line(const level_counts& counts, stretch_bounds bounds, bool before,
-                        std::size_t width) {
+                        std::size_t zoom, std::size_t width) {
   static const char* const legends[] = {
       "   ? help  arrows, mouse: bounds  Enter: accept  q: quit",
       "   ? help  Enter: accept  q: quit",
       "   ? help",
   };
-  const std::vector<std::string> fields = status_fields(counts, bounds, before);
+  const std::vector<std::string> fields = status_fields(counts, bounds, before, zoom);
   std::string text;
   for (const std::string& field : fields) text += field;
   for (const char* legend : legends) {
@@ -372,6 +360,9 @@ const char* const help_lines[] = {
     "PgDn, PgUp      the high bound down or up by 10",
     "mouse           a press on the histogram or on the marks under it sets",
     "                the nearer bound to the level there; a drag moves it",
+    "z               actual pixels around the point last pressed on the",
+    "                picture, a drag there moving them; z again: the whole",
+    "                picture (with the terminal's own graphics)",
     "a               back to the suggested bounds",
     "p               clip 0.5%, 1%, 2% or 5% at each end, in turn",
     "s               swap the bounds (an inverted stretch)",
@@ -416,6 +407,12 @@ void write_help(std::string& text, std::size_t columns) {
 }
 
 }  // namespace
+
+clipped_levels clipped_by(stretch_bounds bounds) {
+  if (bounds.low == bounds.high) return {{0, 255}, {1, 0}};
+  if (bounds.low < bounds.high) return {{0, bounds.low}, {bounds.high, 255}};
+  return {{bounds.low, 255}, {0, bounds.high}};
+}
 
 level_range histogram_levels(const level_counts& counts, stretch_bounds start,
                              stretch_bounds suggested) {
@@ -525,7 +522,9 @@ std::string render_view(const cell_histograms& cells, const level_counts& counts
                                   std::min(layout.rows, ceil_div(cells.pixel_rows(), 2) + 1);
   const std::size_t bar_cells = std::min<std::size_t>(columns, 256) * (layout.bar_rows + 2);
   text.reserve(cells_shown * 40 + bar_cells * 12 + layout.rows * 5 + 512);
-  if (layout.picture_rows > 0) {
+  if (layout.picture_rows > 0 && options.pixels) {
+    text.append(layout.picture_rows, '\n');
+  } else if (layout.picture_rows > 0) {
     stretch_table table;
     if (options.before) {
       for (std::size_t v = 0; v < 256; ++v) table.out[v] = static_cast<std::uint8_t>(v);
@@ -544,7 +543,7 @@ std::string render_view(const cell_histograms& cells, const level_counts& counts
       render_bars(text, counts, scale, bounds, layout.bar_rows, mode, options.log_counts);
     }
   }
-  text += status_line(counts, bounds, options.before, columns) + "\n";
+  text += status_line(counts, bounds, options.before, options.zoom, columns) + "\n";
   if (options.help) write_help(text, columns);
   return text;
 }
@@ -572,25 +571,32 @@ std::size_t columns_taken(const char* line, std::size_t size) {
 
 }  // namespace
 
-std::string screen_update(const std::string& screen, terminal_size size) {
+std::string screen_update(const std::string& screen, terminal_size size,
+                          std::size_t first_row) {
   const auto columns = static_cast<std::size_t>(std::max(size.columns, 1));
   const auto rows = static_cast<std::size_t>(std::max(size.rows, 1));
-  std::string out = "\x1b[H";
+  std::string out = first_row == 0 ? "\x1b[H" : "\x1b[" + std::to_string(first_row + 1) + "H";
   const auto lines = static_cast<std::size_t>(std::count(screen.begin(), screen.end(), '\n'));
   out.reserve(screen.size() + 5 * lines + 16);
   std::size_t start = 0;
   std::size_t drawn = 0;
+  // The lines above first_row are left as they are.
+  for (; drawn < first_row && start < screen.size(); ++drawn) {
+    const std::size_t end = screen.find('\n', start);
+    start = end == std::string::npos ? screen.size() : end + 1;
+  }
+  const std::size_t skipped = drawn;
   while (start < screen.size()) {
     std::size_t end = screen.find('\n', start);
     if (end == std::string::npos) end = screen.size();
     // No line end after the last line, which would scroll.
-    if (drawn > 0) out += "\r\n";
+    if (drawn > skipped) out += "\r\n";
     out.append(screen, start, end - start);
     if (columns_taken(screen.data() + start, end - start) < columns) out += "\x1b[K";
     ++drawn;
     start = end + 1;
   }
-  if (drawn == 0) return out + "\x1b[J";
+  if (drawn == skipped) return out + "\x1b[J";
   // The rows below, if any: from the start of the next row, since the
   // cursor may wait on the last column of a full line.
   if (drawn < rows) out += "\r\n\x1b[J";

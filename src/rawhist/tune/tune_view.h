@@ -35,6 +35,12 @@ struct view_options {
   bool before = false;      // the picture as the file holds it, not stretched
   bool log_counts = false;  // the histogram's counts on a logarithmic scale
   bool help = false;        // the keys and mouse actions over the view
+  // The picture drawn with the terminal's own graphics: its rows left empty
+  // here.
+  bool pixels = false;
+  // The picture shown at one held pixel to a screen pixel, each held pixel
+  // standing for zoom x zoom of the image's (1: actual pixels); 0: fitted.
+  std::size_t zoom = 0;
 };
 
 // Levels from `first` to `last`; none where first > last.
@@ -42,6 +48,17 @@ struct level_range {
   std::int32_t first;
   std::int32_t last;
 };
+
+// The levels the stretch clips at each end: at or beyond the bound, as the
+// status line counts them (with an inverted stretch, the low bound and
+// above, the high one and below); with equal bounds every level becomes 1,
+// the low end's.
+struct clipped_levels {
+  level_range low;
+  level_range high;
+};
+
+clipped_levels clipped_by(stretch_bounds bounds);
 
 // The levels the histogram shows, whatever the screen's width: from the
 // lowest to the highest of the image's levels, the start bounds and the
@@ -124,7 +141,8 @@ std::optional<level_range> levels_under_pointer(const cell_histograms& cells, le
 // stretch's line, the bounds' marks and the levels under them; the status
 // line, its fields whole or left out where the screen is narrow; the help
 // over them with options.help. Plain text no wider than the screen but for
-// the colour modes' escapes.
+// the colour modes' escapes. With options.pixels the picture's rows are
+// empty lines.
 std::string render_view(const cell_histograms& cells, const level_counts& counts,
                         level_range levels, stretch_bounds bounds, terminal_size size,
                         colour_mode mode, const view_options& options = {});
@@ -134,8 +152,11 @@ std::string render_view(const cell_histograms& cells, const level_counts& counts
 // wide), written over it from the top left without clearing it first. A
 // line's rest is erased only where the line is narrower than the screen:
 // after a full line the cursor waits on the last column, which an erase
-// would blank. Rows below the last line are erased.
-std::string screen_update(const std::string& screen, terminal_size size);
+// would blank. Rows below the last line are erased. From `first_row` on:
+// the rows above it left as they are (the picture of the terminal's
+// graphics there).
+std::string screen_update(const std::string& screen, terminal_size size,
+                          std::size_t first_row = 0);
 
 }  // namespace rawstretch
 

@@ -357,15 +357,14 @@ TEST(RenderView, HelpOverTheViewAsMuchAsFits) {
   const std::string shown =
       render_view(h.cells, h.counts, {0, 255}, {90, 130}, {80, 24}, colour_mode::grey256, help);
   const std::string border = "   +" + std::string(72, '-') + "+\n";
-  EXPECT_EQ(lines_of(shown, 0, 2), lines_of(plain, 0, 2));
-  EXPECT_EQ(lines_of(shown, 2, 1), border);
-  EXPECT_EQ(lines_of(shown, 3, 1),
+  EXPECT_EQ(lines_of(shown, 0, 1), border);
+  EXPECT_EQ(lines_of(shown, 1, 1),
             "   | rawhist --tune: keys and mouse (any key closes this help)" +
                 std::string(14, ' ') + "|\n");
-  EXPECT_EQ(lines_of(shown, 20, 1), border);
-  EXPECT_EQ(lines_of(shown, 21, 3), lines_of(plain, 21, 3));
-  for (const char* key : {"| mouse ", "| a ", "| p ", "| s ", "| c ", "| b ", "| l ", "| Enter ",
-                          "| q, Esc, Ctrl-C ", "| Ctrl-Z "}) {
+  EXPECT_EQ(lines_of(shown, 21, 1), border);
+  EXPECT_EQ(lines_of(shown, 22, 2), lines_of(plain, 22, 2));
+  for (const char* key : {"| mouse ", "| z ", "| a ", "| p ", "| s ", "| c ", "| b ", "| l ",
+                          "| Enter ", "| q, Esc, Ctrl-C ", "| Ctrl-Z "}) {
     EXPECT_NE(shown.find(key), std::string::npos) << key;
   }
 }
@@ -593,6 +592,36 @@ TEST(LevelsUnderPointer, AWrittenLevelIsTheOneTaken) {
   EXPECT_GE(checked, 8);
 }
 
+// With the picture drawn by the terminal's graphics, its rows are left
+// empty; the rest is the screen as ever, the status line saying when the
+// picture shows actual pixels.
+TEST(RenderView, ThePicturesRowsEmptyWhereTheTerminalDrawsIt) {
+  const halves h;
+  view_options pixels;
+  pixels.pixels = true;
+  const std::string plain =
+      render_view(h.cells, h.counts, {0, 255}, {90, 130}, {80, 24}, colour_mode::grey256);
+  const std::string shown =
+      render_view(h.cells, h.counts, {0, 255}, {90, 130}, {80, 24}, colour_mode::grey256, pixels);
+  const view_layout layout = layout_view(h.cells, {80, 24});
+  ASSERT_GT(layout.picture_rows, 0u);
+  EXPECT_EQ(lines_of(shown, 0, layout.picture_rows), std::string(layout.picture_rows, '\n'));
+  EXPECT_EQ(lines_of(shown, layout.picture_rows, 24 - layout.picture_rows),
+            lines_of(plain, layout.picture_rows, 24 - layout.picture_rows));
+  pixels.zoom = 1;
+  EXPECT_EQ(lines_of(render_view(h.cells, h.counts, {0, 255}, {90, 130}, {120, 24},
+                                 colour_mode::grey256, pixels),
+                     23, 1),
+            "low 90  high 130  clipped 0.00% / 0.00%  picture: stretched, zoom 1:1   ? help  "
+            "Enter: accept  q: quit\n");
+  pixels.zoom = 3;
+  pixels.before = true;
+  EXPECT_NE(render_view(h.cells, h.counts, {0, 255}, {90, 130}, {100, 24}, colour_mode::grey256,
+                        pixels)
+                .find("picture: as in the file, zoom 1:3"),
+            std::string::npos);
+}
+
 TEST(ScreenUpdate, ErasesAfterALineOnlyWhereItIsNarrowerThanTheScreen) {
   const std::string cells = palette_cell(237) + palette_cell(250) + "\x1b[0m";
   const struct {
@@ -623,6 +652,25 @@ TEST(ScreenUpdate, ErasesAfterALineOnlyWhereItIsNarrowerThanTheScreen) {
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
     EXPECT_EQ(screen_update(r.screen, r.size), r.update);
+  }
+}
+
+TEST(ScreenUpdate, FromARowTheRowsAboveLeftAsTheyAre) {
+  const struct {
+    const char* name;
+    std::string screen;
+    std::size_t first_row;
+    std::string update;
+  } rows[] = {
+      {"from the third row", "\n\nab\nabcd\n", 2, "\x1b[3H" "ab\x1b[K\r\n" "abcd"},
+      {"rows below erased", "\n\nab\n", 2, "\x1b[3H" "ab\x1b[K\r\n\x1b[J"},
+      {"from the first: the whole screen", "ab\nabcd\nab\nabcd\n", 0,
+       "\x1b[H" "ab\x1b[K\r\n" "abcd\r\n" "ab\x1b[K\r\n" "abcd"},
+      {"from past the last line: the rest erased", "ab\n", 2, "\x1b[3H\x1b[J"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(screen_update(r.screen, {4, 4}, r.first_row), r.update);
   }
 }
 

@@ -1,0 +1,152 @@
+// SPDX-License-Identifier: MIT
+#include "picture_graphics.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+namespace rawstretch {
+namespace {
+
+terminal_hints hints_of(const std::map<std::string, std::string>& environment) {
+  return read_terminal_hints([&](const char* name) -> const char* {
+    const auto found = environment.find(name);
+    return found == environment.end() ? nullptr : found->second.c_str();
+  });
+}
+
+terminal_replies replies_of(const std::string& bytes) {
+  reply_reader reader;
+  reader.add(bytes);
+  reader.finish();
+  return reader.replies();
+}
+
+// Replies recorded from the terminals of the graphics tests
+// (graphics_terminal_test.py --record): xterm -ti vt340 at 100 x 46, mlterm
+// and kitty at 80 x 40.
+const std::string xterm_replies =
+    "\x1b[?1;0;256S\x1b[?2;0;600;598S\x1bP>|XTerm(379)\x1b\\\x1b[?63;1;2;4;6;9;15;16;22;28c";
+const std::string mlterm_replies =
+    "\x1b[?1;0;1024S\x1b[?1;3;0S\x1b[6;19;10t\x1b[4;760;800t\x1b[?63;1;2;3;4;6;7;15;18;22;29c";
+const std::string kitty_replies =
+    "\x1b_Gi=31;OK\x1b\\\x1b[6;18;9t\x1b[4;720;720t\x1bP>|kitty(0.26.5)\x1b\\\x1b[?62;c";
+
+TEST(GraphicsRequest, NamesBothWays) {
+  for (const char* name : {"auto", "kitty", "iterm", "sixel", "blocks", "ascii"}) {
+    const std::optional<graphics_request> request = graphics_request_named(name);
+    ASSERT_TRUE(request) << name;
+    EXPECT_STREQ(graphics_request_name(*request), name);
+  }
+  EXPECT_FALSE(graphics_request_named("none"));
+  EXPECT_FALSE(graphics_request_named("Sixel"));
+  EXPECT_FALSE(graphics_request_named(""));
+}
+
+TEST(ShouldAskTerminal, NotForCharactersNorInAMultiplexerOrADumbTerminal) {
+  const terminal_hints xterm = hints_of({{"TERM", "xterm"}});
+  EXPECT_TRUE(should_ask_terminal(graphics_request::automatic, xterm));
+  EXPECT_TRUE(should_ask_terminal(graphics_request::sixel, xterm));  // for the cell size
+  EXPECT_FALSE(should_ask_terminal(graphics_request::blocks, xterm));
+  EXPECT_FALSE(should_ask_terminal(graphics_request::ascii, xterm));
+  EXPECT_FALSE(should_ask_terminal(graphics_request::automatic,
+                                   hints_of({{"TERM", "tmux-256color"}, {"TMUX", "x"}})));
+  EXPECT_FALSE(should_ask_terminal(graphics_request::kitty, hints_of({{"TERM", "dumb"}})));
+  EXPECT_TRUE(should_ask_terminal(graphics_request::automatic, hints_of({{"WT_SESSION", "1"}})));
+}
+
+TEST(CellSize, FromTheFirstThatIsKnown) {
+  const terminal_size cells{100, 46};
+  const struct {
+    const char* what;
+    std::string replies;
+    pixel_size reported;
+    std::optional<pixel_size> expected;
+  } rows[] = {
+      {"the cell's own reply first", "\x1b[6;19;10t\x1b[4;999;999t", {2000, 2000}, {{10, 19}}},
+      {"then the text area's", "\x1b[4;598;600t", {2000, 2000}, {{6, 13}}},
+      // xterm answers neither; its reported size holds a border of 2.
+      {"then the system's, rounded down", xterm_replies, {604, 602}, {{6, 13}}},
+      {"then the largest sixel image", xterm_replies, {0, 0}, {{6, 13}}},
+      {"nothing known", "\x1b[?62;c", {0, 0}, std::nullopt},
+      {"a size too small for a pixel a cell", "\x1b[4;40;90t", {0, 0}, std::nullopt},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    const std::optional<pixel_size> cell = cell_size_of(replies_of(r.replies), cells, r.reported);
+    ASSERT_EQ(cell.has_value(), r.expected.has_value());
+    if (cell) {
+      EXPECT_EQ(cell->width, r.expected->width);
+      EXPECT_EQ(cell->height, r.expected->height);
+    }
+  }
+}
+
+TEST(DecideGraphics, FromTheRequestHintsRepliesAndSizes) {
+  const std::map<std::string, std::string> xterm_env = {{"TERM", "xterm"}};
+  const std::map<std::string, std::string> mlterm_env = {{"TERM", "xterm"}, {"MLTERM", "3.9.0"}};
+  const std::map<std::string, std::string> wt_env = {{"WT_SESSION", "0f2c"}};
+  const std::map<std::string, std::string> tmux_env = {{"TERM", "tmux-256color"}, {"TMUX", "x"}};
+  const struct {
+    const char* what;
+    graphics_request request;
+    std::map<std::string, std::string> environment;
+    std::string replies;
+    terminal_size cells;
+    pixel_size reported;
+    graphics_protocol protocol;
+    pixel_size cell;
+    int registers;
+  } rows[] = {
+      {"xterm", graphics_request::automatic, xterm_env, xterm_replies, {100, 46}, {604, 602},
+       graphics_protocol::sixel, {6, 13}, 256},
+      {"mlterm", graphics_request::automatic, mlterm_env, mlterm_replies, {80, 40}, {800, 760},
+       graphics_protocol::iterm, {10, 19}, 1024},
+      {"mlterm, sixel asked for", graphics_request::sixel, mlterm_env, mlterm_replies, {80, 40},
+       {800, 760}, graphics_protocol::sixel, {10, 19}, 1024},
+      {"kitty", graphics_request::automatic, xterm_env, kitty_replies, {80, 40}, {720, 720},
+       graphics_protocol::kitty, {9, 18}, 256},
+      {"a silent terminal", graphics_request::automatic, xterm_env, "", {80, 24}, {640, 384},
+       graphics_protocol::none, {0, 0}, 256},
+      {"a silent terminal, sixel asked for", graphics_request::sixel, xterm_env, "", {80, 24},
+       {640, 384}, graphics_protocol::sixel, {8, 16}, 256},
+      {"nothing known of the cell, sixel asked for", graphics_request::sixel, tmux_env, "",
+       {80, 24}, {0, 0}, graphics_protocol::sixel, {10, 20}, 256},
+      {"sixel without a cell size: characters", graphics_request::automatic, xterm_env,
+       "\x1b[?62;4c", {80, 24}, {0, 0}, graphics_protocol::none, {0, 0}, 256},
+      {"Windows Terminal draws sixel in cells of 10 x 20", graphics_request::automatic, wt_env,
+       "\x1b[?61;4;6;7;14;21;22;23;24;28;32;42c", {120, 30}, {0, 0}, graphics_protocol::sixel,
+       {10, 20}, 256},
+      {"characters asked for", graphics_request::blocks, xterm_env, kitty_replies, {80, 40},
+       {720, 720}, graphics_protocol::none, {0, 0}, 256},
+      {"ascii asked for", graphics_request::ascii, xterm_env, kitty_replies, {80, 40}, {720, 720},
+       graphics_protocol::none, {0, 0}, 256},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    const picture_graphics g = decide_graphics(r.request, hints_of(r.environment),
+                                               replies_of(r.replies), r.cells, r.reported);
+    EXPECT_EQ(g.protocol, r.protocol);
+    EXPECT_EQ(g.cell.width, r.cell.width);
+    EXPECT_EQ(g.cell.height, r.cell.height);
+    EXPECT_EQ(g.sixel_registers, r.registers);
+    EXPECT_FALSE(g.sixel_limit);  // each terminal's largest sixel image is its window
+  }
+}
+
+TEST(DecideGraphics, ASixelLimitBelowTheWindowIsKept) {
+  // xterm with a window larger than its largest graphic (maxGraphicSize).
+  const picture_graphics g = decide_graphics(
+      graphics_request::automatic, hints_of({{"TERM", "xterm"}}),
+      replies_of("\x1b[?2;0;1000;1000S\x1b[?63;4c"), {200, 60}, {1204, 782});
+  EXPECT_EQ(g.protocol, graphics_protocol::sixel);
+  EXPECT_EQ(g.cell.width, 6);
+  EXPECT_EQ(g.cell.height, 13);
+  ASSERT_TRUE(g.sixel_limit);
+  EXPECT_EQ(g.sixel_limit->width, 1000);
+  EXPECT_EQ(g.sixel_limit->height, 1000);
+}
+
+}  // namespace
+}  // namespace rawstretch

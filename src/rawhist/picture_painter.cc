@@ -1,0 +1,93 @@
+// SPDX-License-Identifier: MIT
+#include "picture_painter.h"
+
+#include <algorithm>
+
+#include "iterm_image.h"
+#include "kitty_image.h"
+#include "sixel_image.h"
+
+namespace rawstretch {
+
+namespace {
+
+// String Terminator: ends a DCS, APC or OSC string; nothing elsewhere.
+const char string_terminator[] = "\x1b\\";
+
+void append_image(std::string& out, const grey_picture& picture, const picture_graphics& graphics,
+                  std::uint32_t kitty_id) {
+  switch (graphics.protocol) {
+    case graphics_protocol::kitty:
+      append_kitty_image(out, picture, {kitty_id, 1, kitty_payload::png});
+      break;
+    case graphics_protocol::iterm:
+      append_iterm_image(out, picture);
+      break;
+    case graphics_protocol::sixel:
+      append_sixel_image(out, picture, {graphics.sixel_registers});
+      break;
+    case graphics_protocol::none:
+      break;
+  }
+}
+
+}  // namespace
+
+std::size_t rows_of(std::size_t height, const picture_graphics& graphics) {
+  const auto cell = static_cast<std::size_t>(graphics.cell.height > 0 ? graphics.cell.height : 1);
+  return (height + cell - 1) / cell;
+}
+
+void picture_painter::erase_rows(std::string& out, std::size_t rows) const {
+  out += "\x1b[H";
+  for (std::size_t r = 0; r < rows; ++r) out += "\x1b[2K\x1b[B";
+}
+
+void picture_painter::show(std::string& out, const grey_picture& picture, std::size_t text_rows) {
+  const bool kitty = graphics_.protocol == graphics_protocol::kitty;
+  std::size_t erase = text_rows;
+  if (shown_ && !kitty && (picture.width < width_ || picture.height < height_)) {
+    erase = std::max(erase, rows_of(height_, graphics_));
+  }
+  if (erase > 0) erase_rows(out, erase);
+  out += "\x1b[H";
+  const std::size_t id = shown_ ? 1 - id_ : id_;
+  append_image(out, picture, graphics_, tune_image_ids[id]);
+  if (kitty && shown_) out += kitty_delete(tune_image_ids[id_]);
+  shown_ = true;
+  id_ = id;
+  width_ = picture.width;
+  height_ = picture.height;
+}
+
+void picture_painter::hide(std::string& out) {
+  if (!shown_) return;
+  if (graphics_.protocol == graphics_protocol::kitty) {
+    out += kitty_delete(tune_image_ids[id_]);
+  } else {
+    erase_rows(out, rows_of(height_, graphics_));
+  }
+  shown_ = false;
+}
+
+std::string picture_painter::leave_bytes() const {
+  std::string bytes = string_terminator;
+  if (graphics_.protocol == graphics_protocol::kitty) {
+    for (const std::uint32_t id : tune_image_ids) bytes += kitty_delete(id);
+  }
+  return bytes;
+}
+
+void append_inline_picture(std::string& out, const grey_picture& picture,
+                           const picture_graphics& graphics) {
+  const std::string rows = std::to_string(rows_of(picture.height, graphics));
+  // The rows and the line after them made, back to the first, its place
+  // saved; the picture; the cursor back there, then down past the picture.
+  out += "\r";
+  out.append(rows_of(picture.height, graphics), '\n');
+  out += "\x1b[" + rows + "A\x1b" "7";
+  append_image(out, picture, graphics, 0);
+  out += "\x1b" "8\x1b[" + rows + "B\r";
+}
+
+}  // namespace rawstretch

@@ -1,0 +1,58 @@
+// SPDX-License-Identifier: MIT
+#include "preview_pixels.h"
+
+#include <algorithm>
+
+#include "graphics_choice.h"
+#include "picture_fit.h"
+#include "picture_painter.h"
+#include "preview.h"
+#include "terminal_query.h"
+
+namespace rawstretch {
+
+namespace {
+
+// How long the terminal has to answer.
+constexpr std::chrono::milliseconds answer_deadline{1000};
+
+}  // namespace
+
+pixel_preview make_pixel_preview(const held_image& held, const picture_graphics& graphics,
+                                 int width, int height, terminal_size terminal) {
+  const preview_size cells = preview_size_for(width, height, terminal.columns, terminal.rows);
+  // A row below the picture at least: drawing it never scrolls the screen.
+  const int rows = terminal.rows > 1 ? std::min(cells.height, terminal.rows - 1) : cells.height;
+  std::size_t area_width =
+      static_cast<std::size_t>(cells.width) * static_cast<std::size_t>(graphics.cell.width);
+  std::size_t area_height =
+      static_cast<std::size_t>(rows) * static_cast<std::size_t>(graphics.cell.height);
+  if (graphics.protocol == graphics_protocol::sixel && graphics.sixel_limit) {
+    area_width = std::min(area_width, static_cast<std::size_t>(graphics.sixel_limit->width));
+    area_height = std::min(area_height, static_cast<std::size_t>(graphics.sixel_limit->height));
+  }
+  const grey_picture picture = fit_picture(held.picture, area_width, area_height);
+  pixel_preview preview;
+  preview.heading = "Preview (" + std::to_string(picture.width) + " x " +
+                    std::to_string(picture.height) + " pixels, " +
+                    graphics_protocol_name(graphics.protocol) + "):\n";
+  if (picture.width > 0) append_inline_picture(preview.picture, picture, graphics);
+  return preview;
+}
+
+std::optional<pixel_preview> preview_in_pixels(const held_image& held, graphics_request request,
+                                               const terminal_hints& hints, int width,
+                                               int height, std::FILE* out) {
+  if (characters_requested(request)) return std::nullopt;
+  const std::optional<terminal_answer> answer =
+      ask_terminal(out, should_ask_terminal(request, hints), answer_deadline);
+  if (!answer && request == graphics_request::automatic) return std::nullopt;
+  const terminal_size terminal = size_of_terminal(out);
+  const picture_graphics graphics =
+      decide_graphics(request, hints, answer ? answer->replies : terminal_replies{},
+                      known_or_assumed(terminal), answer ? answer->reported : pixel_size{});
+  if (graphics.protocol == graphics_protocol::none) return std::nullopt;
+  return make_pixel_preview(held, graphics, width, height, terminal);
+}
+
+}  // namespace rawstretch

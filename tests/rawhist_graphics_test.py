@@ -1,0 +1,285 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
+"""rawhist --tune and --preview in real terminals, as a person sees them:
+kitty (kitty graphics), xterm as a VT340 with 256 colour registers (sixel)
+and mlterm (iTerm2 images) under Xvfb, each left to choose its graphics
+itself (--graphics=auto). A screenshot is read back and the picture found
+in it, every pixel equal to the stretched sample as the terminal shows it
+(for sixel, each terminal's mapping of a percent to a level); after a key
+that changes the picture (c, the clipped pixels) the new picture shows;
+after z (actual pixels) where the picture was enlarged, the picture at its
+own size alone, nothing of the enlarged one left; after Enter the bounds
+are written, after Ctrl-C none, and nothing of the picture is left; in
+kitty, after the window is made smaller, the picture shows at the new size
+with nothing of the earlier screen beside it.
+
+The harness (Xvfb, the terminals, screenshots, what a picture is meant to
+be) is tests/graphics_terminal_test.py's. Every wait has a deadline and
+polls the screenshot until it matches; every process started is ended with
+its process group. Without Xvfb, ImageMagick's import or xdotool the test
+prints one line saying so and exits 77 (skipped); a terminal that is not
+installed skips its tests.
+
+Usage: rawhist_graphics_test.py RAWHIST SAMPLE_RAW [unittest options]
+       rawhist_graphics_test.py --screenshot RAWHIST SAMPLE_RAW OUT.png
+         (kitty's window with --tune on the sample and its clipped pixels,
+         for the README: tools/make_pictures.sh)
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import graphics_terminal_test as harness  # noqa: E402
+
+RAWHIST = SAMPLE = None
+# The suggested bounds of the sample, which --tune starts from.
+LOW, HIGH = 108, 130
+
+# Each terminal as the harness starts it, and the side of the square the
+# 256 x 256 sample is fitted into by --tune and by --preview there (a whole
+# multiple of it: the picture enlarged).
+CASES = {
+    "kitty": {"tune": 512, "preview": 512},
+    "xterm": {"tune": 256, "preview": 512},
+    "mlterm": {"tune": 512, "preview": 512},
+}
+
+# Runs the command, its standard output to $1 (or the terminal if $1 is
+# empty); then hides the cursor, so that the screen left is blank, writes
+# the command's status to $2, and keeps the terminal open.
+WRAPPER = ('out=$1 status=$2; shift 2; if [ -n "$out" ]; then "$@" >"$out"; else "$@"; fi; '
+           'code=$?; printf "\\033[?25l"; echo $code >"$status.new"; mv "$status.new" "$status"; '
+           'exec sleep 600')
+
+
+def stretched(v, low, high):
+    """A level as rawstretch writes it: truncated toward zero, 1 to 254."""
+    d, w = v - low, high - low
+    q = abs(d) * 255 // w
+    return min(254, max(1, q if d >= 0 else -q))
+
+
+class RawhistGraphics(unittest.TestCase):
+    display = None
+
+    @classmethod
+    def setUpClass(cls):
+        cls.scratch = tempfile.mkdtemp(prefix="rawhist-graphics-")
+        cls.display = harness.Display()
+        with open(SAMPLE, "rb") as f:
+            sample = f.read()
+        cls.levels = [stretched(v, LOW, HIGH) for v in sample]
+        cls.marks = [1 if v <= LOW else 2 if v >= HIGH else 0 for v in sample]
+        cls.runs = 0
+
+    @classmethod
+    def tearDownClass(cls):
+        if cls.display is not None:
+            cls.display.close()
+        shutil.rmtree(cls.scratch, ignore_errors=True)
+
+    def need(self, terminal):
+        if shutil.which(harness.TERMINALS[terminal]["program"]) is None:
+            self.skipTest("%s is not installed (Debian %s)" % (terminal, terminal))
+
+    def start(self, terminal, arguments, to_file):
+        """rawhist with `arguments` in the terminal; returns the terminal,
+        the file of its standard output (None: the terminal) and the file
+        its exit status goes to."""
+        RawhistGraphics.runs += 1
+        out = os.path.join(self.scratch, "out-%d" % self.runs) if to_file else None
+        status = os.path.join(self.scratch, "status-%d" % self.runs)
+        term = harness.Terminal(self.display, terminal,
+                                ["sh", "-c", WRAPPER, "sh", out or "", status, RAWHIST]
+                                + arguments, self.scratch)
+        self.addCleanup(term.close)
+        return term, out, status
+
+    def picture(self, terminal, area, clipping):
+        mapping = harness.TERMINALS[terminal]["sixel"] if terminal.startswith("xterm") else None
+        marks = self.marks if clipping else [0] * len(self.marks)
+        return harness.meant(self.levels, 256, 256, area, None, mapping, 101, marks=marks)
+
+    def wait_shown(self, terminal, picture, what, deadline=harness.DRAW_DEADLINE):
+        """The picture's origin once it shows on the screen, every pixel."""
+        found = [None, ""]
+
+        def shown():
+            found[:] = harness.find_picture(self.display.screenshot(), picture)
+            return found[0]
+        try:
+            return harness.wait_for(shown, deadline, "%s: %s" % (terminal, what))
+        except AssertionError as e:
+            raise AssertionError("%s (%s)" % (e, found[1])) from None
+
+    def keys(self, x, y, *names):
+        """Keys typed with the pointer at (x, y): no window manager runs,
+        so the window under the pointer has the focus."""
+        subprocess.run(["xdotool", "mousemove", str(x), str(y), "key"] + list(names),
+                       env=dict(os.environ, **self.display.env()), timeout=30, check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def gone(self, terminal, origin, picture, what):
+        width, height, _ = picture
+        harness.wait_for(lambda: harness.region_is_uniform(self.display.screenshot(), origin,
+                                                           (width, height)),
+                         harness.DRAW_DEADLINE, "%s: nothing of the picture left %s"
+                         % (terminal, what))
+
+    def check_tune(self, terminal, leave):
+        self.need(terminal)
+        area = CASES[terminal]["tune"]
+        term, out, status = self.start(terminal, ["--tune", SAMPLE, "256"], True)
+        first = self.picture(terminal, area, False)
+        origin = self.wait_shown(terminal, first, "the stretched picture of --tune",
+                                 harness.START_DEADLINE)
+        middle = (origin[0] + area // 2, origin[1] + area // 2)
+        self.keys(*middle, "c")
+        self.wait_shown(terminal, self.picture(terminal, area, True),
+                        "the picture with the clipped pixels after c")
+        if area > 256:
+            # z: actual pixels, the whole sample at its own size in place
+            # of the enlarged picture, nothing of which may be left.
+            actual = self.picture(terminal, 256, True)
+
+            def replaced():
+                screen = self.display.screenshot()
+                at, _ = harness.find_picture(screen, actual)
+                return at == origin and harness.region_is_uniform(
+                    screen, (origin[0] + 256, origin[1]), (area - 256, area)) and \
+                    harness.region_is_uniform(screen, (origin[0], origin[1] + 256),
+                                              (256, area - 256))
+            self.keys(*middle, "z")
+            harness.wait_for(replaced, harness.DRAW_DEADLINE,
+                             "%s: after z, the picture at actual pixels alone" % terminal)
+        self.keys(*middle, leave)
+        harness.wait_for(lambda: harness.read_status(status), harness.DRAW_DEADLINE,
+                         "%s: the end of --tune after %s" % (terminal, leave))
+        if leave == "Return":
+            self.assertEqual(harness.read_status(status), "0\n")
+            self.assertEqual(harness.read_status(out), "%d %d\n" % (LOW, HIGH))
+        else:
+            self.assertEqual(harness.read_status(status), "1\n")
+            self.assertEqual(harness.read_status(out), "")
+        self.gone(terminal, origin, first, "after " + leave)
+        term.close()
+
+    def check_preview(self, terminal):
+        self.need(terminal)
+        area = CASES[terminal]["preview"]
+        term, _, status = self.start(
+            terminal, ["--preview", "--no-report", "--stretch", str(LOW), str(HIGH), SAMPLE,
+                       "256"], False)
+        harness.wait_for(lambda: harness.read_status(status), harness.START_DEADLINE,
+                         "%s: the end of --preview" % terminal)
+        self.assertEqual(harness.read_status(status), "0\n")
+        self.wait_shown(terminal, self.picture(terminal, area, False),
+                        "the stretched picture of --preview")
+        term.close()
+
+    def test_kitty_tune(self):
+        self.check_tune("kitty", "Return")
+
+    def test_xterm_tune(self):
+        self.check_tune("xterm", "Return")
+
+    def test_mlterm_tune(self):
+        self.check_tune("mlterm", "ctrl+c")
+
+    def test_kitty_preview(self):
+        self.check_preview("kitty")
+
+    def test_xterm_preview(self):
+        self.check_preview("xterm")
+
+    def test_mlterm_preview(self):
+        self.check_preview("mlterm")
+
+    def test_kitty_resized(self):
+        # Made smaller, the window has room for the picture at its own size
+        # only; beside it, in its rows, nothing of the earlier screen.
+        self.need("kitty")
+        term, _, _ = self.start("kitty", ["--tune", SAMPLE, "256"], True)
+        self.wait_shown("kitty", self.picture("kitty", 512, False),
+                        "the stretched picture of --tune", harness.START_DEADLINE)
+        window = harness.wait_for(lambda: subprocess.run(
+            ["xdotool", "search", "--pid", str(term.process.pid)], capture_output=True,
+            text=True, timeout=30, env=dict(os.environ, **self.display.env())).stdout.split(),
+            harness.DRAW_DEADLINE, "kitty: its window")[0]
+        width = 500
+        subprocess.run(["xdotool", "windowsize", window, str(width), "400"],
+                       env=dict(os.environ, **self.display.env()), timeout=30, check=True)
+        smaller = self.picture("kitty", 256, False)
+        found = [None]
+
+        def redrawn():
+            screen = self.display.screenshot()
+            found[0], _ = harness.find_picture(screen, smaller)
+            return found[0] and harness.region_is_uniform(
+                screen, (found[0][0] + 256, found[0][1]), (width - found[0][0] - 256, 256))
+        harness.wait_for(redrawn, harness.DRAW_DEADLINE,
+                         "kitty: the picture at the new size, nothing beside it")
+        term.close()
+
+
+def screenshot(path):
+    """Writes a PNG of kitty's window showing --tune on the sample with the
+    clipped pixels, for the README."""
+    display = harness.Display()
+    scratch = tempfile.mkdtemp(prefix="rawhist-graphics-")
+    term = None
+    try:
+        with open(SAMPLE, "rb") as f:
+            sample = f.read()
+        levels = [stretched(v, LOW, HIGH) for v in sample]
+        marks = [1 if v <= LOW else 2 if v >= HIGH else 0 for v in sample]
+        status = os.path.join(scratch, "status")
+        term = harness.Terminal(display, "kitty", ["sh", "-c", WRAPPER, "sh", os.devnull, status,
+                                                   RAWHIST, "--tune", SAMPLE, "256"], scratch)
+        marked = harness.meant(levels, 256, 256, 512, None, marks=marks)
+        env = dict(os.environ, **display.env())
+        harness.wait_for(lambda: harness.find_picture(display.screenshot(),
+                                                      harness.meant(levels, 256, 256, 512,
+                                                                    None))[0],
+                         harness.START_DEADLINE, "kitty: the picture of --tune")
+        subprocess.run(["xdotool", "mousemove", "256", "256", "key", "c"], env=env, timeout=30,
+                       check=True)
+        harness.wait_for(lambda: harness.find_picture(display.screenshot(), marked)[0],
+                         harness.DRAW_DEADLINE, "kitty: the picture after c")
+        # The window only: kitty's size as started, the rest of the screen black.
+        subprocess.run(["import", "-display", display.name, "-window", "root", "-crop",
+                        "720x720+0+0", "+repage", "-strip", path], timeout=60, check=True)
+    finally:
+        if term is not None:
+            term.close()
+        display.close()
+        shutil.rmtree(scratch, ignore_errors=True)
+
+
+def main():
+    global RAWHIST, SAMPLE
+    if len(sys.argv) == 5 and sys.argv[1] == "--screenshot":
+        RAWHIST, SAMPLE = os.path.abspath(sys.argv[2]), os.path.abspath(sys.argv[3])
+        screenshot(sys.argv[4])
+        return 0
+    if len(sys.argv) < 3:
+        print(__doc__, file=sys.stderr)
+        return 2
+    RAWHIST, SAMPLE = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    missing = [name for name, package in (("Xvfb", "xvfb"), ("import", "imagemagick"),
+                                          ("xdotool", "xdotool"))
+               if shutil.which(name) is None]
+    if missing:
+        print("rawhist_graphics: SKIPPED: no %s (Debian xvfb imagemagick xdotool)"
+              % ", ".join(missing))
+        return 77
+    result = unittest.main(argv=[sys.argv[0]] + sys.argv[3:], exit=False, verbosity=2).result
+    return 0 if result.wasSuccessful() else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
