@@ -9,13 +9,13 @@
 // image, with the bytes that write it, as tune_bench times it).
 // Usage: graphics_bench [ROUNDS]
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "deflate.h"
+#include "bench_timing.h"
 #include "histogram.h"
 #include "iterm_image.h"
 #include "kitty_image.h"
@@ -30,24 +30,13 @@
 
 namespace {
 
-using clock_type = std::chrono::steady_clock;
+using bench::median;
+using bench::milliseconds;
 
 constexpr std::size_t area_width = 1280;
 constexpr std::size_t area_height = 800;
 constexpr int columns = 200;
 constexpr int rows = 60;
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-template <typename Body>
-double milliseconds(Body&& body) {
-  const auto start = clock_type::now();
-  body();
-  return std::chrono::duration<double, std::milli>(clock_type::now() - start).count();
-}
 
 // A stretched picture: bands, a slope and fine texture, as tune_bench's
 // image, stretched from 90..149 to the full range; the bounds clip some

@@ -8,12 +8,12 @@
 // --preview pass does.
 // Usage: tune_bench [ROUNDS]
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "bench_timing.h"
 #include "histogram.h"
 #include "level_mapping.h"
 #include "preview.h"
@@ -22,24 +22,13 @@
 
 namespace {
 
-using clock_type = std::chrono::steady_clock;
+using bench::median;
+using bench::milliseconds;
 
 constexpr std::size_t line_length = 4096;
 constexpr std::size_t lines = 2300;
 constexpr int columns = 200;
 constexpr int rows = 60;
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-template <typename Body>
-double milliseconds(Body&& body) {
-  const auto start = clock_type::now();
-  body();
-  return std::chrono::duration<double, std::milli>(clock_type::now() - start).count();
-}
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <random>
 
 #include "checksums.h"
 
@@ -13,6 +14,17 @@
 
 namespace rawstretch {
 namespace test {
+
+grey_picture noise(std::size_t width, std::size_t height, std::uint32_t seed, bool overlay) {
+  std::mt19937 engine(seed);
+  grey_picture p = blank_picture(width, height);
+  for (auto& level : p.levels) level = static_cast<std::uint8_t>(engine() & 0xff);
+  if (overlay) {
+    p.overlay.resize(p.levels.size());
+    for (auto& mark : p.overlay) mark = static_cast<overlay_class>(engine() % 3);
+  }
+  return p;
+}
 
 std::vector<std::uint8_t> bytes_of(const std::string& text) {
   return std::vector<std::uint8_t>(text.begin(), text.end());

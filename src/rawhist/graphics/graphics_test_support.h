@@ -11,8 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "picture.h"
+
 namespace rawstretch {
 namespace test {
+
+// A picture of levels from a fixed generator (the engine's own output, the
+// same with every standard library) and, with `overlay`, marks of all three
+// classes.
+grey_picture noise(std::size_t width, std::size_t height, std::uint32_t seed, bool overlay);
 
 // Each of these records a test failure (GoogleTest's ADD_FAILURE) for what
 // it cannot read and returns what it could.

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
 #include <string>
 #include <vector>
 
@@ -12,17 +11,6 @@
 
 namespace rawstretch {
 namespace {
-
-grey_picture noise(std::size_t width, std::size_t height, std::uint32_t seed, bool overlay) {
-  std::mt19937 engine(seed);
-  grey_picture p = blank_picture(width, height);
-  for (auto& level : p.levels) level = static_cast<std::uint8_t>(engine() & 0xff);
-  if (overlay) {
-    p.overlay.resize(p.levels.size());
-    for (auto& mark : p.overlay) mark = static_cast<overlay_class>(engine() % 3);
-  }
-  return p;
-}
 
 std::vector<std::uint8_t> rgb_of(const grey_picture& picture) {
   std::vector<std::uint8_t> rgb;
@@ -53,7 +41,7 @@ TEST(KittyImage, EveryPayloadDecodesToEveryPixelInChunksOf4096) {
         SCOPED_TRACE(testing::Message()
                      << "f=" << p.format << (p.deflated ? " o=z " : " ") << s.width << "x"
                      << s.height << (overlay ? " with overlay" : ""));
-        const grey_picture picture = noise(s.width, s.height, seed++, overlay);
+        const grey_picture picture = test::noise(s.width, s.height, seed++, overlay);
         const std::string out = kitty_image(picture, {7, 3, p.payload});
         const std::vector<test::kitty_command> commands = test::kitty_commands(out);
         ASSERT_FALSE(commands.empty());
@@ -103,7 +91,7 @@ TEST(KittyImage, DeleteFreesTheImageQuietly) {
 }
 
 TEST(KittyImage, WithoutAnIdNoneIsSent) {
-  const auto commands = test::kitty_commands(kitty_image(noise(3, 2, 9, false), {0, 5, {}}));
+  const auto commands = test::kitty_commands(kitty_image(test::noise(3, 2, 9, false), {0, 5, {}}));
   ASSERT_EQ(commands.size(), 1u);
   EXPECT_EQ(commands[0].keys.count("i"), 0u);
   EXPECT_EQ(commands[0].keys.count("p"), 0u);
@@ -111,7 +99,7 @@ TEST(KittyImage, WithoutAnIdNoneIsSent) {
 }
 
 TEST(KittyImage, AppendedAfterWhatWasThere) {
-  const grey_picture picture = noise(40, 30, 5, true);
+  const grey_picture picture = test::noise(40, 30, 5, true);
   for (const kitty_payload payload :
        {kitty_payload::png, kitty_payload::rgb, kitty_payload::rgb_deflated}) {
     std::string out = "before";

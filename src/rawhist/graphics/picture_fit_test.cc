@@ -5,8 +5,9 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <random>
 #include <vector>
+
+#include "graphics_test_support.h"
 
 namespace rawstretch {
 namespace {
@@ -18,19 +19,6 @@ grey_picture picture_of(std::size_t width, std::size_t height, std::vector<std::
   p.height = height;
   p.levels = std::move(levels);
   p.overlay = std::move(overlay);
-  return p;
-}
-
-// Levels from a fixed generator (the engine's own output, the same with
-// every standard library), and an overlay of all three classes.
-grey_picture noise(std::size_t width, std::size_t height, std::uint32_t seed, bool overlay) {
-  std::mt19937 engine(seed);
-  grey_picture p = blank_picture(width, height);
-  for (auto& level : p.levels) level = static_cast<std::uint8_t>(engine() & 0xff);
-  if (overlay) {
-    p.overlay.resize(p.levels.size());
-    for (auto& mark : p.overlay) mark = static_cast<overlay_class>(engine() % 3);
-  }
   return p;
 }
 
@@ -189,7 +177,7 @@ TEST(FitPicture, ReductionMatchesTheDefinitionEveryPixel) {
     for (const bool overlay : {false, true}) {
       SCOPED_TRACE(testing::Message() << r.width << "x" << r.height << " into " << r.area_width
                                       << "x" << r.area_height << (overlay ? " with overlay" : ""));
-      const grey_picture image = noise(r.width, r.height, seed++, overlay);
+      const grey_picture image = test::noise(r.width, r.height, seed++, overlay);
       const picture_fit fit = fit_into(r.width, r.height, r.area_width, r.area_height);
       ASSERT_EQ(fit.factor, 0u);
       const grey_picture out = fit_picture(image, r.area_width, r.area_height);
@@ -280,7 +268,7 @@ TEST(FitSource, RowsMadeOnDemandGiveWhatTheWholePictureGives) {
     for (const bool overlay : {false, true}) {
       SCOPED_TRACE(testing::Message() << r.width << "x" << r.height << " into " << r.area_width
                                       << "x" << r.area_height << (overlay ? " with overlay" : ""));
-      const grey_picture image = noise(r.width, r.height, seed++, overlay);
+      const grey_picture image = test::noise(r.width, r.height, seed++, overlay);
       made_rows source(image);
       grey_picture out;
       fit_source(source, r.area_width, r.area_height, out);
@@ -346,7 +334,7 @@ TEST(ActualPixels, CentredOnThePointAndKeptInsideTheImage) {
 }
 
 TEST(CropPicture, CopiesTheRectangleWithItsOverlay) {
-  const grey_picture image = noise(9, 7, 42, true);
+  const grey_picture image = test::noise(9, 7, 42, true);
   const picture_rect rect{2, 3, 5, 4};
   const grey_picture out = crop_picture(image, rect);
   ASSERT_EQ(out.width, 5u);
@@ -357,7 +345,7 @@ TEST(CropPicture, CopiesTheRectangleWithItsOverlay) {
       EXPECT_EQ(out.overlay[y * 5 + x], image.overlay[(y + 3) * 9 + x + 2]);
     }
   }
-  EXPECT_FALSE(crop_picture(noise(9, 7, 43, false), rect).has_overlay());
+  EXPECT_FALSE(crop_picture(test::noise(9, 7, 43, false), rect).has_overlay());
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -13,17 +12,6 @@
 
 namespace rawstretch {
 namespace {
-
-grey_picture noise(std::size_t width, std::size_t height, std::uint32_t seed, bool overlay) {
-  std::mt19937 engine(seed);
-  grey_picture p = blank_picture(width, height);
-  for (auto& level : p.levels) level = static_cast<std::uint8_t>(engine() & 0xff);
-  if (overlay) {
-    p.overlay.resize(p.levels.size());
-    for (auto& mark : p.overlay) mark = static_cast<overlay_class>(engine() % 3);
-  }
-  return p;
-}
 
 TEST(EncodePng, DecodesToEveryPixel) {
   const struct {
@@ -35,7 +23,7 @@ TEST(EncodePng, DecodesToEveryPixel) {
       for (const int level : {1, 9}) {
         SCOPED_TRACE(testing::Message() << s.width << "x" << s.height
                                         << (overlay ? " with overlay" : "") << ", level " << level);
-        const grey_picture picture = noise(s.width, s.height, seed++, overlay);
+        const grey_picture picture = test::noise(s.width, s.height, seed++, overlay);
         const test::decoded_png png = test::decode_png(encode_png(picture, level));
         EXPECT_EQ(png.chunks, (std::vector<std::string>{"IHDR", "IDAT", "IEND"}));
         EXPECT_EQ(png.width, s.width);
@@ -67,7 +55,7 @@ TEST(EncodePng, AFlatPictureIsSmallWhereZlibCompresses) {
 }
 
 TEST(EncodePng, AppendedAfterWhatWasThere) {
-  const grey_picture picture = noise(5, 4, 9, false);
+  const grey_picture picture = test::noise(5, 4, 9, false);
   std::vector<std::uint8_t> out = {1, 2};
   append_png(out, picture);
   std::vector<std::uint8_t> expected = {1, 2};
