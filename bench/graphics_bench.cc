@@ -14,17 +14,17 @@
 #include <string>
 #include <vector>
 
-#include "deflate.h"
 #include "bench_timing.h"
+#include "cell_histograms.h"
+#include "deflate.h"
 #include "histogram.h"
 #include "iterm_image.h"
 #include "kitty_image.h"
 #include "level_mapping.h"
 #include "picture_fit.h"
+#include "picture_painter.h"
 #include "png_writer.h"
 #include "sixel_image.h"
-#include "cell_histograms.h"
-#include "picture_painter.h"
 #include "tune_picture.h"
 #include "tune_view.h"
 
@@ -148,10 +148,10 @@ int main(int argc, char** argv) {
   const auto tune_frame = [&](rawstretch::picture_painter& painter, bool zoomed) {
     rawstretch::view_options options = pixel_view;
     options.zoom = zoomed ? 1 : 0;
-    out = rawstretch::screen_update(rawstretch::render_view(cells, counts, shown, bounds, screen,
-                                                            rawstretch::colour_mode::truecolor,
-                                                            options),
-                                    screen, picture_rows);
+    out = rawstretch::screen_update(
+        rawstretch::render_view(cells, counts, shown, bounds, screen,
+                                rawstretch::colour_mode::truecolor, options),
+        screen, picture_rows);
     rawstretch::tune_picture_request request;
     request.bounds = bounds;
     request.area_width = area_width;

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "bench_timing.h"
+#include "cell_histograms.h"
 #include "histogram.h"
 #include "level_mapping.h"
 #include "preview.h"
-#include "cell_histograms.h"
 #include "tune_view.h"
 
 namespace {
