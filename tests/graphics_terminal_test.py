@@ -174,16 +174,16 @@ class Terminal:
     """A terminal running one command, in a session of its own."""
 
     def __init__(self, display, name, command, scratch):
-        spec = TERMINALS[name]
+        terminal = TERMINALS[name]
         env = {k: v for k, v in os.environ.items() if k not in HINT_VARIABLES}
         env.update(display.env())
-        env.update(spec["env"])
+        env.update(terminal["env"])
         # Nothing of the user's configuration, and nothing left in it.
         for variable in ("XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"):
             path = os.path.join(scratch, variable.lower())
             os.makedirs(path, mode=0o700, exist_ok=True)
             env[variable] = path
-        self.process = subprocess.Popen(spec["argv"] + command, env=env, start_new_session=True,
+        self.process = subprocess.Popen(terminal["argv"] + command, env=env, start_new_session=True,
                                         stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL)
 
@@ -502,6 +502,15 @@ def record(show):
         shutil.rmtree(scratch, ignore_errors=True)
 
 
+def tools_present(test_name):
+    """Whether Xvfb, ImageMagick's import and xdotool are all here; if not,
+    prints the one line that says the test named `test_name` is skipped."""
+    missing = [name for name in ("Xvfb", "import", "xdotool") if shutil.which(name) is None]
+    if missing:
+        print(f"{test_name}: SKIPPED: no {', '.join(missing)} (Debian xvfb imagemagick xdotool)")
+    return not missing
+
+
 def main():
     global SHOW, SAMPLE
     if len(sys.argv) >= 3 and sys.argv[1] == "--record":
@@ -511,12 +520,7 @@ def main():
         print(__doc__, file=sys.stderr)
         return 2
     SHOW, SAMPLE = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    missing = [name for name, package in (("Xvfb", "xvfb"), ("import", "imagemagick"),
-                                          ("xdotool", "xdotool"))
-               if shutil.which(name) is None]
-    if missing:
-        print("graphics_terminals: SKIPPED: no %s (Debian xvfb imagemagick xdotool)"
-              % ", ".join(missing))
+    if not tools_present("graphics_terminals"):
         return 77
     result = unittest.main(argv=[sys.argv[0]] + sys.argv[3:], exit=False, verbosity=2).result
     return 0 if result.wasSuccessful() else 1

@@ -270,12 +270,7 @@ def main():
         print(__doc__, file=sys.stderr)
         return 2
     RAWHIST, SAMPLE = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    missing = [name for name, package in (("Xvfb", "xvfb"), ("import", "imagemagick"),
-                                          ("xdotool", "xdotool"))
-               if shutil.which(name) is None]
-    if missing:
-        print("rawhist_graphics: SKIPPED: no %s (Debian xvfb imagemagick xdotool)"
-              % ", ".join(missing))
+    if not harness.tools_present("rawhist_graphics"):
         return 77
     result = unittest.main(argv=[sys.argv[0]] + sys.argv[3:], exit=False, verbosity=2).result
     return 0 if result.wasSuccessful() else 1

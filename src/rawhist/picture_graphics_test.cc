@@ -6,22 +6,13 @@
 #include <map>
 #include <string>
 
+#include "terminal_test_support.h"
+
 namespace rawstretch {
 namespace {
 
-terminal_hints hints_of(const std::map<std::string, std::string>& environment) {
-  return read_terminal_hints([&](const char* name) -> const char* {
-    const auto found = environment.find(name);
-    return found == environment.end() ? nullptr : found->second.c_str();
-  });
-}
-
-terminal_replies replies_of(const std::string& bytes) {
-  reply_reader reader;
-  reader.add(bytes);
-  reader.finish();
-  return reader.replies();
-}
+using test::hints_of;
+using test::replies_of;
 
 // Replies recorded from the terminals of the graphics tests
 // (graphics_terminal_test.py --record): xterm -ti vt340 at 100 x 46, mlterm

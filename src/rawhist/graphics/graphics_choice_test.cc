@@ -7,23 +7,13 @@
 #include <string>
 
 #include "sixel_image.h"
+#include "terminal_test_support.h"
 
 namespace rawstretch {
 namespace {
 
-terminal_hints hints_of(const std::map<std::string, std::string>& environment) {
-  return read_terminal_hints([&](const char* name) -> const char* {
-    const auto found = environment.find(name);
-    return found == environment.end() ? nullptr : found->second.c_str();
-  });
-}
-
-terminal_replies replies_of(const std::string& bytes) {
-  reply_reader reader;
-  reader.add(bytes);
-  reader.finish();
-  return reader.replies();
-}
+using test::hints_of;
+using test::replies_of;
 
 // Recorded replies (see terminal_replies_test.cc).
 const std::string xterm_vt340 =

@@ -6,15 +6,12 @@
 #include <map>
 #include <string>
 
+#include "terminal_test_support.h"
+
 namespace rawstretch {
 namespace {
 
-terminal_hints hints_of(const std::map<std::string, std::string>& environment) {
-  return read_terminal_hints([&](const char* name) -> const char* {
-    const auto found = environment.find(name);
-    return found == environment.end() ? nullptr : found->second.c_str();
-  });
-}
+using test::hints_of;
 
 TEST(TerminalHints, FromTheEnvironment) {
   const struct {
