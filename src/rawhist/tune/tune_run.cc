@@ -50,9 +50,10 @@ class pixel_picture {
     std::size_t width = 0;
     std::size_t height = 0;
     area_of(layout, width, height);
-    const grey_picture& p = held_.picture;
-    state.centre = settled_centre(p.width, p.height, width, height,
-                                  state.centre.value_or(picture_point{p.width / 2, p.height / 2}));
+    const std::size_t w = held_.width();
+    const std::size_t h = held_.height();
+    state.centre =
+        settled_centre(w, h, width, height, state.centre.value_or(picture_point{w / 2, h / 2}));
   }
 
   // The pointer at cell (column, row), over the picture last shown.
@@ -72,7 +73,7 @@ class pixel_picture {
     const view_layout layout = layout_view(cells, size);
     view_options options = state.shown;
     options.pixels = true;
-    options.zoom = state.zoomed ? held_.factor : 0;
+    options.zoom = state.zoomed ? 1 : 0;
     const std::string text = render_view(cells, counts, levels, state.bounds, size, mode, options);
     std::string out;
     if (full) {
@@ -94,7 +95,7 @@ class pixel_picture {
     request.clipping = state.shown.clipping;
     area_of(layout, request.area_width, request.area_height);
     if (state.zoomed) request.centre = state.centre;
-    make_tune_picture(held_.picture, request, shown_);
+    make_tune_picture(held_, request, shown_);
     if (shown_.picture.width > 0) {
       painter_.show(out, shown_.picture, text_rows_);
     } else {
