@@ -12,9 +12,9 @@ namespace rawstretch {
 held_image::held_image(grey_picture picture)
     : width_(picture.width), height_(picture.height), picture_(std::move(picture)) {}
 
-held_image::held_image(input_file& file, std::size_t line_length, std::size_t lines,
-                       std::size_t block)
-    : width_(line_length), height_(lines), file_(&file), block_(block) {}
+held_image::held_image(input_file& file, std::uint64_t start, std::size_t line_length,
+                       std::size_t lines, std::size_t block)
+    : width_(line_length), height_(lines), file_(&file), start_(start), block_(block) {}
 
 held_image::rows::rows(const held_image& image) : image_(image) {}
 
@@ -28,8 +28,9 @@ const std::uint8_t* held_image::rows::row(std::size_t y) {
     buffer_.resize(many * width);
     std::size_t got = 0;
     while (got < buffer_.size()) {
-      const std::size_t n = image_.file_->read_at(static_cast<std::uint64_t>(y) * width + got,
-                                                  buffer_.data() + got, buffer_.size() - got);
+      const std::size_t n =
+          image_.file_->read_at(image_.start_ + static_cast<std::uint64_t>(y) * width + got,
+                                buffer_.data() + got, buffer_.size() - got);
       if (n == 0) {
         throw failure(exit_io_error, "input file " + quoted(image_.file_->name()),
                       "changed size while it was shown");
@@ -46,7 +47,8 @@ held_image_builder::held_image_builder(std::uint64_t line_length, std::uint64_t 
                                        std::uint64_t most_lines, input_file* file,
                                        std::size_t budget)
     : line_length_(line_length), most_lines_(most_lines), file_(file), budget_(budget) {
-  // A file too large to hold is read again from the start: nothing held.
+  if (file_ != nullptr) start_ = file_->position();
+  // A file too large to hold is read again: nothing held.
   if (file_ != nullptr && expected_lines > 0 && line_length > budget / expected_lines) {
     holding_ = false;
   }
@@ -90,7 +92,7 @@ std::optional<held_image> held_image_builder::finish() {
   const auto lines = static_cast<std::size_t>(lines_);
   if (!holding_) {
     if (file_ == nullptr) return std::nullopt;
-    return held_image(*file_, width, lines);
+    return held_image(*file_, start_, width, lines);
   }
   grey_picture picture;
   held_.resize(lines * width);  // no unfinished line

@@ -31,10 +31,10 @@ class held_image {
   held_image() = default;
   // The pixels held whole, no overlay.
   explicit held_image(grey_picture picture);
-  // `lines` lines of `line_length` pixels read again from the start of
-  // `file` (a regular file, which outlives this) for each picture, `block`
-  // bytes at a time (whole rows, one at least).
-  held_image(input_file& file, std::size_t line_length, std::size_t lines,
+  // `lines` lines of `line_length` pixels read again from `start` bytes
+  // into `file` (a regular file, which outlives this) for each picture,
+  // `block` bytes at a time (whole rows, one at least).
+  held_image(input_file& file, std::uint64_t start, std::size_t line_length, std::size_t lines,
              std::size_t block = held_rows_block);
 
   std::size_t width() const { return width_; }
@@ -63,6 +63,7 @@ class held_image {
   std::size_t height_ = 0;
   grey_picture picture_;
   input_file* file_ = nullptr;
+  std::uint64_t start_ = 0;
   std::size_t block_ = held_rows_block;
 };
 
@@ -71,7 +72,8 @@ class held_image_builder {
   // line_length > 0. expected_lines: the lines the input holds, where known
   // beforehand (a regular file), else 0. `most_lines`: the most lines that
   // can come (the tools read 10,000 at most). `file`: the input where it
-  // can be read again (a regular file), else null. Lines are held whole
+  // can be read again (a regular file, the image from its read position
+  // now), else null. Lines are held whole
   // while they fit in `budget`; a file whose expected lines do not is held
   // by nothing but its lines' number from the start, and so is one whose
   // next line would pass the budget.
@@ -97,6 +99,7 @@ class held_image_builder {
   std::uint64_t line_length_;
   std::uint64_t most_lines_;
   input_file* file_;
+  std::uint64_t start_ = 0;  // where the image starts in file_
   std::size_t budget_;
   bool holding_ = true;             // the lines held in memory
   std::vector<std::uint8_t> held_;  // with the line being read

@@ -113,6 +113,24 @@ TEST(HeldImage, PastTheBudgetReadAgainFromTheFileOrNothing) {
   }
 }
 
+// Standard input can be a file that an earlier program left partly read:
+// the image is read again from where it started.
+TEST(HeldImage, ReadAgainFromWhereTheImageStarted) {
+  const std::vector<std::uint8_t> image = noise(std::size_t{12} * 10, 6);
+  std::vector<std::uint8_t> bytes = {1, 2, 3, 4, 5, 6, 7};
+  bytes.insert(bytes.end(), image.begin(), image.end());
+  const scratch_file file(bytes);
+  input_file in(file.name());
+  std::uint8_t before[7];
+  ASSERT_EQ(in.read_some(before, sizeof before), sizeof before);
+  held_image_builder builder(12, 10, 10000, &in, 50);
+  builder.add(image.data(), image.size());
+  const std::optional<held_image> held = builder.finish();
+  ASSERT_TRUE(held);
+  ASSERT_FALSE(held->in_memory());
+  EXPECT_EQ(pixels_of(*held), image);
+}
+
 // Rows read again a few at a time, in any order (a zoomed picture starts
 // anywhere), each as the file holds it; a file cut short since is a
 // failure, not a picture of whatever the buffer held.
@@ -124,7 +142,7 @@ TEST(HeldImage, RowsReadAgainInBlocksAnywhereAndAShorterFileFails) {
   input_file in(file.name());
   for (const std::size_t block : {std::size_t{1}, std::size_t{70}, std::size_t{1} << 20}) {
     SCOPED_TRACE(block);
-    const held_image held(in, length, lines, block);
+    const held_image held(in, 0, length, lines, block);
     held_image::rows rows(held);
     for (const std::size_t y : {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{49},
                                 std::size_t{3}, std::size_t{17}, std::size_t{16}}) {
@@ -137,7 +155,7 @@ TEST(HeldImage, RowsReadAgainInBlocksAnywhereAndAShorterFileFails) {
     }
   }
   file.cut_to(length * 40 + 5);
-  const held_image held(in, length, lines, length);  // a row at a time
+  const held_image held(in, 0, length, lines, length);  // a row at a time
   held_image::rows rows(held);
   EXPECT_NO_THROW(rows.row(39));
   EXPECT_THROW(rows.row(40), failure);
