@@ -49,7 +49,8 @@ held_image_builder::held_image_builder(std::uint64_t line_length, std::uint64_t 
     : line_length_(line_length), most_lines_(most_lines), file_(file), budget_(budget) {
   if (file_ != nullptr) start_ = file_->position();
   // A file too large to hold is read again: nothing held.
-  if (file_ != nullptr && expected_lines > 0 && line_length > budget / expected_lines) {
+  if ((file_ != nullptr && expected_lines > 0 && line_length > budget / expected_lines) ||
+      line_length > held_longest_line) {
     holding_ = false;
   }
 }
@@ -88,6 +89,7 @@ void held_image_builder::grow(std::size_t n) {
 }
 
 std::optional<held_image> held_image_builder::finish() {
+  if (line_length_ > held_longest_line) return std::nullopt;
   const auto width = static_cast<std::size_t>(line_length_);
   const auto lines = static_cast<std::size_t>(lines_);
   if (!holding_) {

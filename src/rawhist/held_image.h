@@ -26,6 +26,11 @@ constexpr std::size_t held_image_budget = std::size_t{32} << 20;
 // at least).
 constexpr std::size_t held_rows_block = std::size_t{1} << 20;
 
+// The longest line held or read again: fitting a picture takes some 20 bytes
+// for each pixel of a line (its sums down a screen row, the row mapped and
+// marked), 20 MiB at most with this.
+constexpr std::uint64_t held_longest_line = std::uint64_t{1} << 20;
+
 class held_image {
  public:
   held_image() = default;
@@ -76,7 +81,8 @@ class held_image_builder {
   // now), else null. Lines are held whole
   // while they fit in `budget`; a file whose expected lines do not is held
   // by nothing but its lines' number from the start, and so is one whose
-  // next line would pass the budget.
+  // next line would pass the budget. Lines longer than held_longest_line
+  // give no held image.
   held_image_builder(std::uint64_t line_length, std::uint64_t expected_lines,
                      std::uint64_t most_lines, input_file* file,
                      std::size_t budget = held_image_budget);

@@ -113,6 +113,23 @@ TEST(HeldImage, PastTheBudgetReadAgainFromTheFileOrNothing) {
   }
 }
 
+// Fitting a line takes memory for each of its pixels: a line longer than
+// the longest held gives no image, from a file as from a pipe.
+TEST(HeldImage, ALineLongerThanTheLongestGivesNone) {
+  for (const std::uint64_t length : {held_longest_line, held_longest_line + 1}) {
+    SCOPED_TRACE(length);
+    const std::vector<std::uint8_t> image = noise(static_cast<std::size_t>(length), 8);
+    const scratch_file file(image);
+    input_file in(file.name());
+    for (input_file* from : {&in, static_cast<input_file*>(nullptr)}) {
+      held_image_builder builder(length, from != nullptr ? 1 : 0, 10000, from);
+      builder.add(image.data(), image.size());
+      const std::optional<held_image> held = builder.finish();
+      EXPECT_EQ(held.has_value(), length == held_longest_line);
+    }
+  }
+}
+
 // Standard input can be a file that an earlier program left partly read:
 // the image is read again from where it started.
 TEST(HeldImage, ReadAgainFromWhereTheImageStarted) {
