@@ -141,13 +141,13 @@ std::vector<std::uint8_t> stretched_area_means(const std::vector<std::uint8_t>& 
     return std::max(a0, b0) < std::min(a1, b1) ? std::min(a1, b1) - std::max(a0, b0) : 0;
   };
   std::vector<std::uint8_t> out(W * H);
-  for (std::uint64_t j = 0; j < H; ++j) {
-    for (std::uint64_t i = 0; i < W; ++i) {
+  for (std::size_t j = 0; j < H; ++j) {
+    for (std::size_t i = 0; i < W; ++i) {
       std::uint64_t sum = 0;
       std::uint64_t area = 0;
-      for (std::uint64_t y = 0; y < h; ++y) {
+      for (std::size_t y = 0; y < h; ++y) {
         const std::uint64_t down = overlap(y * H, (y + 1) * H, j * h, (j + 1) * h);
-        for (std::uint64_t x = 0; down > 0 && x < w; ++x) {
+        for (std::size_t x = 0; down > 0 && x < w; ++x) {
           const std::uint64_t across = overlap(x * W, (x + 1) * W, i * w, (i + 1) * w);
           const auto v = static_cast<std::uint64_t>(map_level(image[y * w + x], bounds));
           sum += across * down * v;
