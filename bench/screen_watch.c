@@ -50,10 +50,16 @@ int main(int argc, char** argv) {
                             (unsigned)DefaultDepth(display, screen), ZPixmap, NULL, &shm,
                             (unsigned)width, (unsigned)height);
     shm.shmid = shmget(IPC_PRIVATE, (size_t)image->bytes_per_line * (size_t)height, IPC_CREAT | 0600);
-    shm.shmaddr = image->data = shmat(shm.shmid, NULL, 0);
-    shm.readOnly = False;
-    XShmAttach(display, &shm);
-    shmctl(shm.shmid, IPC_RMID, NULL);  // gone once both sides detach
+    shm.shmaddr = shm.shmid < 0 ? (char*)-1 : shmat(shm.shmid, NULL, 0);
+    if (shm.shmaddr == (char*)-1) {
+      XDestroyImage(image);  // no shared memory here: plain grabs
+      image = NULL;
+    } else {
+      image->data = shm.shmaddr;
+      shm.readOnly = False;
+      XShmAttach(display, &shm);
+      shmctl(shm.shmid, IPC_RMID, NULL);  // gone once both sides detach
+    }
   }
   unsigned char* before = NULL;
   long long grabs = 0;
