@@ -33,8 +33,6 @@ EMULATOR = shlex.split(os.environ.get("RAWSTRETCH_EMULATOR", ""))
 WINDOWS_TARGET = os.name == "nt" or any("wine" in word for word in EMULATOR)
 POSIX_HOST = os.name == "posix" and not WINDOWS_TARGET
 UNDER_WINE = any("wine" in word for word in EMULATOR)
-# Windows refuses to open a directory as a file rather than reporting it.
-DIRECTORY_REASON = "Permission denied" if WINDOWS_TARGET else "Is a directory"
 
 PROMPTS = (" Input file name: "
            " Input file line length, pixels: "
@@ -691,8 +689,8 @@ class FailureTest(ToolTestCase):
         rows = [
             ("missing.raw 4 old.raw 0 255", 1,
              "cannot open input file 'missing.raw': No such file or directory"),
-            ("folder 4 old.raw 0 255", 1, f"cannot open input file 'folder': {DIRECTORY_REASON}"),
-            ("in.raw 4 folder 0 255", 1, f"cannot create output file 'folder': {DIRECTORY_REASON}"),
+            ("folder 4 old.raw 0 255", 1, "cannot open input file 'folder': Is a directory"),
+            ("in.raw 4 folder 0 255", 1, "cannot create output file 'folder': Is a directory"),
             ("in.raw 4 nowhere/out.raw 0 255", 1,
              "cannot create output file 'nowhere/out.raw': No such file or directory"),
         ]
