@@ -505,6 +505,7 @@ class CmdRedirectionTest(ScratchFolderTestCase):
             ("f.raw", "< ans.txt > f.raw", ".\\f.raw", stdout, prompts),
             ("f.raw", "< ans.txt > f.raw", "F.RAW", stdout, prompts),
             ("f.raw", "< ans.txt > f.raw", "\\\\?\\" + whole, stdout, prompts),
+            ("f.raw", "< ans.txt > f.raw", "\\\\.\\" + whole, stdout, prompts),
             ("f.raw", "< ans.txt > f.raw", "hard.raw", stdout, prompts),
             ("f.raw", "< ans.txt > f.raw", "link.raw", stdout, prompts),
             ("longfoldername/f.raw", "< ans.txt > longfoldername\\f.raw",

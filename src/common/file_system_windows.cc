@@ -250,11 +250,10 @@ void close_removing(int fd, const std::string&) {
 
 std::optional<file_identity> identity_of_name(const std::string& name) {
   const std::wstring wide = wide_from_utf8(name);
-  // The device namespace holds pipes, where an open would take an instance
-  // from the program that serves it; \\?\ before a drive or UNC is a file's.
-  if (starts_with(wide, L"\\\\.\\") ||
-      (starts_with(wide, L"\\\\?\\") && !starts_with(wide, L"\\\\?\\UNC\\") &&
-       !(wide.size() > 6 && wide[5] == L':'))) {
+  // The device namespaces (\\.\, \\?\) hold pipes, where an open would take
+  // an instance from the program that serves it: only a drive or UNC path there.
+  if ((starts_with(wide, L"\\\\.\\") || starts_with(wide, L"\\\\?\\")) &&
+      !starts_with(wide.substr(4), L"UNC\\") && !(wide.size() > 6 && wide[5] == L':')) {
     return std::nullopt;
   }
   // Its attributes alone, which no share mode refuses: a file that cmd
