@@ -460,11 +460,8 @@ class TuneConsoleTest(ConsoleTestCase):
         self.assertEqual(self.proc.stdout.read().decode(), "100 140\r\n")
 
 
-class CmdRedirectionTest(ScratchFolderTestCase):
-    """A file that cmd redirects a standard stream to, given as the output:
-    cmd holds it against other writers, so the output is identified by name
-    before it is opened, and refused as that stream (status 2), the file
-    left with only what the redirection put in it."""
+class CmdTestCase(ScratchFolderTestCase):
+    """rawstretch run by cmd, as a Windows user types it."""
 
     # The command lines hold no double quotes: Python would escape them for
     # wine as \", which cmd does not take.
@@ -482,6 +479,13 @@ class CmdRedirectionTest(ScratchFolderTestCase):
         proc = subprocess.run(EMULATOR + ["cmd", "/c", f"for %I in ({file}) do @echo %~sI"],
                               cwd=self.dir, capture_output=True, timeout=120)
         return proc.stdout.decode().strip().split("\\")[-2]
+
+
+class CmdRedirectionTest(CmdTestCase):
+    """A file that cmd redirects a standard stream to, given as the output:
+    cmd holds it against other writers, so the output is identified by name
+    before it is opened, and refused as that stream (status 2), the file
+    left with only what the redirection put in it."""
 
     def test_the_file_of_a_redirection_is_refused_as_that_stream(self):
         self.write("in.raw", pattern(64))
@@ -535,6 +539,22 @@ class CmdRedirectionTest(ScratchFolderTestCase):
                     self.assertEqual(err, message)
                     self.assertEqual(written, holds)
                 self.assertEqual(self.read("in.raw"), pattern(64))
+
+
+class CmdPipeTest(CmdTestCase):
+    """Answers that cmd's echo pipes, with names in double quotes as a
+    batch file gives them."""
+
+    def test_quoted_names_from_cmds_echo(self):
+        data = pattern(64 * 3)
+        os.mkdir(self.path("my scans"))
+        self.write("my scans/scan 1.raw", data)
+        # In a batch file, since the command line may hold no double quotes.
+        self.write("run.bat", b'@echo "my scans\\scan 1.raw" 64 "my scans\\out 1.raw" 0 255'
+                   b"| %1\r\n")
+        status, err = self.cmd("run.bat %EXE%")
+        self.assertEqual((status, err), (0, ""))
+        self.assertEqual(self.read("my scans/out 1.raw"), stretched(data, 64, 0, 255))
 
 
 class FileMessagesTest(ScratchFolderTestCase):
