@@ -130,6 +130,55 @@ void nonzero_span(const std::uint8_t* row, std::size_t size, std::size_t& first,
   while (end > first && row[end - 1] == 0) --end;
 }
 
+// Columns per stretch of the band's ground (below): long enough that the
+// ground's changes of register cost little, short enough to follow the
+// picture (64 gave the fewest bytes for textured pictures).
+constexpr std::size_t ground_stretch = 64;
+
+// How many of the eight bytes at `at` are non-zero.
+int nonzero_bytes(const std::uint8_t* at) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, at, sizeof word);
+  constexpr std::uint64_t low7 = 0x7f7f7f7f7f7f7f7fULL;
+  // The high bit of each byte set where the byte is non-zero.
+  const std::uint64_t set = (((word & low7) + low7) | word) & ~low7;
+  return __builtin_popcountll(set);
+}
+
+// Columns of row[from, end) with a sixel.
+std::size_t nonzero_count(const std::uint8_t* row, std::size_t from, std::size_t end) {
+  std::size_t n = 0;
+  for (; from + 8 <= end; from += 8) n += static_cast<std::size_t>(nonzero_bytes(row + from));
+  for (; from < end; ++from) n += row[from] != 0;
+  return n;
+}
+
+// The band's ground: each stretch of columns painted whole, first, in the
+// register with sixels in most of its columns, which then draws nothing
+// more there. In a textured picture that register's own pass would cost a
+// byte for most columns; the ground costs a few bytes a stretch.
+struct ground_choice {
+  std::vector<std::uint8_t> of;      // each stretch's register
+  std::vector<std::size_t> columns;  // how many columns of it have its sixels
+};
+
+void choose_ground(const std::uint8_t* bits, std::size_t width,
+                   const std::array<bool, 256>& in_band, std::size_t registers, ground_choice& g) {
+  g.columns.assign(g.of.size(), 0);
+  for (std::size_t reg = 0; reg < registers; ++reg) {
+    if (!in_band[reg]) continue;
+    const std::uint8_t* row = bits + reg * width;
+    for (std::size_t k = 0; k < g.of.size(); ++k) {
+      const std::size_t from = k * ground_stretch;
+      const std::size_t n = nonzero_count(row, from, std::min(width, from + ground_stretch));
+      if (n > g.columns[k]) {
+        g.columns[k] = n;
+        g.of[k] = static_cast<std::uint8_t>(reg);
+      }
+    }
+  }
+}
+
 }  // namespace
 
 void append_sixel_image(std::string& out, const grey_picture& picture,
@@ -143,6 +192,7 @@ void append_sixel_image(std::string& out, const grey_picture& picture,
   thread_local std::vector<std::uint8_t> register_of;
   thread_local std::vector<std::uint8_t> bits;
   thread_local std::vector<char> band;
+  thread_local ground_choice ground;
 
   // Each pixel's register, and which registers the picture uses, to define
   // those alone.
@@ -182,9 +232,12 @@ void append_sixel_image(std::string& out, const grey_picture& picture,
   // One band of six rows at a time: each register's six-bit columns, then
   // for each register in the band its sixels over the columns it has any in.
   bits.assign(registers * width, 0);
-  // The most a band writes: '-', and per register '$', '#', three digits,
-  // and a sixel or a repeat for each column.
-  band.resize(1 + registers * (5 + width));
+  const std::size_t stretches = (width + ground_stretch - 1) / ground_stretch;
+  ground.of.resize(stretches);
+  // The most a band writes: '-'; the ground, '#', three digits and a
+  // repeat of at most eleven bytes a stretch; per register '$', '#', three
+  // digits, and a sixel or a repeat for each column.
+  band.resize(1 + stretches * 15 + registers * (5 + width));
   for (std::size_t top = 0; top < height; top += 6) {
     const std::size_t rows = std::min<std::size_t>(6, height - top);
     std::array<bool, 256> in_band{};
@@ -194,17 +247,29 @@ void append_sixel_image(std::string& out, const grey_picture& picture,
       for (std::size_t x = 0; x < width; ++x) bits[regs[x] * width + x] |= bit;
       for (std::size_t x = 0; x < width; ++x) in_band[regs[x]] = true;
     }
+    choose_ground(bits.data(), width, in_band, registers, ground);
     char* to = band.data();
     if (top > 0) *to++ = '-';
-    bool started = false;
+    const auto whole = static_cast<char>('?' + (1u << rows) - 1);
+    for (std::size_t k = 0; k < stretches;) {
+      std::size_t next = k + 1;
+      while (next < stretches && ground.of[next] == ground.of[k]) ++next;
+      *to++ = '#';
+      to = put_number(to, ground.of[k]);
+      to = put_run(to, whole, std::min(width, next * ground_stretch) - k * ground_stretch);
+      std::uint8_t* row = bits.data() + std::size_t{ground.of[k]} * width;
+      std::fill(row + k * ground_stretch, row + std::min(width, next * ground_stretch),
+                std::uint8_t{0});
+      k = next;
+    }
     for (std::size_t reg = 0; reg < registers; ++reg) {
       if (!in_band[reg]) continue;
       std::uint8_t* row = bits.data() + reg * width;
       std::size_t first = 0;
       std::size_t end = 0;
       nonzero_span(row, width, first, end);
-      if (started) *to++ = '$';
-      started = true;
+      if (first == end) continue;
+      *to++ = '$';
       *to++ = '#';
       to = put_number(to, reg);
       if (first > 0) to = put_run(to, '?', first);
