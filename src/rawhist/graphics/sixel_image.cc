@@ -135,46 +135,36 @@ void nonzero_span(const std::uint8_t* row, std::size_t size, std::size_t& first,
 // picture (64 gave the fewest bytes for textured pictures).
 constexpr std::size_t ground_stretch = 64;
 
-// How many of the eight bytes at `at` are non-zero.
-int nonzero_bytes(const std::uint8_t* at) {
-  std::uint64_t word = 0;
-  std::memcpy(&word, at, sizeof word);
-  constexpr std::uint64_t low7 = 0x7f7f7f7f7f7f7f7fULL;
-  // The high bit of each byte set where the byte is non-zero.
-  const std::uint64_t set = (((word & low7) + low7) | word) & ~low7;
-  return __builtin_popcountll(set);
-}
-
-// Columns of row[from, end) with a sixel.
-std::size_t nonzero_count(const std::uint8_t* row, std::size_t from, std::size_t end) {
-  std::size_t n = 0;
-  for (; from + 8 <= end; from += 8) n += static_cast<std::size_t>(nonzero_bytes(row + from));
-  for (; from < end; ++from) n += row[from] != 0;
-  return n;
-}
-
 // The band's ground: each stretch of columns painted whole, first, in the
-// register with sixels in most of its columns, which then draws nothing
-// more there. In a textured picture that register's own pass would cost a
-// byte for most columns; the ground costs a few bytes a stretch.
+// register most of its pixels have, which then draws nothing more there.
+// In a textured picture that register's own pass would cost a byte for
+// most columns; the ground costs a few bytes a stretch.
 struct ground_choice {
-  std::vector<std::uint8_t> of;      // each stretch's register
-  std::vector<std::size_t> columns;  // how many columns of it have its sixels
+  std::vector<std::uint8_t> of;       // each stretch's register
+  std::vector<std::uint16_t> pixels;  // [stretch * 256 + register]: its pixels there
 };
 
-void choose_ground(const std::uint8_t* bits, std::size_t width,
-                   const std::array<bool, 256>& in_band, std::size_t registers, ground_choice& g) {
-  g.columns.assign(g.of.size(), 0);
-  for (std::size_t reg = 0; reg < registers; ++reg) {
-    if (!in_band[reg]) continue;
-    const std::uint8_t* row = bits + reg * width;
-    for (std::size_t k = 0; k < g.of.size(); ++k) {
-      const std::size_t from = k * ground_stretch;
-      const std::size_t n = nonzero_count(row, from, std::min(width, from + ground_stretch));
-      if (n > g.columns[k]) {
-        g.columns[k] = n;
+void count_ground(const std::uint8_t* regs, std::size_t width, ground_choice& g) {
+  for (std::size_t k = 0; k < g.of.size(); ++k) {
+    std::uint16_t* count = g.pixels.data() + k * 256;
+    const std::size_t end = std::min(width, (k + 1) * ground_stretch);
+    for (std::size_t x = k * ground_stretch; x < end; ++x) ++count[regs[x]];
+  }
+}
+
+// Also tells which registers the band has, and clears the counts.
+void choose_ground(std::size_t registers, ground_choice& g, std::array<bool, 256>& in_band) {
+  for (std::size_t k = 0; k < g.of.size(); ++k) {
+    std::uint16_t* count = g.pixels.data() + k * 256;
+    std::uint16_t most = 0;
+    for (std::size_t reg = 0; reg < registers; ++reg) {
+      if (count[reg] == 0) continue;
+      in_band[reg] = true;
+      if (count[reg] > most) {
+        most = count[reg];
         g.of[k] = static_cast<std::uint8_t>(reg);
       }
+      count[reg] = 0;
     }
   }
 }
@@ -234,6 +224,7 @@ void append_sixel_image(std::string& out, const grey_picture& picture,
   bits.assign(registers * width, 0);
   const std::size_t stretches = (width + ground_stretch - 1) / ground_stretch;
   ground.of.resize(stretches);
+  ground.pixels.assign(stretches * 256, 0);
   // The most a band writes: '-'; the ground, '#', three digits and a
   // repeat of at most eleven bytes a stretch; per register '$', '#', three
   // digits, and a sixel or a repeat for each column.
@@ -245,9 +236,9 @@ void append_sixel_image(std::string& out, const grey_picture& picture,
       const std::uint8_t* regs = register_of.data() + (top + r) * width;
       const auto bit = static_cast<std::uint8_t>(1u << r);
       for (std::size_t x = 0; x < width; ++x) bits[regs[x] * width + x] |= bit;
-      for (std::size_t x = 0; x < width; ++x) in_band[regs[x]] = true;
+      count_ground(regs, width, ground);
     }
-    choose_ground(bits.data(), width, in_band, registers, ground);
+    choose_ground(registers, ground, in_band);
     char* to = band.data();
     if (top > 0) *to++ = '-';
     const auto whole = static_cast<char>('?' + (1u << rows) - 1);
