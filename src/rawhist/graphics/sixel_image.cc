@@ -152,14 +152,13 @@ void count_ground(const std::uint8_t* regs, std::size_t width, ground_choice& g)
   }
 }
 
-// Also tells which registers the band has, and clears the counts.
-void choose_ground(std::size_t registers, ground_choice& g, std::array<bool, 256>& in_band) {
+// Clears the counts for the next band.
+void choose_ground(const std::array<bool, 256>& in_band, std::size_t registers, ground_choice& g) {
   for (std::size_t k = 0; k < g.of.size(); ++k) {
     std::uint16_t* count = g.pixels.data() + k * 256;
     std::uint16_t most = 0;
     for (std::size_t reg = 0; reg < registers; ++reg) {
-      if (count[reg] == 0) continue;
-      in_band[reg] = true;
+      if (!in_band[reg] || count[reg] == 0) continue;
       if (count[reg] > most) {
         most = count[reg];
         g.of[k] = static_cast<std::uint8_t>(reg);
@@ -186,16 +185,19 @@ void append_sixel_image(std::string& out, const grey_picture& picture,
 
   // Each pixel's register, and which registers the picture uses, to define
   // those alone.
+  // Stored through local pointers: a byte stored could be a vector's own
+  // pointer, for all the compiler knows, which it would then reload each time.
   register_of.resize(width * height);
+  std::uint8_t* const reg_of = register_of.data();
+  const std::uint8_t* const levels = picture.levels.data();
+  const std::size_t pixels = register_of.size();
   if (overlay) {
-    for (std::size_t i = 0; i < register_of.size(); ++i) {
-      register_of[i] =
-          table.of[static_cast<std::size_t>(picture.overlay[i]) * 256 + picture.levels[i]];
+    const auto* const marks = picture.overlay.data();
+    for (std::size_t i = 0; i < pixels; ++i) {
+      reg_of[i] = table.of[static_cast<std::size_t>(marks[i]) * 256 + levels[i]];
     }
   } else {
-    for (std::size_t i = 0; i < register_of.size(); ++i) {
-      register_of[i] = table.of[picture.levels[i]];
-    }
+    for (std::size_t i = 0; i < pixels; ++i) reg_of[i] = table.of[levels[i]];
   }
   std::array<bool, 256> used{};
   for (const std::uint8_t r : register_of) used[r] = true;
@@ -235,10 +237,13 @@ void append_sixel_image(std::string& out, const grey_picture& picture,
     for (std::size_t r = 0; r < rows; ++r) {
       const std::uint8_t* regs = register_of.data() + (top + r) * width;
       const auto bit = static_cast<std::uint8_t>(1u << r);
-      for (std::size_t x = 0; x < width; ++x) bits[regs[x] * width + x] |= bit;
-      count_ground(regs, width, ground);
+      std::uint8_t* const columns = bits.data();
+      for (std::size_t x = 0; x < width; ++x) columns[regs[x] * width + x] |= bit;
+      for (std::size_t x = 0; x < width; ++x) in_band[regs[x]] = true;
+      // The middle row is enough to find the ground, at a sixth of the counting.
+      if (r == rows / 2) count_ground(regs, width, ground);
     }
-    choose_ground(registers, ground, in_band);
+    choose_ground(in_band, registers, ground);
     char* to = band.data();
     if (top > 0) *to++ = '-';
     const auto whole = static_cast<char>('?' + (1u << rows) - 1);
