@@ -12,7 +12,10 @@ the terminal says it is loading), and the refusal without a terminal; Ctrl-Z
 in a pipeline at bash's and dash's prompt, which stops the whole job; and
 the size of --preview's picture on a small terminal. The view runs under a
 small job-control shell, as from a shell prompt, so that a stop signal
-stops it. Every read from the terminal has a deadline.
+stops it. Every read from the terminal has a deadline, and every wait is for
+the state it needs: a screen is taken once its status line has come whole,
+the first drawn after the keys that make it (or from the start of the
+output), never one read before them.
 
 Usage: rawhist_tune_test.py PATH_TO_RAWHIST SAMPLE_RAW [PATH_TO_RAWSTRETCH]
        [unittest options]
