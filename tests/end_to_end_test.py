@@ -392,6 +392,9 @@ class DialogueTest(ToolTestCase):
         finally:
             if proc.poll() is None:
                 proc.kill()
+            proc.wait()
+            proc.stdin.close()
+            proc.stderr.close()
             os.close(master)
         self.assertEqual(self.read("out.raw"), stretched(pattern(64 * 3), 64, 0, 255))
 

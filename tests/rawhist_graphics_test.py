@@ -68,19 +68,16 @@ class RawhistGraphics(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
+        # Class cleanups run even where setUpClass fails part way.
         cls.scratch = tempfile.mkdtemp(prefix="rawhist-graphics-")
+        cls.addClassCleanup(shutil.rmtree, cls.scratch, ignore_errors=True)
         cls.display = harness.Display()
+        cls.addClassCleanup(cls.display.close)
         with open(SAMPLE, "rb") as f:
             sample = f.read()
         cls.levels = [stretched(v, LOW, HIGH) for v in sample]
         cls.marks = [1 if v <= LOW else 2 if v >= HIGH else 0 for v in sample]
         cls.runs = 0
-
-    @classmethod
-    def tearDownClass(cls):
-        if cls.display is not None:
-            cls.display.close()
-        shutil.rmtree(cls.scratch, ignore_errors=True)
 
     def need(self, terminal):
         if shutil.which(harness.TERMINALS[terminal]["program"]) is None:
@@ -157,8 +154,7 @@ class RawhistGraphics(unittest.TestCase):
             harness.wait_for(replaced, harness.DRAW_DEADLINE,
                              "%s: after z, the picture at actual pixels alone" % terminal)
         self.keys(*middle, leave)
-        harness.wait_for(lambda: harness.read_status(status), harness.DRAW_DEADLINE,
-                         "%s: the end of --tune after %s" % (terminal, leave))
+        term.wait_for_file(status, harness.DRAW_DEADLINE, "the end of --tune after " + leave)
         if leave == "Return":
             self.assertEqual(harness.read_status(status), "0\n")
             self.assertEqual(harness.read_status(out), "%d %d\n" % (LOW, HIGH))
@@ -174,8 +170,7 @@ class RawhistGraphics(unittest.TestCase):
         term, _, status = self.start(
             terminal, ["--preview", "--no-report", "--stretch", str(LOW), str(HIGH), SAMPLE,
                        "256"], False)
-        harness.wait_for(lambda: harness.read_status(status), harness.START_DEADLINE,
-                         "%s: the end of --preview" % terminal)
+        term.wait_for_file(status, harness.START_DEADLINE, "the end of --preview")
         self.assertEqual(harness.read_status(status), "0\n")
         self.wait_shown(terminal, self.picture(terminal, area, False),
                         "the stretched picture of --preview")
