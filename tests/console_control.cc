@@ -15,6 +15,9 @@
 //                   (given in the buffer's coordinates, as a console does)
 //   mode:M          sets the console's input mode to M (hexadecimal)
 //   mode?M=V        checks that the input mode's bits M (hexadecimal) are V
+//   hold:NAME       opens the existing file NAME sharing it with nobody, as
+//                   a program that locks its file does, until this exits
+//   touch:NAME      creates the file NAME (to say that the steps before are done)
 // Exits 0 once every step is done, 1 otherwise.
 #include <cstdio>
 #include <cstdlib>
@@ -130,6 +133,19 @@ bool resize_window(const char* size) {
   return ok;
 }
 
+// Opens file `name` for reading and writing, shared with nobody; the handle
+// stays open until the process ends.
+bool hold(const char* name) {
+  return CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                     FILE_ATTRIBUTE_NORMAL, nullptr) != INVALID_HANDLE_VALUE;
+}
+
+bool touch(const char* name) {
+  const HANDLE file = CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  return file != INVALID_HANDLE_VALUE && CloseHandle(file) != 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -146,6 +162,10 @@ int main(int argc, char** argv) {
       done = set_input_mode(step + 5);
     } else if (std::strncmp(step, "mode?", 5) == 0) {
       done = check_input_mode(step + 5);
+    } else if (std::strncmp(step, "hold:", 5) == 0) {
+      done = hold(step + 5);
+    } else if (std::strncmp(step, "touch:", 6) == 0) {
+      done = touch(step + 6);
     } else {
       done = press(step);
     }

@@ -33,8 +33,6 @@ EMULATOR = shlex.split(os.environ.get("RAWSTRETCH_EMULATOR", ""))
 WINDOWS_TARGET = os.name == "nt" or any("wine" in word for word in EMULATOR)
 POSIX_HOST = os.name == "posix" and not WINDOWS_TARGET
 UNDER_WINE = any("wine" in word for word in EMULATOR)
-# Windows refuses to open a directory as a file rather than reporting it.
-DIRECTORY_REASON = "Permission denied" if WINDOWS_TARGET else "Is a directory"
 
 PROMPTS = (" Input file name: "
            " Input file line length, pixels: "
@@ -176,6 +174,71 @@ class DialogueTest(ToolTestCase):
             self.assertEqual(self.read("old.raw"), b"")
             os.remove(self.path("new.raw"))
 
+    def test_names_with_spaces_in_double_quotes(self):
+        # As Explorer's "Copy as path" gives a name, and as a shell user quotes
+        # one: several answers on a line, one per line, CR LF line ends.
+        sep = "\\" if WINDOWS_TARGET else "/"
+        os.mkdir(self.path("my scans"))
+        data = pattern(64 * 3)
+        self.write("my scans/scan 1.raw", data)
+        source, target = f'"my scans{sep}scan 1.raw"', f'"my scans{sep}out  1.raw"'
+        for answers in (f"{source} 64 {target} 50 100", f"{source}\n64\n{target}\n50\n100\n",
+                        f"{source}\r\n64\r\n{target}\r\n50 100\r\n",
+                        f'"in.raw" 64 "out.raw" 50 100'):
+            with self.subTest(answers=answers):
+                result = run_tool(answers, self.dir)
+                self.assertSucceeded(result)
+                self.assertEqual(result.stdout, PROMPTS + "0\n")
+                out = "out.raw" if "in.raw" in answers else "my scans/out  1.raw"
+                self.assertEqual(self.read(out), stretched(data, 64, 50, 100))
+                os.remove(self.path(out))
+
+    def test_names_with_spaces_without_quotes_or_quotes_left_open(self):
+        # Each refused before any file is touched; a name with spaces given as
+        # words says where such a name goes.
+        self.write("old.raw", b"old contents")
+        hint = "; a name with spaces goes in double quotes"
+        not_length = "is not a whole number from 0 to 2147483647"
+        not_bound = "is not a whole number from -2147483648 to 2147483647"
+        rows = [
+            ("my scans/scan 1.raw 64 old.raw 0 255", PROMPTS[:18 + 33],
+             f"line length: 'scans/scan' {not_length}{hint}"),
+            ("in.raw 64 my out.raw 0 255", PROMPTS,
+             f"low histogram value: 'out.raw' {not_bound}{hint}"),
+            ("in.raw abc old.raw 0 255", PROMPTS[:18 + 33], f"line length: 'abc' {not_length}"),
+            ('"my scans/scan 1.raw 64 old.raw 0 255\n', PROMPTS[:18],
+             "input file name: '\"my scans/scan 1.raw 64 old.raw 0 255' has no closing "
+             "double quote on its line"),
+            ('in.raw 64 "old raw\n"0 255', PROMPTS_BEFORE_BOUNDS,
+             "output file name: '\"old raw' has no closing double quote on its line"),
+            ('"" 64 old.raw 0 255', PROMPTS[:18], "input file name: '\"\"' holds no name"),
+            ('in.raw 64 "old raw"x 0 255', PROMPTS_BEFORE_BOUNDS,
+             "output file name: '\"old raw\"' is followed by 'x'; a name in double quotes ends "
+             "at the closing quote"),
+        ]
+        for answers, stdout, message in rows:
+            with self.subTest(answers=answers):
+                result = run_tool(answers, self.dir)
+                self.assertEqual((result.status, result.stderr), (2, f"rawstretch: {message}\n"))
+                self.assertEqual(result.stdout, stdout)
+                self.assertEqual(sorted(os.listdir(self.dir)), ["in.raw", "old.raw"])
+                self.assertEqual(self.read("old.raw"), b"old contents")
+
+    def test_answers_saved_as_utf16_with_a_byte_order_mark(self):
+        # Windows PowerShell 5.1's > writes UTF-16 little-endian with a byte
+        # order mark and CR LF line ends; big-endian is read too.
+        data = pattern(64 * 3)
+        self.write("bild ü.raw", data)
+        text = '"bild ü.raw"\r\n64\r\n"out 😀.raw"\r\n0 255\r\n'
+        for encoding in ("utf-16-le", "utf-16-be"):
+            with self.subTest(encoding=encoding):
+                answers = "\ufeff".encode(encoding) + text.encode(encoding)
+                proc = subprocess.run(EMULATOR + [EXE], input=answers, capture_output=True,
+                                      cwd=self.dir, timeout=120)
+                self.assertEqual((proc.returncode, proc.stderr), (0, b""))
+                self.assertEqual(self.read("out 😀.raw"), stretched(data, 64, 0, 255))
+                os.remove(self.path("out 😀.raw"))
+
     @unittest.skipUnless(UNDER_WINE, "the console's code page is known under wine (437)")
     def test_answer_bytes_that_are_not_utf8_are_read_in_the_console_code_page(self):
         # As the Windows README says: a name that is not UTF-8 is read in the
@@ -263,6 +326,43 @@ class DialogueTest(ToolTestCase):
             self.assertEqual(proc.stderr.decode(), message.replace("line length", "input file name"))
 
     @unittest.skipUnless(POSIX_HOST, "needs a POSIX terminal")
+    def test_quoted_names_typed_at_a_terminal(self):
+        # Typed, each answer after its prompt: a quoted name with spaces, then
+        # one whose quote is left open, refused at the line's end instead of
+        # waiting for more lines.
+        import pty
+        os.mkdir(self.path("my scans"))
+        self.write("my scans/scan 1.raw", pattern(64 * 3))
+        for answers, status, message in (
+                (['"my scans/scan 1.raw"', "64", '"my scans/out 1.raw"', "0 255"], 0, ""),
+                (['"my scans/scan 1.raw'], 2, "rawstretch: input file name: '\"my scans/scan "
+                 "1.raw' has no closing double quote on its line\n")):
+            with self.subTest(answers=answers):
+                master, slave = pty.openpty()
+                proc = subprocess.Popen(EMULATOR + [EXE], stdin=slave, stdout=slave,
+                                        stderr=subprocess.PIPE, cwd=self.dir)
+                os.close(slave)
+                seen = b""
+                try:
+                    for prompt, answer in zip(PROMPTS.split(": "), answers):
+                        deadline = time.monotonic() + 30
+                        while (prompt + ": ").encode() not in seen:
+                            left = deadline - time.monotonic()
+                            self.assertGreater(left, 0, f"never saw {prompt!r}; saw {seen!r}")
+                            if select.select([master], [], [], left)[0]:
+                                seen += os.read(master, 4096)
+                        os.write(master, answer.encode() + b"\n")
+                    self.assertEqual(proc.wait(timeout=30), status)
+                finally:
+                    if proc.poll() is None:
+                        proc.kill()
+                        proc.wait()
+                    os.close(master)
+                self.assertEqual(proc.stderr.read().decode(), message)
+                proc.stderr.close()
+        self.assertEqual(self.read("my scans/out 1.raw"), stretched(pattern(64 * 3), 64, 0, 255))
+
+    @unittest.skipUnless(POSIX_HOST, "needs a POSIX terminal")
     def test_each_prompt_shows_before_its_answer_on_a_terminal(self):
         import pty
         master, slave = pty.openpty()
@@ -292,6 +392,9 @@ class DialogueTest(ToolTestCase):
         finally:
             if proc.poll() is None:
                 proc.kill()
+            proc.wait()
+            proc.stdin.close()
+            proc.stderr.close()
             os.close(master)
         self.assertEqual(self.read("out.raw"), stretched(pattern(64 * 3), 64, 0, 255))
 
@@ -589,8 +692,8 @@ class FailureTest(ToolTestCase):
         rows = [
             ("missing.raw 4 old.raw 0 255", 1,
              "cannot open input file 'missing.raw': No such file or directory"),
-            ("folder 4 old.raw 0 255", 1, f"cannot open input file 'folder': {DIRECTORY_REASON}"),
-            ("in.raw 4 folder 0 255", 1, f"cannot create output file 'folder': {DIRECTORY_REASON}"),
+            ("folder 4 old.raw 0 255", 1, "cannot open input file 'folder': Is a directory"),
+            ("in.raw 4 folder 0 255", 1, "cannot create output file 'folder': Is a directory"),
             ("in.raw 4 nowhere/out.raw 0 255", 1,
              "cannot create output file 'nowhere/out.raw': No such file or directory"),
         ]

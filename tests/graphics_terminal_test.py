@@ -13,8 +13,10 @@ must be the one this test expects of it. After a key the picture is erased
 may be left. The terminals' answers to the graphics queries are checked
 too, and the protocol chosen from them.
 
-Every wait has a deadline; every process started (Xvfb, the terminals and
-what they run) is ended with its process group, whatever happens. Without
+Every wait has a deadline; a wait for a status file fails at once if its
+terminal ends first, saying what the terminal and graphics_show printed;
+every process started (Xvfb, the terminals and what they run) is ended
+with its process group, whatever happens, a failed setUpClass too. Without
 Xvfb, ImageMagick's import or xdotool the test prints one line saying so
 and exits 77 (skipped); a terminal that is not installed skips its tests.
 
@@ -31,6 +33,8 @@ import sys
 import tempfile
 import time
 import unittest
+
+from stop_signals import default_actions
 
 SHOW = SAMPLE = None
 SCREEN = (1280, 800)
@@ -171,10 +175,13 @@ class Display:
 
 
 class Terminal:
-    """A terminal running one command, in a session of its own."""
+    """A terminal running one command, in a session of its own; what the
+    terminal prints goes to a log file in `scratch`, for a failure's
+    message."""
 
     def __init__(self, display, name, command, scratch):
         terminal = TERMINALS[name]
+        self.name = name
         env = {k: v for k, v in os.environ.items() if k not in HINT_VARIABLES}
         env.update(display.env())
         env.update(terminal["env"])
@@ -183,9 +190,36 @@ class Terminal:
             path = os.path.join(scratch, variable.lower())
             os.makedirs(path, mode=0o700, exist_ok=True)
             env[variable] = path
-        self.process = subprocess.Popen(terminal["argv"] + command, env=env, start_new_session=True,
-                                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                        stderr=subprocess.DEVNULL)
+        log, self.log = tempfile.mkstemp(prefix=name + "-", suffix=".log", dir=scratch)
+        try:
+            self.process = subprocess.Popen(terminal["argv"] + command, env=env,
+                                            start_new_session=True, stdin=subprocess.DEVNULL,
+                                            stdout=log, stderr=log, preexec_fn=default_actions)
+        finally:
+            os.close(log)
+
+    def said(self):
+        """The end of what the terminal printed."""
+        with open(self.log, "rb") as f:
+            return f.read()[-2000:].decode(errors="replace")
+
+    def wait_for_file(self, path, deadline, what, errors=None):
+        """The text of the file at `path` once the command has written it,
+        within `deadline` seconds; fails at once if the terminal ends first
+        (with what the terminal, and the command in its file `errors`,
+        printed), since the file can then never come."""
+        def written():
+            # Looked at before the file: a command writes its file before
+            # it ends, and the terminal ends after it.
+            ended = self.process.poll() is not None
+            text = read_status(path)
+            if text or not ended:
+                return text
+            said = read_status(errors) if errors else ""
+            raise AssertionError("%s: %s: the terminal ended (status %s) without it; the command "
+                                 "printed %r, the terminal %r"
+                                 % (self.name, what, self.process.returncode, said, self.said()))
+        return wait_for(written, deadline, "%s: %s" % (self.name, what))
 
     def close(self):
         stop_group(self.process)
@@ -203,6 +237,8 @@ def wait_for(predicate, deadline, what):
 
 
 def read_status(path):
+    """The text of a file the command writes whole under another name and
+    then renames: all of it, or "" before it comes."""
     try:
         with open(path) as f:
             return f.read()
@@ -319,8 +355,11 @@ class TerminalGraphics(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
+        # Class cleanups run even where setUpClass fails part way.
         cls.scratch = tempfile.mkdtemp(prefix="graphics-terminal-")
+        cls.addClassCleanup(shutil.rmtree, cls.scratch, ignore_errors=True)
         cls.display = Display()
+        cls.addClassCleanup(cls.display.close)
         # The sample (levels 108 to 132) spread over all levels, as a
         # stretch would; the pixels at the ends are clipped.
         with open(SAMPLE, "rb") as f:
@@ -336,22 +375,18 @@ class TerminalGraphics(unittest.TestCase):
             f.write(bytes(cls.ramp_levels))
         cls.runs = 0
 
-    @classmethod
-    def tearDownClass(cls):
-        if cls.display is not None:
-            cls.display.close()
-        shutil.rmtree(cls.scratch, ignore_errors=True)
-
     def need(self, terminal):
         if shutil.which(TERMINALS[terminal]["program"]) is None:
             self.skipTest("%s is not installed (Debian %s)" % (terminal, terminal))
 
     def run_in(self, terminal, arguments):
-        """Starts graphics_show with `arguments` in the terminal; returns the
-        terminal and the status file."""
+        """Starts graphics_show with `arguments` in the terminal, what it
+        prints on standard error to STATUS.err; returns the terminal and the
+        status file."""
         TerminalGraphics.runs += 1
         status = os.path.join(self.scratch, "status-%d" % self.runs)
-        term = Terminal(self.display, terminal, [SHOW] + arguments(status), self.scratch)
+        term = Terminal(self.display, terminal, ["sh", "-c", 'exec "$@" 2>"$0"', status + ".err",
+                                                 SHOW] + arguments(status), self.scratch)
         self.addCleanup(term.close)
         return term, status
 
@@ -361,9 +396,8 @@ class TerminalGraphics(unittest.TestCase):
         term, status = self.run_in(
             terminal, lambda status: ["show", protocol, raw, str(line_length), str(area),
                                       str(area), status] + options)
-        wait_for(lambda: read_status(status) or term.process.poll() is not None,
-                 START_DEADLINE, "%s: the picture drawn" % terminal)
-        self.assertEqual(read_status(status), "drawn\n", "graphics_show ended early")
+        self.assertEqual(term.wait_for_file(status, START_DEADLINE, "the picture drawn",
+                                            status + ".err"), "drawn\n")
         found = [None, ""]
 
         def shown():
@@ -389,8 +423,7 @@ class TerminalGraphics(unittest.TestCase):
         ramp = (404, 8, [(mapping(sixel_percent(v)),) * 3 for v in self.ramp_levels])
         term, status = self.run_in(
             terminal, lambda status: ["show", "sixel", self.ramp_path, "404", "404", "8", status])
-        wait_for(lambda: read_status(status) or term.process.poll() is not None,
-                 START_DEADLINE, "%s: the ramp drawn" % terminal)
+        term.wait_for_file(status, START_DEADLINE, "the ramp drawn", status + ".err")
         measured = [None]
 
         def ramp_shown():
@@ -440,8 +473,8 @@ class TerminalGraphics(unittest.TestCase):
 
     def query(self, terminal):
         term, status = self.run_in(terminal, lambda status: ["query", status])
-        text = wait_for(lambda: read_status(status), START_DEADLINE,
-                        "%s: the replies to the queries" % terminal)
+        text = term.wait_for_file(status, START_DEADLINE, "the replies to the queries",
+                                  status + ".err")
         term.close()
         return dict(line.split(" ", 1) for line in text.splitlines())
 
@@ -489,9 +522,11 @@ def record(show):
                 print("%s: not installed" % name)
                 continue
             status = os.path.join(scratch, "status-" + name)
-            term = Terminal(display, name, [show, "query", status], scratch)
+            term = Terminal(display, name, ["sh", "-c", 'exec "$@" 2>"$0"', status + ".err", show,
+                                            "query", status], scratch)
             try:
-                text = wait_for(lambda: read_status(status), START_DEADLINE, name)
+                text = term.wait_for_file(status, START_DEADLINE, "the replies to the queries",
+                                          status + ".err")
             finally:
                 term.close()
             print("== %s\n%s" % (name, text))

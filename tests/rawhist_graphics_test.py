@@ -11,9 +11,13 @@ after z (actual pixels) where the picture was enlarged, the picture at its
 own size alone, nothing of the enlarged one left; after Enter the bounds
 are written, after Ctrl-C none, and nothing of the picture is left; in
 kitty, after the window is made smaller, the picture shows at the new size
-with nothing of the earlier screen beside it; in kitty, an image past the
-32 MiB held in memory (read again from its file) shows in --preview and
---tune with every row the exact mean of the stretched rows it covers.
+with nothing of the earlier screen beside it; in xterm, --tune run from an
+interactive bash and stopped by a signal at a moment in its first second
+(before or after the terminal has answered) leaves none of the replies for
+the shell: a command typed at the prompt afterwards runs as typed; in
+kitty, an image past the 32 MiB held in memory (read again from its file)
+shows in --preview and --tune with every row the exact mean of the
+stretched rows it covers.
 
 The harness (Xvfb, the terminals, screenshots, what a picture is meant to
 be) is tests/graphics_terminal_test.py's. Every wait has a deadline and
@@ -28,10 +32,13 @@ Usage: rawhist_graphics_test.py RAWHIST SAMPLE_RAW [unittest options]
          for the README: tools/make_pictures.sh)
 """
 import os
+import shlex
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -70,19 +77,16 @@ class RawhistGraphics(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
+        # Class cleanups run even where setUpClass fails part way.
         cls.scratch = tempfile.mkdtemp(prefix="rawhist-graphics-")
+        cls.addClassCleanup(shutil.rmtree, cls.scratch, ignore_errors=True)
         cls.display = harness.Display()
+        cls.addClassCleanup(cls.display.close)
         with open(SAMPLE, "rb") as f:
             sample = f.read()
         cls.levels = [stretched(v, LOW, HIGH) for v in sample]
         cls.marks = [1 if v <= LOW else 2 if v >= HIGH else 0 for v in sample]
         cls.runs = 0
-
-    @classmethod
-    def tearDownClass(cls):
-        if cls.display is not None:
-            cls.display.close()
-        shutil.rmtree(cls.scratch, ignore_errors=True)
 
     def need(self, terminal):
         if shutil.which(harness.TERMINALS[terminal]["program"]) is None:
@@ -159,8 +163,7 @@ class RawhistGraphics(unittest.TestCase):
             harness.wait_for(replaced, harness.DRAW_DEADLINE,
                              "%s: after z, the picture at actual pixels alone" % terminal)
         self.keys(*middle, leave)
-        harness.wait_for(lambda: harness.read_status(status), harness.DRAW_DEADLINE,
-                         "%s: the end of --tune after %s" % (terminal, leave))
+        term.wait_for_file(status, harness.DRAW_DEADLINE, "the end of --tune after " + leave)
         if leave == "Return":
             self.assertEqual(harness.read_status(status), "0\n")
             self.assertEqual(harness.read_status(out), "%d %d\n" % (LOW, HIGH))
@@ -176,8 +179,7 @@ class RawhistGraphics(unittest.TestCase):
         term, _, status = self.start(
             terminal, ["--preview", "--no-report", "--stretch", str(LOW), str(HIGH), SAMPLE,
                        "256"], False)
-        harness.wait_for(lambda: harness.read_status(status), harness.START_DEADLINE,
-                         "%s: the end of --preview" % terminal)
+        term.wait_for_file(status, harness.START_DEADLINE, "the end of --preview")
         self.assertEqual(harness.read_status(status), "0\n")
         self.wait_shown(terminal, self.picture(terminal, area, False),
                         "the stretched picture of --preview")
@@ -308,6 +310,64 @@ def grey_rows_shown(screen, within):
             break
         rows.append((level, run // 3))
     return left, rows
+
+
+    def test_xterm_a_stop_in_the_first_second_leaves_the_shell_its_input(self):
+        # bash at xterm's prompt; r PID STATUS runs --tune in the foreground,
+        # its pid written to PID, its status to STATUS once it has ended.
+        self.need("xterm")
+        folder = tempfile.mkdtemp(dir=self.scratch)
+        rc = os.path.join(folder, "rc")
+        with open(rc, "w") as f:
+            f.write("PS1='$ '\ncd %s\n"
+                    "r() { sh -c 'echo $$ >\"$1.new\"; mv \"$1.new\" \"$1\"; "
+                    "exec \"$2\" --tune \"$3\" 256 >/dev/null' sh \"$1\" %s %s; "
+                    "echo $? >\"$2\"; }\n" % (shlex.quote(folder), shlex.quote(RAWHIST),
+                                               shlex.quote(SAMPLE)))
+        term = harness.Terminal(self.display, "xterm",
+                                ["bash", "--noprofile", "--rcfile", rc, "-i"], self.scratch)
+        self.addCleanup(term.close)
+        env = dict(os.environ, **self.display.env())
+
+        def typed(*arguments):
+            subprocess.run(["xdotool", "mousemove", "200", "200"] + list(arguments), env=env,
+                           timeout=30, check=True, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL)
+
+        def file_in(name):
+            return harness.read_status(os.path.join(folder, name))
+
+        # Keys go to the window under the pointer, once it shows; the shell
+        # is ready once a command typed at it has run.
+        harness.wait_for(lambda: subprocess.run(
+            ["xdotool", "search", "--onlyvisible", "--pid", str(term.process.pid)],
+            capture_output=True, text=True, timeout=30, env=env).stdout.split(),
+            harness.START_DEADLINE, "xterm: its window")
+        typed("type", "--delay", "20", "echo ready >ready")
+        typed("key", "Return")
+        harness.wait_for(lambda: file_in("ready"), harness.START_DEADLINE, "xterm: bash")
+        row = 0
+        for number in (signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT, signal.SIGUSR1):
+            for after in (0.05, 0.2, 0.5, 1.0):
+                row += 1
+                with self.subTest(signal=signal.Signals(number).name, after=after):
+                    # A fresh line, whatever an earlier row left on it.
+                    typed("key", "ctrl+c")
+                    typed("type", "--delay", "20", "r p%d s%d" % (row, row))
+                    typed("key", "Return")
+                    pid = int(harness.wait_for(lambda: file_in("p%d" % row),
+                                               harness.START_DEADLINE, "xterm: rawhist started"))
+                    time.sleep(after)  # the moment of the stop is the case
+                    os.kill(pid, number)
+                    harness.wait_for(lambda: file_in("s%d" % row), harness.DRAW_DEADLINE,
+                                     "xterm: the end of rawhist")
+                    typed("type", "--delay", "20", "echo typed%d >o%d" % (row, row))
+                    typed("key", "Return")
+                    harness.wait_for(lambda: file_in("o%d" % row) == "typed%d\n" % row,
+                                     harness.DRAW_DEADLINE,
+                                     "xterm: the command typed after %s at %.2f s ran as typed"
+                                     % (signal.Signals(number).name, after))
+        term.close()
 
 
 def screenshot(path):

@@ -465,7 +465,6 @@ class RawhistTest(ScratchFolderTestCase):
         self.write("img.raw", bytes(10))
         os.mkdir(os.path.join(self.dir, "folder"))
         usage = "usage: rawhist [options] FILE LINE_LENGTH (see --help)"
-        directory = "Permission denied" if any("wine" in w for w in EMULATOR) else "Is a directory"
         rows = [
             ([], 2, usage),
             (["img.raw"], 2, usage),
@@ -516,7 +515,7 @@ class RawhistTest(ScratchFolderTestCase):
             (["--tune", "img.raw", "0"], 2, "--tune: needs lines of 1 pixel or more"),
             (["missing.raw", "4"], 1,
              "cannot open input file 'missing.raw': No such file or directory"),
-            (["folder", "4"], 1, f"cannot open input file 'folder': {directory}"),
+            (["folder", "4"], 1, "cannot open input file 'folder': Is a directory"),
         ]
         for args, expected_status, message in rows:
             with self.subTest(args=args):

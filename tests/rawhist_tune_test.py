@@ -12,7 +12,10 @@ the terminal says it is loading), and the refusal without a terminal; Ctrl-Z
 in a pipeline at bash's and dash's prompt, which stops the whole job; and
 the size of --preview's picture on a small terminal. The view runs under a
 small job-control shell, as from a shell prompt, so that a stop signal
-stops it. Every read from the terminal has a deadline.
+stops it. Every read from the terminal has a deadline, and every wait is for
+the state it needs: a screen is taken once its status line has come whole,
+the first drawn after the keys that make it (or from the start of the
+output), never one read before them.
 
 Usage: rawhist_tune_test.py PATH_TO_RAWHIST SAMPLE_RAW [PATH_TO_RAWSTRETCH]
        [unittest options]
@@ -38,7 +41,8 @@ import threading
 import time
 import unittest
 
-from stop_signals import IGNORED, leaving_faults_to_the_tools, reaching_the_tool, signal_name
+from stop_signals import (IGNORED, default_actions, leaving_faults_to_the_tools,
+                          reaching_the_tool, signal_name)
 
 RAWHIST = SAMPLE = RAWSTRETCH = None
 EMULATOR = shlex.split(os.environ.get("RAWSTRETCH_EMULATOR", ""))
@@ -55,6 +59,8 @@ MOUSE_ON = b"\x1b[?1002h\x1b[?1006h"
 LEAVE_SCREEN = b"\x1b[?1006l\x1b[?1002l\x1b[?2004l\x1b[0m\x1b[?25h\x1b[?1049l"
 LEAVE_SCREEN_WINDOWS = b"\x1b[0m\x1b[?25h\x1b[?1049l"  # no bracketed paste on a console
 LOADING = b"rawhist: reading the image..."
+# A control sequence, to measure a line's width without its colours.
+CONTROL_SEQUENCE = re.compile(rb"\x1b\[[0-?]*[ -/]*[@-~]")
 ERASE_LINE = b"\r\x1b[K"
 
 # The session leader of the pseudo-terminal (its standard input), as a shell
@@ -63,6 +69,8 @@ ERASE_LINE = b"\r\x1b[K"
 # "continued", and at the end "exit N" or "signal N". SIGUSR1 makes it take
 # the terminal for itself (the job is then in the background), SIGUSR2 give
 # it back to the job; it reports "foreground shell" or "foreground job".
+# SIGTERM makes it kill the job's process group, which it has not yet
+# reaped (so the number is still the job's), and end with the job.
 # The command dumps no core, whatever signal ends it.
 # Arguments: STATUS_FD IGNORE_SIGTSTP(0/1) STDIN_FD(-1: the terminal)
 # CLOSED(standard streams to close, as "0,1"; "-" for none) COMMAND...
@@ -107,8 +115,10 @@ signal.set_wakeup_fd(wake_write)
 signal.signal(signal.SIGCHLD, lambda *_: None)
 signal.signal(signal.SIGUSR1, lambda *_: foreground(os.getpgrp(), "shell"))
 signal.signal(signal.SIGUSR2, lambda *_: foreground(pid, "job"))
+ending = []
+signal.signal(signal.SIGTERM, lambda *_: ending.append(True))
 report(f"pid {pid}")
-ended = False
+ended = killed = False
 while not ended:
     while not ended:
         got, how = os.waitpid(pid, os.WNOHANG | os.WUNTRACED | os.WCONTINUED)
@@ -124,6 +134,9 @@ while not ended:
         else:
             report(f"exit {os.WEXITSTATUS(how)}")
             ended = True
+    if not ended and ending and not killed:
+        os.killpg(pid, signal.SIGKILL)
+        killed = True
     if not ended:
         select.select([wake_read], [], [])
         os.read(wake_read, 4096)
@@ -135,8 +148,11 @@ def set_size(fd, rows, columns):
 
 
 def controlling_terminal():
+    """In the child: a session of its own, whose controlling terminal is its
+    standard input, and every signal's default action, as at a terminal."""
     os.setsid()
     fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+    default_actions()
 
 
 class Session:
@@ -147,8 +163,10 @@ class Session:
 
     def __init__(self, args, rows=24, columns=80, env=None, stdout=subprocess.PIPE,
                  ignore_tstp=False, image=None, closed=(), held_image=False, typeahead=b""):
+        self.proc = None
+        self.closed = False
         self.master, self.slave = pty.openpty()
-        set_size(self.slave, rows, columns)
+        self.resize(rows, columns)
         self.before = termios.tcgetattr(self.slave)
         self.screen = b""
         self.reports = []  # lines from the shell not yet waited for
@@ -176,7 +194,17 @@ class Session:
         if image_read >= 0:
             os.close(image_read)
         self.status = status_read
-        self.pid = int(self.wait_report("pid").split()[1])
+        try:
+            self.pid = int(self.wait_report("pid").split()[1])
+        except BaseException:
+            self.close()
+            raise
+
+    def resize(self, rows, columns):
+        """Gives the terminal a new size, which the screens read after it
+        are measured by."""
+        set_size(self.slave, rows, columns)
+        self.rows, self.columns = rows, columns
 
     @staticmethod
     def _feed(fd, data):
@@ -215,15 +243,20 @@ class Session:
             raise AssertionError(f"{what} not in {DEADLINE} s; the shell reported {self.reports}, "
                                  f"the terminal got, last:\n{self.screen[-2000:]!r}")
 
+    def _read_more(self, deadline, what):
+        """Reads what comes next, failing once the deadline has passed or
+        once nothing more can come (the command stopped or ended)."""
+        self._deadline_passed(deadline, what)
+        if not self._read(0.5) and any(r.split()[0] in ("stopped", "exit", "signal")
+                                       for r in self.reports):
+            raise AssertionError(f"{what} never shown: {self.reports}; the terminal got, "
+                                 f"last:\n{self.screen[-2000:]!r}")
+
     def read_until(self, wanted, after=0):
         """Reads the terminal until `wanted` shows after offset `after`."""
         deadline = time.monotonic() + DEADLINE
         while wanted not in self.screen[after:]:
-            self._deadline_passed(deadline, repr(wanted))
-            if not self._read(0.5) and any(r.split()[0] in ("stopped", "exit", "signal")
-                                           for r in self.reports):
-                raise AssertionError(f"{wanted!r} never shown: {self.reports}; the terminal got, "
-                                     f"last:\n{self.screen[-2000:]!r}")
+            self._read_more(deadline, repr(wanted))
 
     def wait_report(self, word, after_continued=False):
         """Waits for the shell's next report, which must start with `word`,
@@ -255,11 +288,10 @@ class Session:
                 self.reports.pop(0)
                 continue
             if time.monotonic() > deadline:
-                self.proc.kill()
-                os.kill(self.pid, signal.SIGKILL)
-                self.proc.wait()
+                screen = self.screen
+                self.close()
                 raise AssertionError(f"no end in {DEADLINE} s; the terminal got, last:\n"
-                                     f"{self.screen[-2000:]!r}")
+                                     f"{screen[-2000:]!r}")
             self._read(0.1)
         end = self.reports.pop(0).split()
         if self.image is not None:
@@ -277,44 +309,88 @@ class Session:
         self.after = termios.tcgetattr(self.slave)
         for fd in (self.master, self.slave, self.status):
             os.close(fd)
+        self.closed = True
         status = int(end[1]) if end[0] == "exit" else -int(end[1])
         return status, out.decode(), err.decode()
 
-    def last_frame(self, after=0):
-        """The last screen drawn (after offset `after`), as lines of text with
-        the colours' escapes."""
-        frame = self.screen[after:].rsplit(b"\x1b[H", 1)[1].split(LEAVE_SCREEN)[0].decode()
+    def close(self):
+        """Ends the command and the shell if they still run, and closes all
+        that the session opened; nothing to do after finish()."""
+        if self.closed:
+            return
+        self.closed = True
+        if self.proc is not None:
+            # The shell kills the command and ends with it.
+            self.proc.terminate()
+            try:
+                self.proc.wait(timeout=DEADLINE)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+            for stream in (self.proc.stdout, self.proc.stderr):
+                if stream is not None:
+                    stream.close()
+        fds = [self.master, self.slave]
+        if getattr(self, "status", None) is not None:
+            fds.append(self.status)
+        if getattr(self, "image", None) is not None:
+            fds.append(self.image[0])  # never fed
+            self.image = None
+        for fd in fds:
+            os.close(fd)
+
+    @staticmethod
+    def _text(frame):
+        """A screen's bytes from its cursor home on, as text with the
+        colours' escapes."""
+        frame = frame.split(LEAVE_SCREEN)[0].decode()
         for code in ("\x1b[K", "\x1b[J", "\r"):
             frame = frame.replace(code, "")
         return frame
 
-    def read_status_line(self, rows, columns):
-        """Reads until the last line of a screen of `rows` x `columns` has
-        come, and returns it: once a line end comes for each row above it,
-        and it ends in an erase (it is narrower than the screen) or fills the
-        screen's width."""
+    def last_frame(self, after=0):
+        """The last screen drawn (after offset `after`), as lines of text with
+        the colours' escapes; once the command has ended, whole."""
+        return self._text(self.screen[after:].rsplit(b"\x1b[H", 1)[1])
+
+    def _whole_frames(self, after):
+        """The screens drawn from a cursor home after offset `after` whose
+        last row, the status line, has come whole (it ends in an erase, or
+        fills the width), first to last, each as its lines; measured by the
+        terminal's size. Whatever came before the first cursor home after
+        `after` belongs to a screen begun before it, and is passed over."""
+        for drawn in self.screen[after:].split(b"\x1b[H")[1:]:
+            lines = drawn.split(LEAVE_SCREEN)[0].replace(b"\r", b"").split(b"\n")
+            if len(lines) < self.rows:
+                continue
+            last = lines[self.rows - 1]
+            width = len(CONTROL_SEQUENCE.sub(b"", last).decode(errors="replace"))
+            if last.endswith(b"\x1b[K") or width >= self.columns:
+                yield self._text(b"\n".join(lines[:self.rows])).split("\n")
+
+    def frame(self, status, after=0):
+        """Reads until a whole screen whose status line starts with `status`
+        has been drawn after offset `after` (by default: from the start), and
+        returns the first such screen's lines."""
         deadline = time.monotonic() + DEADLINE
         while True:
-            frame = self.screen.rsplit(b"\x1b[H", 1)[-1]
-            lines = frame.split(b"\r\n")
-            if len(lines) >= rows:
-                last = lines[rows - 1]
-                if last.endswith(b"\x1b[K"):
-                    return last[:-3].decode()
-                if len(last) >= columns:
-                    return last.decode()
-            self._deadline_passed(deadline, f"a screen of {rows} rows")
-            self._read(0.5)
+            for lines in self._whole_frames(after):
+                if CONTROL_SEQUENCE.sub(b"", lines[-1].encode()).decode().startswith(status):
+                    return lines
+            self._read_more(deadline, f"a screen of {self.rows} rows whose status line starts "
+                                      f"with {status!r}")
 
     def show(self, keys, status):
-        """Types `keys`, waits for a screen whose status line starts with
-        `status`, and returns that screen's lines."""
+        """Types `keys`, waits for the first whole screen drawn after them
+        whose status line starts with `status`, and returns its lines. Under
+        wine, whose console draws in pieces of its own, it waits for the
+        status line only, and returns None."""
         mark = len(self.screen)
         self.send(keys)
-        self.read_until(status.encode(), after=mark)
-        # The whole screen: up to its status line.
-        self.read_until(b"? help", after=mark)
-        return self.last_frame(mark).split("\n")
+        if UNDER_WINE:
+            self.read_until(status.encode(), after=mark)
+            return None
+        return self.frame(status, after=mark)
 
 
 def mouse(action, column, row):
@@ -372,6 +448,12 @@ class ShellSession:
 
 @unittest.skipUnless(os.name == "posix", "needs pseudo-terminals")
 class TuneTest(unittest.TestCase):
+    def session(self, *args, **kwargs):
+        """A Session, ended and closed when the test ends however it ends."""
+        session = Session(*args, **kwargs)
+        self.addCleanup(session.close)
+        return session
+
     def assert_restored(self, session, shown=1):
         """The terminal as it was, after the view was shown `shown` times."""
         self.assertEqual(session.after, session.before, "terminal modes not put back")
@@ -413,7 +495,7 @@ class TuneTest(unittest.TestCase):
         ]
         for keys, printed in rows:
             with self.subTest(keys=keys):
-                session = Session([SAMPLE, "256"])
+                session = self.session([SAMPLE, "256"])
                 session.read_until(b"low 108  high 130")
                 session.send(keys)
                 status, out, err = session.finish()
@@ -423,7 +505,7 @@ class TuneTest(unittest.TestCase):
     def test_leaving_prints_nothing_and_exits_1(self):
         for keys in (b"\x1b", b"q", b"\x03", b"\x1b[C\x1b"):
             with self.subTest(keys=keys):
-                session = Session([SAMPLE, "256"])
+                session = self.session([SAMPLE, "256"])
                 session.read_until(b"low 108  high 130")
                 session.send(keys)
                 self.assertEqual(session.finish(), (1, "", ""))
@@ -434,7 +516,7 @@ class TuneTest(unittest.TestCase):
         for number in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT, signal.SIGALRM,
                        signal.SIGUSR1):
             with self.subTest(signal=number):
-                session = Session([SAMPLE, "256"])
+                session = self.session([SAMPLE, "256"])
                 session.read_until(b"low 108  high 130")
                 os.kill(session.pid, number)
                 status, out, _ = session.finish()
@@ -449,7 +531,7 @@ class TuneTest(unittest.TestCase):
         ]
         for name, stop in stops:
             with self.subTest(stop=name):
-                session = Session([SAMPLE, "256"], env=dict(os.environ, NO_COLOR="1"))
+                session = self.session([SAMPLE, "256"], env=dict(os.environ, NO_COLOR="1"))
                 session.read_until(b"low 108  high 130")
                 mark = len(session.screen)
                 stop(session)
@@ -461,7 +543,7 @@ class TuneTest(unittest.TestCase):
                 # Resized while stopped, then continued: drawn again at the new
                 # size, the mouse reported again, and keys act as they are
                 # typed.
-                set_size(session.slave, 12, 60)
+                session.resize(12, 60)
                 mark = len(session.screen)
                 os.kill(session.pid, signal.SIGCONT)
                 session.wait_report("continued")
@@ -481,7 +563,7 @@ class TuneTest(unittest.TestCase):
         # shell has it.
         for ending in ("fg", "kill"):
             with self.subTest(then=ending):
-                session = Session([SAMPLE, "256"], env=dict(os.environ, NO_COLOR="1"))
+                session = self.session([SAMPLE, "256"], env=dict(os.environ, NO_COLOR="1"))
                 session.read_until(b"low 108  high 130")
                 session.send(b"\x1a")
                 self.assertEqual(session.wait_report("stopped"), f"stopped {signal.SIGTSTP}")
@@ -559,7 +641,7 @@ class TuneTest(unittest.TestCase):
 
     @unittest.skipIf(UNDER_WINE, "Windows has no job control")
     def test_ctrl_z_does_nothing_where_sigtstp_is_ignored(self):
-        session = Session([SAMPLE, "256"], ignore_tstp=True)
+        session = self.session([SAMPLE, "256"], ignore_tstp=True)
         session.read_until(b"low 108  high 130")
         os.kill(session.pid, signal.SIGTSTP)
         session.send(b"\x1a\x1b[C")
@@ -572,7 +654,7 @@ class TuneTest(unittest.TestCase):
     @unittest.skipIf(UNDER_WINE, "wine's console reads the terminal's escapes itself")
     def test_ctrl_c_leaves_inside_a_paste_whose_end_never_comes(self):
         # Nothing else acts there, Esc and Ctrl-Z included: they are pasted.
-        session = Session([SAMPLE, "256"])
+        session = self.session([SAMPLE, "256"])
         session.read_until(b"low 108  high 130")
         session.send(b"\x1b[200~q\r\x1b\x1a")
         session.send(b"\x03")
@@ -588,7 +670,7 @@ class TuneTest(unittest.TestCase):
         env = leaving_faults_to_the_tools()
         for number in reaching_the_tool(EMULATOR):
             with self.subTest(signal=signal_name(number)):
-                session = Session([SAMPLE, "256"], env=env)
+                session = self.session([SAMPLE, "256"], env=env)
                 session.read_until(b"low 108  high 130")
                 os.kill(session.pid, number)
                 if number in IGNORED:
@@ -607,8 +689,8 @@ class TuneTest(unittest.TestCase):
         for columns, status in ((6, ""), (15, "low 108"), (16, "low 108"),
                                 (17, "low 108  high 130")):
             with self.subTest(columns=columns):
-                session = Session([SAMPLE, "256"], columns=columns, env=env)
-                self.assertEqual(session.read_status_line(24, columns), status)
+                session = self.session([SAMPLE, "256"], columns=columns, env=env)
+                self.assertEqual(session.frame("")[-1], status)
                 session.send(b"\r")
                 self.assertEqual(session.finish(), (0, "108 130\n", ""))
                 self.assert_restored(session)
@@ -620,7 +702,7 @@ class TuneTest(unittest.TestCase):
         # Typed before the view was seen, they would choose bounds nobody saw.
         for keys in (b"\r", b"s\r", b"q"):
             with self.subTest(keys=keys):
-                session = Session([SAMPLE, "256"], typeahead=keys)
+                session = self.session([SAMPLE, "256"], typeahead=keys)
                 session.read_until(b"low 108  high 130")
                 session.show(b"\x1b[C", "low 109  high 130")
                 session.send(b"\r")
@@ -632,7 +714,7 @@ class TuneTest(unittest.TestCase):
         # The terminal says it is loading; the notice goes as the view comes.
         with open(SAMPLE, "rb") as f:
             data = f.read()
-        session = Session(["/dev/stdin", "256"], image=data, held_image=True)
+        session = self.session(["/dev/stdin", "256"], image=data, held_image=True)
         session.read_until(LOADING)
         mark = len(session.screen)
         session.send(b"q\r\x1b[C")
@@ -655,7 +737,7 @@ class TuneTest(unittest.TestCase):
                 ("SIGSEGV", lambda session: os.kill(session.pid, signal.SIGSEGV), signal.SIGSEGV)]
         for name, stop, number in rows:
             with self.subTest(name):
-                session = Session(["/dev/stdin", "256"], image=b"", held_image=True, env=env)
+                session = self.session(["/dev/stdin", "256"], image=b"", held_image=True, env=env)
                 session.read_until(LOADING)
                 stop(session)
                 self.assertEqual(session.finish(), (-number, "", ""))
@@ -667,7 +749,7 @@ class TuneTest(unittest.TestCase):
     def test_ctrl_z_while_a_slow_pipe_loads_stops_with_the_terminal_put_back(self):
         with open(SAMPLE, "rb") as f:
             data = f.read()
-        session = Session(["/dev/stdin", "256"], image=data, held_image=True)
+        session = self.session(["/dev/stdin", "256"], image=data, held_image=True)
         session.read_until(LOADING)
         mark = len(session.screen)
         session.send(b"\x1a")
@@ -701,7 +783,7 @@ class TuneTest(unittest.TestCase):
         ]
         for name, pieces, printed in rows:
             with self.subTest(name):
-                session = Session([SAMPLE, "256"])
+                session = self.session([SAMPLE, "256"])
                 session.read_until(b"low 108  high 130")
                 for i, piece in enumerate(pieces):
                     if i > 0:
@@ -716,7 +798,7 @@ class TuneTest(unittest.TestCase):
         # make no key yet must not hold the screen back.
         for more in (b"\x1b[200~abc", b"\x1b[1;", b"\x1b[<0;5"):
             with self.subTest(more=more):
-                session = Session([SAMPLE, "256"])
+                session = self.session([SAMPLE, "256"])
                 session.read_until(b"low 108  high 130")
                 session.show(b"\x1b[C" + more, "low 109  high 130")
                 session.send(b"\x1b[201~\x1b[201~" if more.startswith(b"\x1b[200~") else b"A")
@@ -728,18 +810,16 @@ class TuneTest(unittest.TestCase):
     @unittest.skipIf(UNDER_WINE, "wine's console keeps its size when the terminal's changes")
     def test_starts_at_the_given_bounds_and_redraws_at_a_new_size(self):
         env = dict(os.environ, NO_COLOR="1")
-        session = Session(["--stretch", "100", "140", SAMPLE, "256"], rows=24, columns=80, env=env)
-        session.read_until(b"low 100  high 140")
+        session = self.session(["--stretch", "100", "140", SAMPLE, "256"], rows=24, columns=80,
+                               env=env)
         # 256 x 256 pixels in the 17 rows that 24 leave beside 4 of bars and 3
         # lines: 34 x 34 picture pixels, 34 characters wide.
-        self.assertEqual(len(session.last_frame().split("\n")[0]), 34)
+        self.assertEqual(len(session.frame("low 100  high 140")[0]), 34)
         mark = len(session.screen)
-        set_size(session.slave, 12, 60)
-        session.read_until(b"\x1b[H", after=mark)
-        session.read_until(b"low 100  high 140", after=mark)
+        session.resize(12, 60)
         # 10 rows and the one-line histogram: the picture pixels merged 2 x 2,
         # 17 characters wide.
-        lines = session.last_frame().split("\n")
+        lines = session.frame("low 100  high 140", after=mark)
         self.assertEqual([len(line) for line in lines[:8]], [17] * 8)
         self.assertEqual(len(lines), 12)
         session.send(b"\r")
@@ -754,7 +834,7 @@ class TuneTest(unittest.TestCase):
             if image:
                 with open(image, "rb") as f:
                     data = f.read()
-            session = Session(args, env=env, image=data)
+            session = self.session(args, env=env, image=data)
             session.read_until(b"low 108  high 130")
             session.send(b"\r")
             self.assertEqual(session.finish(), (0, "108 130\n", ""))
@@ -765,11 +845,11 @@ class TuneTest(unittest.TestCase):
 
     @unittest.skipIf(UNDER_WINE, "wine's console keeps its size when the terminal's changes")
     def test_an_absurd_size_neither_ends_the_view_nor_takes_memory(self):
-        session = Session([SAMPLE, "256"], rows=30000, columns=30000)
+        session = self.session([SAMPLE, "256"], rows=30000, columns=30000)
         session.read_until(b"low 108  high 130")
         for rows, columns in ((24, 80), (30000, 30000), (2, 10), (24, 80)):
             mark = len(session.screen)
-            set_size(session.slave, rows, columns)
+            session.resize(rows, columns)
             session.read_until(b"\x1b[H", after=mark)
             session.read_until(b"low 1", after=mark)
         session.send(b"\r")
@@ -779,10 +859,8 @@ class TuneTest(unittest.TestCase):
     @unittest.skipIf(UNDER_WINE, "wine's console passes no mouse on (see windows_console_test.py)")
     def test_the_mouse_on_the_histogram_sets_and_drags_the_nearer_bound(self):
         env = dict(os.environ, NO_COLOR="1")
-        session = Session([SAMPLE, "256"], env=env)
-        session.read_until(b"low 108  high 130")
-        session.read_until(b"? help")
-        lines = session.last_frame().split("\n")
+        session = self.session([SAMPLE, "256"], env=env)
+        lines = session.frame("low 108  high 130")
         # 80 x 24: the status line last, over it the line of levels, the
         # marks, and the bars. A level written there starts at its column.
         levels, marks, bars = len(lines) - 2, len(lines) - 3, len(lines) - 4
@@ -829,7 +907,7 @@ class TuneTest(unittest.TestCase):
                                               "256"], capture_output=True, timeout=DEADLINE,
                                   check=True)
             presets.append(proc.stdout.decode().split())
-        session = Session([SAMPLE, "256"])
+        session = self.session([SAMPLE, "256"])
         session.read_until(b"low 108  high 130")
         for low, high in presets:
             session.show(b"p", f"low {low}  high {high}  clipped")
@@ -856,8 +934,8 @@ class TuneTest(unittest.TestCase):
         env.pop("NO_COLOR", None)
         for key, name, shows in rows:
             with self.subTest(name):
-                session = Session(["--stretch", "118", "122", SAMPLE, "256"], env=env)
-                first = session.show(b"", "low 118  high 122")
+                session = self.session(["--stretch", "118", "122", SAMPLE, "256"], env=env)
+                first = session.frame("low 118  high 122")
                 changed = session.show(key, "low 118  high 122")
                 self.assertNotEqual(changed, first)
                 self.assertTrue(shows(changed), changed)
@@ -871,8 +949,8 @@ class TuneTest(unittest.TestCase):
 
     @unittest.skipIf(UNDER_WINE, "wine's console breaks escapes at its width")
     def test_help_lists_the_keys_and_any_key_closes_it(self):
-        session = Session([SAMPLE, "256"], env=dict(os.environ, NO_COLOR="1"))
-        first = session.show(b"", "low 108  high 130")
+        session = self.session([SAMPLE, "256"], env=dict(os.environ, NO_COLOR="1"))
+        first = session.frame("low 108  high 130")
         self.assertIn("? help", first[-1])
         shown = "\n".join(session.show(b"?", "low 108  high 130"))
         for key in ("Left, Right", "Down, Up", "PgDn, PgUp", "mouse", "drag", "| a ", "| p ",
@@ -891,7 +969,7 @@ class TuneTest(unittest.TestCase):
     @unittest.skipIf(UNDER_WINE, "under wine standard error is the console")
     def test_an_error_after_the_view_leaves_the_terminal_restored(self):
         with open("/dev/full", "wb") as full:
-            session = Session([SAMPLE, "256"], stdout=full)
+            session = self.session([SAMPLE, "256"], stdout=full)
             session.read_until(b"low 108  high 130")
             session.send(b"\r")
             status, out, err = session.finish()
@@ -903,20 +981,20 @@ class TuneTest(unittest.TestCase):
         # Opened where standard output was, the terminal would get the bounds
         # meant for it, with status 0; where standard input was, the image
         # would be read from the keyboard.
-        session = Session([SAMPLE, "256"], closed=(1,))
+        session = self.session([SAMPLE, "256"], closed=(1,))
         session.read_until(b"low 108  high 130")
         session.send(b"\r")
         status, _, err = session.finish()
         self.assertEqual((status, err), (1, "rawhist: standard output: Bad file descriptor\n"))
         self.assert_restored(session)
-        session = Session(["/dev/stdin", "8"], closed=(0,))
+        session = self.session(["/dev/stdin", "8"], closed=(0,))
         status, out, err = session.finish()
         self.assertEqual((status, out), (1, ""))
         self.assertTrue(err.startswith("rawhist: cannot open input file '/dev/stdin'"), err)
 
     @unittest.skipIf(UNDER_WINE, "under wine standard error is the console")
     def test_refuses_on_a_dumb_terminal(self):
-        session = Session([SAMPLE, "256"], env=dict(os.environ, TERM="dumb"))
+        session = self.session([SAMPLE, "256"], env=dict(os.environ, TERM="dumb"))
         self.assertEqual(session.finish(), (2, "", "rawhist: --tune: a dumb terminal (TERM=dumb) "
                                                    "cannot show the view\n"))
         self.assertEqual(session.screen, b"")
@@ -947,28 +1025,35 @@ class PreviewSizeTest(unittest.TestCase):
             with self.subTest(rows=terminal_rows, columns=terminal_columns):
                 master, slave = pty.openpty()
                 set_size(slave, terminal_rows, terminal_columns)
-                proc = subprocess.Popen(EMULATOR + [RAWHIST, "--preview=ascii", "--no-report",
-                                                    SAMPLE, "256"],
-                                        stdin=subprocess.DEVNULL, stdout=slave,
-                                        stderr=subprocess.PIPE)
-                os.close(slave)
-                text = b""
-                deadline = time.monotonic() + DEADLINE
-                while True:
-                    self.assertLess(time.monotonic(), deadline, text)
-                    if select.select([master], [], [], 0.5)[0]:
-                        try:
-                            data = os.read(master, 65536)
-                        except OSError:  # EIO: the tool has ended
-                            data = b""
-                        if not data:
+                try:
+                    proc = subprocess.Popen(EMULATOR + [RAWHIST, "--preview=ascii", "--no-report",
+                                                        SAMPLE, "256"],
+                                            stdin=subprocess.DEVNULL, stdout=slave,
+                                            stderr=subprocess.PIPE)
+                finally:
+                    os.close(slave)
+                try:
+                    text = b""
+                    deadline = time.monotonic() + DEADLINE
+                    while True:
+                        self.assertLess(time.monotonic(), deadline, text)
+                        if select.select([master], [], [], 0.5)[0]:
+                            try:
+                                data = os.read(master, 65536)
+                            except OSError:  # EIO: the tool has ended
+                                data = b""
+                            if not data:
+                                break
+                            text += data
+                        elif proc.poll() is not None:
                             break
-                        text += data
-                    elif proc.poll() is not None:
-                        break
-                os.close(master)
-                self.assertEqual(proc.wait(timeout=DEADLINE), 0)
-                self.assertEqual(proc.stderr.read(), b"")
+                    self.assertEqual(proc.wait(timeout=DEADLINE), 0)
+                    self.assertEqual(proc.stderr.read(), b"")
+                finally:
+                    os.close(master)
+                    proc.kill()  # nothing once it has ended
+                    proc.wait()
+                    proc.stderr.close()
                 lines = text.decode().split("\r\n")
                 self.assertEqual(lines[-1], "")
                 self.assertEqual([len(line) for line in lines[:-1]],

@@ -1,8 +1,8 @@
 # SPDX-License-Identifier: MIT
 """The signals that a handler can catch and whose default action ends a
-process, as the end-to-end test scripts send them to the tools, and the
+process, as the end-to-end test scripts send them to the tools, the
 environment that leaves the fault signals to the tools under the
-sanitizers."""
+sanitizers, and the default actions restored for what a test starts."""
 
 import os
 import signal
@@ -47,3 +47,17 @@ def signal_name(number):
         return signal.Signals(number).name
     except ValueError:
         return f"SIGRTMIN+{number - signal.SIGRTMIN}"
+
+
+def default_actions():
+    """Gives every signal its default action; for a child before it runs its
+    program (Popen's preexec_fn), as a shell at a terminal starts a job,
+    however the test itself was started: a shell without job control starts
+    what it runs in the background with SIGINT and SIGQUIT ignored, which
+    every program after keeps, and the tools leave an ignored signal
+    ignored."""
+    for number in signal.valid_signals() - {signal.SIGKILL, signal.SIGSTOP}:
+        try:
+            signal.signal(number, signal.SIG_DFL)
+        except (OSError, ValueError):
+            pass  # one that the C library keeps for itself

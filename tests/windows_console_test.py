@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 """Windows builds, end to end: answers typed at a real console, Ctrl+C at
 a prompt and during the pass, the key and mouse records of rawhist --tune,
-and paths longer than the old 260-character limit.
+paths longer than the old 260-character limit, cmd's redirections, and the
+causes Windows gives for a file that cannot be used.
 
 Usage: windows_console_test.py RAWSTRETCH_EXE RAWHIST_EXE CONSOLE_CONTROL_EXE
        [unittest options]
@@ -205,6 +206,28 @@ class TypedConsoleTest(ConsoleTestCase):
                                  "is a console; refusing to write the image to it")
                 self.assertNotIn("abcdefgh", screen)
                 self.assertEqual(os.listdir(self.dir), ["in.raw"])
+
+    def test_typed_names_with_spaces_in_double_quotes(self):
+        # As Explorer's "Copy as path" gives them; a quote left open is
+        # refused at the end of its line, not waited for.
+        data = pattern(256 * 3)
+        os.mkdir(self.path("my scans"))
+        self.write("my scans/画像 1.raw", data)
+        self.start()
+        answers = ['"my scans\\画像 1.raw"', "256", '"my scans\\out 1.raw"', "50 100"]
+        for prompt, answer in zip(PROMPTS, answers):
+            self.wait_for(prompt)
+            self.type(answer)
+        status, screen = self.finish()
+        self.assertEqual(status, 0, screen)
+        self.assertEqual(self.read("my scans/out 1.raw"), stretched(data, 256, 50, 100))
+        self.start()
+        self.wait_for(PROMPTS[0])
+        self.type('"my scans\\画像 1.raw')
+        status, screen = self.finish()
+        self.assertEqual(status, 2, screen)
+        self.assertEqual(screen.splitlines()[-1], "rawstretch: input file name: "
+                         "'\"my scans\\画像 1.raw' has no closing double quote on its line")
 
     def test_ctrl_z_ends_the_answers(self):
         self.write("in.raw", pattern(64))
@@ -435,6 +458,156 @@ class TuneConsoleTest(ConsoleTestCase):
         status, screen = self.finish()
         self.assertEqual(status, 0, screen)
         self.assertEqual(self.proc.stdout.read().decode(), "100 140\r\n")
+
+
+class CmdTestCase(ScratchFolderTestCase):
+    """rawstretch run by cmd, as a Windows user types it."""
+
+    # The command lines hold no double quotes: Python would escape them for
+    # wine as \", which cmd does not take.
+    def cmd(self, line):
+        """Runs cmd /c `line`, `%EXE%` standing for rawstretch."""
+        exe = windows_path(os.path.abspath(RAWSTRETCH))
+        self.assertNotIn(" ", exe)
+        proc = subprocess.run(EMULATOR + ["cmd", "/c", line.replace("%EXE%", exe)],
+                              cwd=self.dir, capture_output=True, timeout=120)
+        return proc.returncode, proc.stderr.decode("utf-8", "replace").replace("\r\n", "\n")
+
+    def short_folder(self, file):
+        """The 8.3 spelling of the folder of `file`, as cmd gives it (wine's
+        cmd leaves the last part of a name as it is)."""
+        proc = subprocess.run(EMULATOR + ["cmd", "/c", f"for %I in ({file}) do @echo %~sI"],
+                              cwd=self.dir, capture_output=True, timeout=120)
+        return proc.stdout.decode().strip().split("\\")[-2]
+
+
+class CmdRedirectionTest(CmdTestCase):
+    """A file that cmd redirects a standard stream to, given as the output:
+    cmd holds it against other writers, so the output is identified by name
+    before it is opened, and refused as that stream (status 2), the file
+    left with only what the redirection put in it."""
+
+    def test_the_file_of_a_redirection_is_refused_as_that_stream(self):
+        self.write("in.raw", pattern(64))
+        os.mkdir(self.path("longfoldername"))
+        self.write("longfoldername/f.raw", b"")
+        short = self.short_folder("longfoldername\\f.raw")
+        self.assertNotEqual(short.lower(), "longfoldername")
+        prompts = "".join(PROMPTS[:3])
+        stdout = "is the standard output, where the prompts go; refusing to write the image into it"
+        stderr = "is the standard error, where messages go; refusing to write the image into it"
+        stdin = "is the standard input, which holds the answers; refusing to overwrite it"
+        whole = windows_path(os.path.join(self.dir, "f.raw"))
+        rows = [
+            # the file, the redirections, the output's name, the refusal,
+            # what the file then holds ({} the message, where it went there)
+            ("f.raw", "< ans.txt > f.raw", "f.raw", stdout, prompts),
+            ("f.raw", "< ans.txt 2> f.raw", "f.raw", stderr, "{}"),
+            ("f.raw", "< ans.txt >> f.raw", "f.raw", stdout, "old" + prompts),
+            ("f.raw", "< ans.txt > f.raw 2>&1", "f.raw", stdout, prompts + "{}"),
+            ("f.raw", "< f.raw", "f.raw", stdin, None),
+            ("f.raw", "< ans.txt > f.raw", ".\\f.raw", stdout, prompts),
+            ("f.raw", "< ans.txt > f.raw", "F.RAW", stdout, prompts),
+            ("f.raw", "< ans.txt > f.raw", "\\\\?\\" + whole, stdout, prompts),
+            ("f.raw", "< ans.txt > f.raw", "\\\\.\\" + whole, stdout, prompts),
+            ("f.raw", "< ans.txt > f.raw", "hard.raw", stdout, prompts),
+            ("f.raw", "< ans.txt > f.raw", "link.raw", stdout, prompts),
+            ("longfoldername/f.raw", "< ans.txt > longfoldername\\f.raw",
+             short + "\\f.raw", stdout, prompts),
+        ]
+        for target, redirection, output, refusal, holds in rows:
+            with self.subTest(redirection=redirection, output=output):
+                answers = f"in.raw 4 {output} 0 255\r\n"
+                self.write("ans.txt", answers.encode())
+                self.write(target, answers.encode() if holds is None else b"old")
+                for link in ("hard.raw", "link.raw"):
+                    if os.path.lexists(self.path(link)):
+                        os.remove(self.path(link))
+                os.link(self.path(target), self.path("hard.raw"))
+                os.symlink(target, self.path("link.raw"))
+                status, err = self.cmd(f"%EXE% {redirection}")
+                message = f"rawstretch: output file '{output}': {refusal}\n"
+                self.assertEqual(status, 2, err)
+                written = self.read(target).decode().replace("\r\n", "\n")
+                if holds is None:
+                    self.assertEqual(err, message)
+                    self.assertEqual(written, answers.replace("\r\n", "\n"))
+                elif "{}" in holds:
+                    self.assertEqual(err, "")
+                    self.assertEqual(written, holds.format(message))
+                else:
+                    self.assertEqual(err, message)
+                    self.assertEqual(written, holds)
+                self.assertEqual(self.read("in.raw"), pattern(64))
+
+
+class CmdPipeTest(CmdTestCase):
+    """Answers that cmd's echo pipes, with names in double quotes as a
+    batch file gives them."""
+
+    def test_quoted_names_from_cmds_echo(self):
+        data = pattern(64 * 3)
+        os.mkdir(self.path("my scans"))
+        self.write("my scans/scan 1.raw", data)
+        # In a batch file, since the command line may hold no double quotes.
+        self.write("run.bat", b'@echo "my scans\\scan 1.raw" 64 "my scans\\out 1.raw" 0 255'
+                   b"| %1\r\n")
+        status, err = self.cmd("run.bat %EXE%")
+        self.assertEqual((status, err), (0, ""))
+        self.assertEqual(self.read("my scans/out 1.raw"), stretched(data, 64, 0, 255))
+
+
+class FileMessagesTest(ScratchFolderTestCase):
+    """What Windows tells of a file that cannot be used, in words that name
+    the cause rather than "Permission denied" or "Invalid argument"."""
+
+    def test_each_cause_is_named(self):
+        self.write("in.raw", pattern(64))
+        self.write("held.raw", b"held")
+        os.mkdir(self.path("folder"))
+        in_use = "another program has the file open"
+        characters = ("the name holds characters Windows does not allow in names "
+                      "(\" * < > ? | or a control character)")
+        too_long = "a part of the name is longer than the 255 characters Windows allows"
+        long_name = "n" * 4092
+        rows = [
+            ("held.raw 4 out.raw 0 255", "cannot open input file 'held.raw'", in_use),
+            ("in.raw 4 held.raw 0 255", "cannot create output file 'held.raw'", in_use),
+            ("folder 4 out.raw 0 255", "cannot open input file 'folder'", "Is a directory"),
+            ("in.raw 4 folder 0 255", "cannot create output file 'folder'", "Is a directory"),
+            ('a"b.raw 4 out.raw 0 255', "cannot open input file 'a\"b.raw'", characters),
+            ("in.raw 4 a|b.raw 0 255", "cannot create output file 'a|b.raw'", characters),
+            ("in.raw 4 a<b>.raw 0 255", "cannot create output file 'a<b>.raw'", characters),
+            ("in.raw 4 a*?.raw 0 255", "cannot create output file 'a*?.raw'", characters),
+            ("in.raw 4 a\x01b.raw 0 255", "cannot create output file 'a'$'\\001''b.raw'",
+             characters),
+            (f"{long_name} 4 out.raw 0 255",
+             f"cannot open input file '{long_name}'", too_long),
+            (f"in.raw 4 folder\\{'x' * 300}.raw 0 255",
+             f"cannot create output file 'folder\\{'x' * 300}.raw'", too_long),
+        ]
+        # A program that holds held.raw shared with nobody, until told to end.
+        holder = subprocess.Popen(EMULATOR + [CONSOLE_CONTROL, "hold:held.raw", "touch:holding",
+                                              "wait:done"], cwd=self.dir)
+        try:
+            deadline = time.monotonic() + 60
+            while not os.path.exists(self.path("holding")):
+                self.assertIsNone(holder.poll(), "the holder ended")
+                self.assertLess(time.monotonic(), deadline, "the file was never held")
+                time.sleep(0.05)
+            for answers, what, why in rows:
+                with self.subTest(answers=answers[:40]):
+                    proc = subprocess.run(EMULATOR + [RAWSTRETCH], input=answers.encode(),
+                                          cwd=self.dir, capture_output=True, timeout=120)
+                    self.assertEqual(proc.stderr.decode().replace("\r\n", "\n"),
+                                     f"rawstretch: {what}: {why}\n")
+                    self.assertEqual(proc.returncode, 1)
+                    self.assertEqual(sorted(os.listdir(self.dir)),
+                                     ["folder", "held.raw", "holding", "in.raw"])
+        finally:
+            self.write("done", b"")
+            holder.wait(timeout=120)
+        self.assertEqual(self.read("held.raw"), b"held")
 
 
 class LongPathTest(ScratchFolderTestCase):

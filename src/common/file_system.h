@@ -26,6 +26,18 @@ enum class open_mode {
   create_new,  // a file that must not exist yet (removable by handle on Windows)
 };
 
+// Causes of a failed file call that errno has no value for, which only
+// Windows reports (where "Permission denied" or "Invalid argument" would
+// name the wrong one).
+constexpr int error_file_in_use = 0x7200;         // another program has it open
+constexpr int error_name_characters = 0x7201;     // characters no Windows name holds
+constexpr int error_name_part_too_long = 0x7202;  // a part longer than a name may be
+constexpr int error_name_not_allowed = 0x7203;    // another name Windows refuses
+
+// The cause of a file call's failure `error` (an errno value or one of the
+// above) in words.
+std::string file_error_text(int error);
+
 // A descriptor, or -1.
 int open_file(const std::string& name, open_mode mode);
 // False where the system does not tell.
@@ -57,7 +69,9 @@ std::string missing_link_target(const std::string& name);
 // Closes `fd`, a file this run created, and removes it but no other file put in its place.
 void close_removing(int fd, const std::string& name);
 
-// The identity of file `name` without opening it (which could wait on a pipe); never on Windows.
+// The identity of file `name` without opening it for reading or writing
+// (which could wait on a pipe, or be refused on Windows while another
+// program has the file open); on Windows only for a file on a disk.
 std::optional<file_identity> identity_of_name(const std::string& name);
 
 // Whether both names are one named pipe other than standard input. Never on Windows.

@@ -6,6 +6,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <cwctype>
 
 #include "console_windows.h"
 #include "file_system.h"
@@ -59,6 +60,77 @@ int errno_from(DWORD error) {
   }
 }
 
+// Whether `name` starts with `prefix`, letters in any case.
+bool starts_with(const std::wstring& name, const wchar_t* prefix) {
+  std::size_t i = 0;
+  for (; prefix[i] != L'\0'; ++i) {
+    if (i == name.size() || towlower(name[i]) != towlower(prefix[i])) return false;
+  }
+  return true;
+}
+
+// Why CreateFileW refused `name` with `error`, as file_error_text names it:
+// what the name itself shows first, since no such name can exist (wine says
+// a file is missing where Windows says the name is invalid).
+int errno_for_name(const std::wstring& name, DWORD error) {
+  switch (error) {
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return error_file_in_use;
+    case ERROR_ACCESS_DENIED: {
+      const DWORD attributes = GetFileAttributesW(name.c_str());
+      const bool folder =
+          attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+      return folder ? EISDIR : EACCES;
+    }
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_FILENAME_EXCED_RANGE:
+    case ERROR_DIRECTORY:
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      break;
+    default:
+      return errno_from(error);
+  }
+  // \\?\ and \\.\ start a name with characters that may not follow.
+  const std::size_t start = starts_with(name, L"\\\\?\\") || starts_with(name, L"\\\\.\\") ? 4 : 0;
+  std::size_t part = 0;
+  bool bad_character = false;
+  for (std::size_t i = start; i < name.size(); ++i) {
+    const wchar_t c = name[i];
+    part = c == L'\\' || c == L'/' ? 0 : part + 1;
+    if (part > 255) return error_name_part_too_long;
+    if (c < 32 || c == L'"' || c == L'<' || c == L'>' || c == L'|' || c == L'*' || c == L'?') {
+      bad_character = true;
+    }
+  }
+  if (bad_character) return error_name_characters;
+  if (error == ERROR_INVALID_NAME || error == ERROR_BAD_PATHNAME || error == ERROR_DIRECTORY) {
+    return error_name_not_allowed;
+  }
+  return error == ERROR_FILENAME_EXCED_RANGE ? ENAMETOOLONG : ENOENT;
+}
+
+// Opens `name` with `access` for the C runtime, as _wopen would (others may
+// read and write it too), its failure's cause kept.
+int open_existing(const std::wstring& name, DWORD access, int flags) {
+  const HANDLE handle = CreateFileW(name.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    errno = errno_for_name(name, GetLastError());
+    return -1;
+  }
+  const int fd =
+      _open_osfhandle(reinterpret_cast<intptr_t>(handle), flags | _O_BINARY | _O_NOINHERIT);
+  if (fd < 0) {
+    const int error = errno;
+    CloseHandle(handle);
+    errno = error;
+  }
+  return fd;
+}
+
 // Creates `name` for writing with the right to remove it through its handle,
 // so that a stop removes this run's file and no other; where that right is
 // refused, without it (and a stop leaves the file, empty).
@@ -70,7 +142,7 @@ int create_new_file(const std::wstring& name) {
     if (handle != INVALID_HANDLE_VALUE) break;
   }
   if (handle == INVALID_HANDLE_VALUE) {
-    errno = errno_from(GetLastError());
+    errno = errno_for_name(name, GetLastError());
     return -1;
   }
   const int fd =
@@ -94,10 +166,9 @@ std::optional<FILE_ID_INFO> file_id_info(HANDLE handle) {
   return info;
 }
 
-std::optional<file_identity> identity_of(int fd) {
+std::optional<file_identity> identity_of(HANDLE handle) {
   // st_ino is always 0 here: the volume serial and file id identify the file.
   BY_HANDLE_FILE_INFORMATION info;
-  const HANDLE handle = handle_of(fd);
   if (handle == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(handle, &info)) {
     return std::nullopt;
   }
@@ -118,8 +189,8 @@ int open_file(const std::string& name, open_mode mode) {
   // Wide calls open any name, which the ANSI code page cannot.
   const std::wstring wide = wide_from_utf8(name);
   if (mode == open_mode::create_new) return create_new_file(wide);
-  const int flags = (mode == open_mode::read ? O_RDONLY : O_WRONLY) | O_BINARY | O_NOINHERIT;
-  return _wopen(wide.c_str(), flags, _S_IREAD | _S_IWRITE);
+  if (mode == open_mode::read) return open_existing(wide, GENERIC_READ, _O_RDONLY);
+  return open_existing(wide, GENERIC_WRITE, _O_WRONLY);
 }
 
 bool status_of(int fd, file_status& status) {
@@ -131,7 +202,7 @@ bool status_of(int fd, file_status& status) {
                 : type == S_IFCHR ? file_status::kind::character_device
                                   : file_status::kind::other;
   status.size = st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
-  status.identity = identity_of(fd);
+  status.identity = identity_of(handle_of(fd));
   return true;
 }
 
@@ -177,7 +248,25 @@ void close_removing(int fd, const std::string&) {
   close_fd(fd);
 }
 
-std::optional<file_identity> identity_of_name(const std::string&) { return std::nullopt; }
+std::optional<file_identity> identity_of_name(const std::string& name) {
+  const std::wstring wide = wide_from_utf8(name);
+  // The device namespaces (\\.\, \\?\) hold pipes, where an open would take
+  // an instance from the program that serves it: only a drive or UNC path there.
+  if ((starts_with(wide, L"\\\\.\\") || starts_with(wide, L"\\\\?\\")) &&
+      !starts_with(wide.substr(4), L"UNC\\") && !(wide.size() > 6 && wide[5] == L':')) {
+    return std::nullopt;
+  }
+  // Its attributes alone, which no share mode refuses: a file that cmd
+  // redirected a stream to cannot be opened for writing a second time.
+  const HANDLE handle = CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  std::optional<file_identity> identity;
+  if (GetFileType(handle) == FILE_TYPE_DISK) identity = identity_of(handle);
+  CloseHandle(handle);
+  return identity;
+}
 
 bool is_same_named_pipe(const std::string&, const std::string&) { return false; }
 

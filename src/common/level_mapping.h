@@ -7,12 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace rawstretch {
+#include "stretch_table.h"
 
-// The per-byte mapping every map kernel reads: byte v becomes out[v].
-struct stretch_table {
-  std::uint8_t out[256];
-};
+namespace rawstretch {
 
 // The two levels as typed: high may lie below low (inverting the image), either outside 0..255.
 struct stretch_bounds {

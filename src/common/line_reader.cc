@@ -17,15 +17,17 @@ failure out_of_memory(const input_source& in) {
   return io_failure("cannot hold a line of input file " + quoted(in.name()), ENOMEM);
 }
 
-std::vector<std::uint8_t> allocate(std::size_t size, const input_source& in) {
-  try {
-    return std::vector<std::uint8_t>(size);
-  } catch (const std::bad_alloc&) {
-    throw out_of_memory(in);
-  }
+}  // namespace
+
+void line_reader::aligned_delete::operator()(std::uint8_t* bytes) const {
+  ::operator delete[](bytes, std::align_val_t{io_buffer_alignment});
 }
 
-}  // namespace
+line_reader::aligned_bytes line_reader::allocate(std::size_t size) const {
+  void* bytes = ::operator new[](size, std::align_val_t{io_buffer_alignment}, std::nothrow);
+  if (!bytes) throw out_of_memory(in_);
+  return aligned_bytes(static_cast<std::uint8_t*>(bytes));
+}
 
 line_reader::line_reader(input_source& in, std::int32_t line_length, mode how)
     : in_(in),
@@ -46,10 +48,11 @@ line_reader::line_reader(input_source& in, std::int32_t line_length, mode how)
   }
   if (length <= io_block_size) {
     // A whole number of lines, so that a regular file's pieces end on line ends.
-    buffer_ = allocate(static_cast<std::size_t>(io_block_size / length * length), in_);
+    buffer_size_ = static_cast<std::size_t>(io_block_size / length * length);
   } else if (delivery_ == delivery::as_read || vouched_ > 0) {
-    buffer_ = allocate(io_block_size, in_);
+    buffer_size_ = io_block_size;
   }
+  if (buffer_size_ > 0) buffer_ = allocate(buffer_size_);
 }
 
 failure line_reader::change_failure(const std::string& consequence) const {
@@ -59,7 +62,7 @@ failure line_reader::change_failure(const std::string& consequence) const {
 }
 
 line_reader::piece line_reader::next() {
-  if (ended_) return {buffer_.data(), 0, 0};
+  if (ended_) return {buffer_.get(), 0, 0};
   piece p{};
   switch (delivery_) {
     case delivery::nothing:
@@ -99,14 +102,14 @@ void line_reader::reached_end_of_input() {
 line_reader::piece line_reader::next_block(std::uint64_t stop, bool hold) {
   // Move the unfinished line left over from the last piece to the front.
   if (handed_out_ > 0) {
-    std::memmove(buffer_.data(), buffer_.data() + handed_out_, carried_);
+    std::memmove(buffer_.get(), buffer_.get() + handed_out_, carried_);
     handed_out_ = 0;
   }
   const std::uint64_t length = tally_.line_length();
   while (tally_.read() < stop) {
     const auto room = static_cast<std::size_t>(
-        std::min<std::uint64_t>(buffer_.size() - carried_, stop - tally_.read()));
-    const std::size_t got = in_.read_some(buffer_.data() + carried_, room);
+        std::min<std::uint64_t>(buffer_size_ - carried_, stop - tally_.read()));
+    const std::size_t got = in_.read_some(buffer_.get() + carried_, room);
     if (got == 0) {
       reached_end_of_input();
       break;
@@ -118,7 +121,7 @@ line_reader::piece line_reader::next_block(std::uint64_t stop, bool hold) {
   const std::size_t size = hold ? static_cast<std::size_t>(carried_ / length * length) : carried_;
   carried_ -= size;
   handed_out_ = size;
-  return hand_out(buffer_.data(), size);
+  return hand_out(buffer_.get(), size);
 }
 
 std::uint8_t* line_reader::chunk(std::size_t index) {
@@ -126,9 +129,7 @@ std::uint8_t* line_reader::chunk(std::size_t index) {
     const std::uint64_t start = std::uint64_t{index} * io_block_size;
     const auto size = static_cast<std::size_t>(
         std::min<std::uint64_t>(io_block_size, tally_.line_length() - start));
-    std::unique_ptr<std::uint8_t[]> fresh(new (std::nothrow) std::uint8_t[size]);
-    if (!fresh) throw out_of_memory(in_);
-    chunks_.push_back(std::move(fresh));
+    chunks_.push_back(allocate(size));
   }
   return chunks_[index].get();
 }
@@ -163,8 +164,11 @@ line_reader::piece line_reader::next_gathered() {
 
 bool line_reader::skip_rest() {
   if (!ended_ || at_eof_) return true;
-  if (buffer_.empty()) buffer_ = allocate(io_block_size, in_);
-  const std::optional<std::uint64_t> rest = in_.skip_rest(buffer_.data(), buffer_.size());
+  if (!buffer_) {
+    buffer_ = allocate(io_block_size);
+    buffer_size_ = io_block_size;
+  }
+  const std::optional<std::uint64_t> rest = in_.skip_rest(buffer_.get(), buffer_size_);
   if (!rest) return false;
   tally_.count_skipped(*rest);
   at_eof_ = true;

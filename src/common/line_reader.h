@@ -20,6 +20,12 @@ namespace rawstretch {
 // Bytes moved per read call, and the size of the reader's buffers.
 constexpr std::size_t io_block_size = std::size_t{256} * 1024;
 
+// Where the reader's buffers start: on a page. The system copies between a
+// file's pages and a buffer that starts off a cache line half as slowly
+// again (malloc puts a large block 16 bytes into a page), and those copies
+// are nearly all of a stretch's time.
+constexpr std::size_t io_buffer_alignment = 4096;
+
 class line_reader {
  public:
   enum class mode {
@@ -72,6 +78,13 @@ class line_reader {
     long_lines,
   };
 
+  struct aligned_delete {
+    void operator()(std::uint8_t* bytes) const;
+  };
+  using aligned_bytes = std::unique_ptr<std::uint8_t[], aligned_delete>;
+  // io_buffer_alignment-aligned bytes; throws failure where they cannot be had.
+  aligned_bytes allocate(std::size_t size) const;
+
   piece next_block(std::uint64_t stop, bool hold);
   piece next_gathered();
   piece hand_out(std::uint8_t* data, std::size_t size);
@@ -88,12 +101,13 @@ class line_reader {
   bool changed_ = false;
 
   // The block: lines of at most a block, as_read pieces, streamed long lines.
-  std::vector<std::uint8_t> buffer_;
+  aligned_bytes buffer_;
+  std::size_t buffer_size_ = 0;
   std::size_t carried_ = 0;     // bytes of an unfinished line at the buffer's start
   std::size_t handed_out_ = 0;  // bytes at the buffer's start given out by the last piece
 
   // A gathered line, in block-sized chunks allocated as bytes arrive.
-  std::vector<std::unique_ptr<std::uint8_t[]>> chunks_;
+  std::vector<aligned_bytes> chunks_;
   std::size_t gathered_chunks_ = 0;  // chunks of the gathered line
   std::size_t next_chunk_ = 0;       // next of them to hand out
 };

@@ -103,6 +103,7 @@ struct reading {
   bool changed = false;
   bool ahead = false;  // a byte was handed out before its line was read in full
   std::size_t largest_piece = 0;
+  bool off_a_page = false;  // a piece started elsewhere than on a page
 };
 
 reading read_all(input_source& in, std::int32_t line_length, line_reader::mode how) {
@@ -112,6 +113,7 @@ reading read_all(input_source& in, std::int32_t line_length, line_reader::mode h
   for (line_reader::piece p = reader.next(); p.size > 0; p = reader.next()) {
     r.all.insert(r.all.end(), p.data, p.data + p.size);
     r.largest_piece = std::max(r.largest_piece, p.size);
+    if (reinterpret_cast<std::uintptr_t>(p.data) % io_buffer_alignment != 0) r.off_a_page = true;
     if (reader.delivered() > reader.whole_line_bytes()) r.ahead = true;
     if (p.whole_bytes > 0) {
       r.whole.insert(r.whole.end(), pending.begin(), pending.end());
@@ -178,6 +180,8 @@ TEST(LineReaderTest, SameLinesFromEveryKindOfInput) {
         // Only a file whose own size shows the cut has changed.
         EXPECT_EQ(r.changed, k == kind::regular && s.cut_to < s.size);
         EXPECT_LE(r.largest_piece, io_block_size);
+        // The system copies to and from page-aligned buffers fastest.
+        EXPECT_FALSE(r.off_a_page);
         if (how == line_reader::mode::whole_lines) {
           // Parts of lines go out ahead only for long lines that the size at
           // opening vouched for, and then only a cut leaves one unfinished.

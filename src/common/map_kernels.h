@@ -8,11 +8,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "level_mapping.h"
+#include "stretch_table.h"
 
 namespace rawstretch {
 
-// As map_line (level_mapping.h).
+// out[j] = table.out[in[j]] for j < count; in and out may be one buffer, no
+// other overlap.
 using map_kernel_fn = void (*)(const std::uint8_t* in, std::uint8_t* out, std::size_t count,
                                const stretch_table& table);
 

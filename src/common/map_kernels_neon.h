@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "level_mapping.h"
+#include "stretch_table.h"
 
 #if defined(__aarch64__) && defined(__ARM_NEON)
 #define RAWSTRETCH_NEON 1

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "level_mapping.h"
+#include "stretch_table.h"
 #include "x86_features.h"
 
 #if RAWSTRETCH_X86

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "level_mapping.h"
+#include "stretch_table.h"
 
 namespace rawstretch {
 

@@ -13,6 +13,11 @@ namespace rawstretch {
 
 namespace {
 
+// A failure of a file call, its cause in words that name it on every system.
+failure file_failure(const std::string& what, int error) {
+  return failure(exit_io_error, what, file_error_text(error));
+}
+
 // The size the open file `fd` reports; throws failure if it cannot tell.
 std::uint64_t size_of(int fd, const std::string& name_in_message) {
   file_status st;
@@ -65,11 +70,11 @@ input_file::input_file(const std::string& name) : name_(name) {
   if (fd_ < 0 || !status_of(fd_, st)) {
     const int error = errno;
     if (fd_ >= 0) close_fd(fd_);
-    throw io_failure(what, error);
+    throw file_failure(what, error);
   }
   if (st.type == file_status::kind::directory) {
     close_fd(fd_);
-    throw io_failure(what, EISDIR);
+    throw file_failure(what, EISDIR);
   }
   regular_ = st.type == file_status::kind::regular;
   size_ = regular_ ? st.size : 0;
@@ -195,7 +200,7 @@ output_file::output_file(const std::string& name, const input_file& input)
     // Removed between the two opens: try again, a few times.
     if (fd_ < 0 && (errno != ENOENT || attempt == 3)) {
       const int error = errno;
-      throw io_failure(what, error);
+      throw file_failure(what, error);
     }
   }
   file_status st;

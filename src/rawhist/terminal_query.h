@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 // rawhist --preview asks the terminal its picture is printed on what
 // graphics it has: the query batch written to it, the replies read back
-// within a deadline. Keys typed meanwhile are read with the replies and
-// lost: nothing can give them back to the shell (TIOCSTI is off on today's
-// Linux). Platform parts: terminal_query_posix.cc, terminal_query_windows.cc.
+// within a deadline. Keys typed before the terminal has answered are read
+// with the replies and lost: nothing can give them back to the shell
+// (TIOCSTI is off on today's Linux, and unsafe). On POSIX systems nothing
+// after the batch is read, so keys typed after the answer stay for the
+// shell. Platform parts: terminal_query_posix.cc, terminal_query_windows.cc.
 #ifndef RAWSTRETCH_TERMINAL_QUERY_H
 #define RAWSTRETCH_TERMINAL_QUERY_H
 
@@ -27,8 +29,9 @@ struct terminal_answer {
 // controlling terminal, the process in the background (it would be
 // stopped), or, on Windows, a console outside Windows Terminal. Keys typed
 // ahead, waiting before the question, leave it unasked (they stay for the
-// shell). Throws failure where the terminal fails; a stop meanwhile puts
-// its modes back.
+// shell). Throws failure where the terminal fails; a stop meanwhile reads
+// the replies still owed (POSIX), until the batch ends or the deadline
+// passes, then puts its modes back.
 std::optional<terminal_answer> ask_terminal(std::FILE* out, bool ask,
                                             std::chrono::milliseconds deadline);
 

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+#include "terminal_query_posix.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -18,17 +20,23 @@ namespace rawstretch {
 
 namespace {
 
-using clock_type = std::chrono::steady_clock;
-
 // What a stop puts back while the terminal is asked: its modes, after ST,
-// should the queries be cut short.
+// should the queries be cut short, and after the replies still owed, read
+// until the batch ends or its deadline passes (they would reach the shell
+// as typed). The watch follows every byte read; asked_deadline is set
+// before asked_fd.
 volatile std::sig_atomic_t asked_fd = -1;
 termios asked_saved{};
+batch_end_watch asked_watch;
+timespec asked_deadline{};
 
 void put_back_asked() {
   const int fd = asked_fd;
   if (fd < 0) return;
   (void)write_fully(fd, "\x1b\\", 2);
+  std::uint8_t byte = 0;
+  while (read_owed_byte(fd, asked_watch, asked_deadline, byte)) {
+  }
   (void)tcsetattr(fd, TCSANOW, &asked_saved);
 }
 
@@ -41,33 +49,56 @@ int same_terminal(int fd) {
 }
 
 // Reads the replies to the queries until the batch is complete or the
-// deadline passes; the modes are the caller's to set and put back.
-terminal_replies read_replies(int tty, std::chrono::milliseconds deadline) {
+// deadline passes, a byte at a time: keys typed after the batch are left
+// for the shell. The modes are the caller's to set and put back.
+terminal_replies read_replies(int tty) {
   const std::string queries = graphics_queries();
   if (write_fully(tty, queries.data(), queries.size()) != queries.size()) {
     throw io_failure("terminal", errno != 0 ? errno : EIO);
   }
-  const clock_type::time_point end = clock_type::now() + deadline;
   reply_reader reader;
-  while (!reader.complete()) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - clock_type::now()).count();
-    if (left <= 0) break;
-    pollfd watched{tty, POLLIN, 0};
-    const int ready = poll(&watched, 1, static_cast<int>(left));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready < 0) throw io_failure("terminal", errno);
-    if (ready == 0) break;
-    std::uint8_t bytes[1024];
-    const ssize_t n = read(tty, bytes, sizeof bytes);
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (n <= 0) break;  // the terminal hung up
-    reader.add(bytes, static_cast<std::size_t>(n));
+  std::uint8_t byte = 0;
+  while (!reader.complete() && read_owed_byte(tty, asked_watch, asked_deadline, byte)) {
+    reader.add(&byte, 1);
   }
   reader.finish();
   return reader.replies();
 }
 
 }  // namespace
+
+timespec monotonic_after(long long milliseconds) {
+  timespec t{};
+  (void)clock_gettime(CLOCK_MONOTONIC, &t);
+  t.tv_sec += static_cast<time_t>(milliseconds / 1000);
+  t.tv_nsec += static_cast<long>(milliseconds % 1000) * 1000000L;
+  if (t.tv_nsec >= 1000000000L) {
+    t.tv_nsec -= 1000000000L;
+    ++t.tv_sec;
+  }
+  return t;
+}
+
+bool read_owed_byte(int fd, batch_end_watch& watch, const timespec& deadline, std::uint8_t& byte) {
+  while (!watch.ended()) {
+    timespec now{};
+    (void)clock_gettime(CLOCK_MONOTONIC, &now);
+    const long long left_ns =
+        (static_cast<long long>(deadline.tv_sec) - now.tv_sec) * 1000000000LL +
+        (deadline.tv_nsec - now.tv_nsec);
+    if (left_ns <= 0) return false;
+    pollfd watched{fd, POLLIN, 0};
+    const int ready = poll(&watched, 1, static_cast<int>((left_ns + 999999) / 1000000));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return false;
+    const ssize_t n = read(fd, &byte, 1);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n <= 0) return false;  // the terminal failed or hung up
+    (void)watch.add(&byte, 1);
+    return true;
+  }
+  return false;
+}
 
 std::optional<terminal_answer> ask_terminal(std::FILE* out, bool ask,
                                             std::chrono::milliseconds deadline) {
@@ -96,9 +127,12 @@ std::optional<terminal_answer> ask_terminal(std::FILE* out, bool ask,
     int tty;
     termios saved;
     bool done = false;
-    asked(int fd, const termios& modes) : tty(fd), saved(modes) {
+    asked(int fd, const termios& modes, std::chrono::milliseconds deadline)
+        : tty(fd), saved(modes) {
       const stop_signals_held held;
       asked_saved = saved;
+      asked_watch.reset();
+      asked_deadline = monotonic_after(deadline.count());
       std::atomic_signal_fence(std::memory_order_seq_cst);
       asked_fd = tty;
       on_stop_put_back_terminal(put_back_asked);
@@ -118,9 +152,9 @@ std::optional<terminal_answer> ask_terminal(std::FILE* out, bool ask,
       return ok;
     }
     ~asked() { (void)put_back(); }
-  } session(tty, saved);
+  } session(tty, saved, deadline);
   if (tcsetattr(tty, TCSANOW, &modes) != 0) throw io_failure("terminal", errno);
-  answer.replies = read_replies(tty, deadline);
+  answer.replies = read_replies(tty);
   errno = 0;
   if (!session.put_back()) throw io_failure("terminal", errno != 0 ? errno : EIO);
   return answer;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "failure.h"
 #include "quote.h"
@@ -100,8 +101,9 @@ TEST(ReadWordAnswer, BoundsTheWhiteSpaceBeforeAnswers) {
       ADD_FAILURE() << "accepted";
     } catch (const failure& f) {
       EXPECT_EQ(f.status(), exit_bad_answer);
-      EXPECT_EQ(f.message(), "line length: no answer, and more than 100 bytes of white space "
-                                 "before the answers");
+      EXPECT_EQ(f.message(),
+                "line length: no answer, and more than 100 bytes of white space "
+                "before the answers");
     }
   }
 }
@@ -128,6 +130,167 @@ TEST(ReadWord, SkipsAByteOrderMarkAtTheStartOnly) {
   answer_file only_mark("\xEF\xBB\xBF");
   answer_reader answers(only_mark.get());
   EXPECT_EQ(read_word(answers, 100), std::nullopt);
+}
+
+// Names in double quotes hold spaces; an unquoted answer is a word as
+// before, also one that starts with a quote and holds no white space.
+TEST(ReadNameAnswer, TakesWhatDoubleQuotesHold) {
+  const struct {
+    std::string text;
+    std::vector<std::string> names;  // the names read in turn
+    const char* error;               // then this failure, or nullptr
+  } rows[] = {
+      {"\"My Scans\\scan 1.raw\" 256", {"My Scans\\scan 1.raw", "256"}, nullptr},
+      {"\"a b\"\n\"c d\"\r\n", {"a b", "c d"}, nullptr},
+      {"\"a b\" \"c\td\" \"e\"", {"a b", "c\td", "e"}, nullptr},
+      {"\"C:\\data\\scan.raw\"", {"C:\\data\\scan.raw"}, nullptr},
+      {"\"a b\"", {"a b"}, nullptr},
+      {"\"\"q\"*?<>|.raw x", {"\"\"q\"*?<>|.raw", "x"}, nullptr},
+      {"\"q\"*?<>|.raw x", {"\"q\"*?<>|.raw", "x"}, nullptr},
+      {"\"abc\nd", {"\"abc", "d"}, nullptr},
+      {"\"abc", {"\"abc"}, nullptr},
+      {"\"", {"\""}, nullptr},
+      {"a\"b c\"", {"a\"b", "c\""}, nullptr},
+      {"my scan.raw", {"my", "scan.raw"}, nullptr},
+      {"\"a b", {}, "input file name: '\"a b' has no closing double quote on its line"},
+      {"\"a b\nc\" 4", {}, "input file name: '\"a b' has no closing double quote on its line"},
+      {"\"\" 4", {}, "input file name: '\"\"' holds no name"},
+      {"\"\"", {}, "input file name: '\"\"' holds no name"},
+      {"\"a b\"c",
+       {},
+       "input file name: '\"a b\"' is followed by 'c'; a name in double quotes "
+       "ends at the closing quote"},
+      {std::string("\"a\0b c\"", 7), {}, "input file name: 'a'$'\\000''b c' holds a NUL byte"},
+      {"\"" + std::string(200, 'n') + " x\"",
+       {},
+       "input file name: 'nnnnnnnnnnnnnnnn'... is "
+       "longer than 100 bytes"},
+      {"\"" + std::string(98, 'n') + " \" 7", {std::string(98, 'n') + " ", "7"}, nullptr},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(quoted(row.text));
+    answer_file in(row.text);
+    answer_reader answers(in.get());
+    for (const std::string& name : row.names) {
+      EXPECT_EQ(read_name_answer(answers, "input file name", 100).name, name);
+    }
+    if (row.error == nullptr) {
+      EXPECT_EQ(read_word(answers, 100), std::nullopt);
+      continue;
+    }
+    try {
+      read_name_answer(answers, "input file name", 100);
+      ADD_FAILURE() << "accepted";
+    } catch (const failure& f) {
+      EXPECT_EQ(f.status(), exit_bad_answer);
+      EXPECT_EQ(f.message(), row.error);
+    }
+  }
+}
+
+// A name with spaces given without quotes runs into the number after it:
+// the message says where such a name goes, only where that is what happened.
+TEST(ReadIntegerAnswer, SaysThatANameWithSpacesGoesInQuotes) {
+  const struct {
+    std::string text;
+    const char* word;  // the number refused
+    bool hint;
+  } rows[] = {
+      {"My Scans\\scan 1.raw", "Scans\\scan", true},
+      {"my scans/scan 1.raw", "scans/scan", true},
+      {"scan 1.raw", "1.raw", true},
+      {"scan\t.raw", ".raw", true},
+      {"in.raw abc", "abc", false},
+      {"in.raw 1.5", "1.5", false},
+      {"in.raw x", "x", false},
+      {"in.raw\nscan.raw", "scan.raw", false},
+      {"in.raw\r\nsub/x", "sub/x", false},
+      {"\"in 1.raw\" scan.raw", "scan.raw", false},
+      {"\"in.raw\" a/b", "a/b", false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(quoted(row.text));
+    answer_file in(row.text);
+    answer_reader answers(in.get());
+    const name_answer name = read_name_answer(answers, "input file name", 100);
+    try {
+      read_integer_answer(answers, "line length", 0, &name);
+      ADD_FAILURE() << "accepted";
+    } catch (const failure& f) {
+      EXPECT_EQ(f.message(), "line length: " + quoted(row.word) +
+                                 " is not a whole number from 0 to 2147483647" +
+                                 (row.hint ? "; a name with spaces goes in double quotes" : ""));
+    }
+  }
+}
+
+// Windows PowerShell 5.1 writes > redirections as UTF-16 with a byte order
+// mark; both byte orders are read as the text they hold.
+TEST(ReadWord, ReadsUtf16WithAByteOrderMark) {
+  const std::u16string text = u"\"my scans\\\u753b 1.raw\" 64\r\nout-\U0001F600.raw 0 255\r\n";
+  const std::string utf8 =
+      "\"my scans\\\xE7\x94\xBB 1.raw\" 64\r\nout-\xF0\x9F\x98\x80.raw 0 255\r\n";
+  for (const bool little_endian : {true, false}) {
+    SCOPED_TRACE(little_endian ? "little-endian" : "big-endian");
+    std::string bytes = little_endian ? "\xFF\xFE" : "\xFE\xFF";
+    for (const char16_t unit : text) {
+      const char low = static_cast<char>(unit & 0xFF);
+      const char high = static_cast<char>(unit >> 8);
+      bytes += little_endian ? std::string{low, high} : std::string{high, low};
+    }
+    answer_file in(bytes + "image");
+    answer_reader answers(in.get());
+    std::string served;
+    for (std::size_t i = 0; i < utf8.size(); ++i)
+      served.push_back(static_cast<char>(answers.next_byte()));
+    EXPECT_EQ(served, utf8);
+    // Nothing after the last character is read.
+    EXPECT_EQ(in.rest(), "image");
+  }
+  answer_file in(
+      std::string("\xFF\xFE\"\0a\0 \0b\0\"\0 \0"
+                  "4\0",
+                  16));
+  answer_reader answers(in.get());
+  EXPECT_EQ(read_name_answer(answers, "input file name", 100).name, "a b");
+  EXPECT_EQ(read_integer_answer(answers, "line length", 0), 4);
+}
+
+// A byte order mark of UTF-16 is one only whole and at the start; UTF-16
+// that breaks off is refused, not read as other names.
+TEST(ReadWord, RefusesBrokenUtf16) {
+  const struct {
+    std::string text;
+    const char* first_word;  // or nullptr: refused with `error`
+    const char* error;
+  } rows[] = {
+      {"\xFFin.raw", "\xFFin.raw", nullptr},
+      {"\xFE", "\xFE", nullptr},
+      {"\xFF\xFFin", "\xFF\xFFin", nullptr},
+      {" \xFF\xFEin", "\xFF\xFEin", nullptr},
+      {std::string("\xFF\xFEi\0n", 5), nullptr, "end in half a character"},
+      {std::string("\xFF\xFEi\0\x00\xDC", 6), nullptr, "hold half a surrogate pair"},
+      {std::string("\xFE\xFF\xD8\x3Di", 5), nullptr, "end in half a character"},
+      {std::string("\xFE\xFF\xD8\x3D\x00i", 6), nullptr, "hold half a surrogate pair"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(quoted(row.text));
+    answer_file in(row.text);
+    answer_reader answers(in.get());
+    if (row.first_word != nullptr) {
+      EXPECT_EQ(read_word(answers, 100), std::string(row.first_word));
+      continue;
+    }
+    try {
+      read_word(answers, 100);
+      ADD_FAILURE() << "accepted";
+    } catch (const failure& f) {
+      EXPECT_EQ(f.status(), exit_bad_answer);
+      EXPECT_EQ(f.message(), std::string("standard input: the answers are UTF-16 (they start with "
+                                         "its byte order mark) but ") +
+                                 row.error);
+    }
+  }
 }
 
 struct answer_case {

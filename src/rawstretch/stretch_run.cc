@@ -71,7 +71,9 @@ void run_stretch(std::FILE* answers_stream, std::FILE* console) {
   check_output_is_not_input_pipe(settings.input_name, settings.output_name);
   input_file input(settings.input_name);
   // Checked by name before opening, which may wait (a named pipe) or fail (a
-  // socket); and again once open, where only an open file is identified (Windows).
+  // socket; on Windows, a file that cmd redirected a stream to, which it
+  // holds against other writers); and again once open, where a name does not
+  // identify the file (a Windows pipe or device).
   const std::optional<file_identity> by_name = identity_of_name(settings.output_name);
   check_output_is_not_a_console_stream(
       settings.output_name,
@@ -89,7 +91,7 @@ void run_stretch(std::FILE* answers_stream, std::FILE* console) {
         "output file " + quoted(settings.output_name),
         std::string("is a ") + terminal_word + "; refusing to write the image to it");
   }
-  const stretch_bounds bounds = ask_bounds(answers, console);
+  const stretch_bounds bounds = ask_bounds(answers, console, &settings.output);
   start_after_answers(input, answers_stream);
   // Emptied only once every answer is valid and the input in place.
   output.start();

@@ -130,6 +130,44 @@ void nonzero_span(const std::uint8_t* row, std::size_t size, std::size_t& first,
   while (end > first && row[end - 1] == 0) --end;
 }
 
+// Columns per stretch of the band's ground (below): long enough that the
+// ground's changes of register cost little, short enough to follow the
+// picture (64 gave the fewest bytes for textured pictures).
+constexpr std::size_t ground_stretch = 64;
+
+// The band's ground: each stretch of columns painted whole, first, in the
+// register most of its pixels have, which then draws nothing more there.
+// In a textured picture that register's own pass would cost a byte for
+// most columns; the ground costs a few bytes a stretch.
+struct ground_choice {
+  std::vector<std::uint8_t> of;       // each stretch's register
+  std::vector<std::uint16_t> pixels;  // [stretch * 256 + register]: its pixels there
+};
+
+void count_ground(const std::uint8_t* regs, std::size_t width, ground_choice& g) {
+  for (std::size_t k = 0; k < g.of.size(); ++k) {
+    std::uint16_t* count = g.pixels.data() + k * 256;
+    const std::size_t end = std::min(width, (k + 1) * ground_stretch);
+    for (std::size_t x = k * ground_stretch; x < end; ++x) ++count[regs[x]];
+  }
+}
+
+// Clears the counts for the next band.
+void choose_ground(const std::array<bool, 256>& in_band, std::size_t registers, ground_choice& g) {
+  for (std::size_t k = 0; k < g.of.size(); ++k) {
+    std::uint16_t* count = g.pixels.data() + k * 256;
+    std::uint16_t most = 0;
+    for (std::size_t reg = 0; reg < registers; ++reg) {
+      if (!in_band[reg] || count[reg] == 0) continue;
+      if (count[reg] > most) {
+        most = count[reg];
+        g.of[k] = static_cast<std::uint8_t>(reg);
+      }
+      count[reg] = 0;
+    }
+  }
+}
+
 }  // namespace
 
 void append_sixel_image(std::string& out, const grey_picture& picture,
@@ -143,19 +181,23 @@ void append_sixel_image(std::string& out, const grey_picture& picture,
   thread_local std::vector<std::uint8_t> register_of;
   thread_local std::vector<std::uint8_t> bits;
   thread_local std::vector<char> band;
+  thread_local ground_choice ground;
 
   // Each pixel's register, and which registers the picture uses, to define
   // those alone.
+  // Stored through local pointers: a byte stored could be a vector's own
+  // pointer, for all the compiler knows, which it would then reload each time.
   register_of.resize(width * height);
+  std::uint8_t* const reg_of = register_of.data();
+  const std::uint8_t* const levels = picture.levels.data();
+  const std::size_t pixels = register_of.size();
   if (overlay) {
-    for (std::size_t i = 0; i < register_of.size(); ++i) {
-      register_of[i] =
-          table.of[static_cast<std::size_t>(picture.overlay[i]) * 256 + picture.levels[i]];
+    const auto* const marks = picture.overlay.data();
+    for (std::size_t i = 0; i < pixels; ++i) {
+      reg_of[i] = table.of[static_cast<std::size_t>(marks[i]) * 256 + levels[i]];
     }
   } else {
-    for (std::size_t i = 0; i < register_of.size(); ++i) {
-      register_of[i] = table.of[picture.levels[i]];
-    }
+    for (std::size_t i = 0; i < pixels; ++i) reg_of[i] = table.of[levels[i]];
   }
   std::array<bool, 256> used{};
   for (const std::uint8_t r : register_of) used[r] = true;
@@ -182,29 +224,48 @@ void append_sixel_image(std::string& out, const grey_picture& picture,
   // One band of six rows at a time: each register's six-bit columns, then
   // for each register in the band its sixels over the columns it has any in.
   bits.assign(registers * width, 0);
-  // The most a band writes: '-', and per register '$', '#', three digits,
-  // and a sixel or a repeat for each column.
-  band.resize(1 + registers * (5 + width));
+  const std::size_t stretches = (width + ground_stretch - 1) / ground_stretch;
+  ground.of.resize(stretches);
+  ground.pixels.assign(stretches * 256, 0);
+  // The most a band writes: '-'; the ground, '#', three digits and a
+  // repeat of at most eleven bytes a stretch; per register '$', '#', three
+  // digits, and a sixel or a repeat for each column.
+  band.resize(1 + stretches * 15 + registers * (5 + width));
   for (std::size_t top = 0; top < height; top += 6) {
     const std::size_t rows = std::min<std::size_t>(6, height - top);
     std::array<bool, 256> in_band{};
     for (std::size_t r = 0; r < rows; ++r) {
       const std::uint8_t* regs = register_of.data() + (top + r) * width;
       const auto bit = static_cast<std::uint8_t>(1u << r);
-      for (std::size_t x = 0; x < width; ++x) bits[regs[x] * width + x] |= bit;
+      std::uint8_t* const columns = bits.data();
+      for (std::size_t x = 0; x < width; ++x) columns[regs[x] * width + x] |= bit;
       for (std::size_t x = 0; x < width; ++x) in_band[regs[x]] = true;
+      // The middle row is enough to find the ground, at a sixth of the counting.
+      if (r == rows / 2) count_ground(regs, width, ground);
     }
+    choose_ground(in_band, registers, ground);
     char* to = band.data();
     if (top > 0) *to++ = '-';
-    bool started = false;
+    const auto whole = static_cast<char>('?' + (1u << rows) - 1);
+    for (std::size_t k = 0; k < stretches;) {
+      std::size_t next = k + 1;
+      while (next < stretches && ground.of[next] == ground.of[k]) ++next;
+      *to++ = '#';
+      to = put_number(to, ground.of[k]);
+      to = put_run(to, whole, std::min(width, next * ground_stretch) - k * ground_stretch);
+      std::uint8_t* row = bits.data() + std::size_t{ground.of[k]} * width;
+      std::fill(row + k * ground_stretch, row + std::min(width, next * ground_stretch),
+                std::uint8_t{0});
+      k = next;
+    }
     for (std::size_t reg = 0; reg < registers; ++reg) {
       if (!in_band[reg]) continue;
       std::uint8_t* row = bits.data() + reg * width;
       std::size_t first = 0;
       std::size_t end = 0;
       nonzero_span(row, width, first, end);
-      if (started) *to++ = '$';
-      started = true;
+      if (first == end) continue;
+      *to++ = '$';
       *to++ = '#';
       to = put_number(to, reg);
       if (first > 0) to = put_run(to, '?', first);

@@ -48,7 +48,14 @@ int expected_percent(int level, int greys) {
 TEST(SixelImage, ExactBytesOfSmallPictures) {
   grey_picture two = blank_picture(2, 1);
   two.levels = {0, 255};
-  EXPECT_EQ(sixel_image(two), "\x1bP0;1;0q\"1;1;2;1#0;2;0;0;0#100;2;100;100;100#0@$#100?@\x1b\\");
+  // Each band is first painted whole in the register most of its columns
+  // have (its ground), the others drawn over it.
+  EXPECT_EQ(sixel_image(two), "\x1bP0;1;0q\"1;1;2;1#0;2;0;0;0#100;2;100;100;100#0@@$#100?@\x1b\\");
+  grey_picture specks = blank_picture(70, 6, 0);
+  specks.levels[2 * 70 + 3] = 255;
+  for (std::size_t row = 0; row < 6; ++row) specks.levels[row * 70 + 66] = 255;
+  EXPECT_EQ(sixel_image(specks),
+            "\x1bP0;1;0q\"1;1;70;6#0;2;0;0;0#100;2;100;100;100#0!70~$#100???C!62?~\x1b\\");
   // A run of ten: a repeat; seven rows: a second band with the seventh.
   EXPECT_EQ(sixel_image(blank_picture(10, 7, 0)),
             "\x1bP0;1;0q\"1;1;10;7#0;2;0;0;0#0!10~-#0!10@\x1b\\");

@@ -44,6 +44,19 @@ std::optional<std::vector<int>> numbers_of(const std::string& text) {
 }
 
 bool is_csi_parameter(std::uint8_t b) { return b >= 0x20 && b <= 0x3f; }
+
+// Whether a CSI held (ESC [ and parameter bytes so far) may still become a
+// reply: CSI ? ... (its parameters looked at as it ends), or CSI 4 ; ... t
+// and CSI 6 ; ... t of digits and semicolons. Any other is a key's, handed
+// on at once, so that a key split across reads is never taken for a reply
+// cut off.
+bool may_become_reply(const std::string& held) {
+  const std::string parameters = held.substr(2);
+  if (parameters.empty() || parameters[0] == '?') return true;
+  if (parameters[0] != '4' && parameters[0] != '6') return false;
+  if (parameters.size() > 1 && parameters[1] != ';') return false;
+  return parameters.find_first_not_of("0123456789;") == std::string::npos;
+}
 bool is_csi_final(std::uint8_t b) { return b >= 0x40 && b <= 0x7e; }
 
 }  // namespace
@@ -56,7 +69,28 @@ void reply_reader::add(const std::string& bytes) {
   for (const char c : bytes) add_byte(static_cast<std::uint8_t>(c));
 }
 
-void reply_reader::finish() { release(); }
+void reply_reader::finish() {
+  if (complete()) {
+    release();
+  } else {
+    drop_stalled();
+  }
+}
+
+void reply_reader::drop_stalled() {
+  if (state_ == state::escape) {
+    release();
+    return;
+  }
+  held_.clear();
+  state_ = state::ground;
+}
+
+void reply_reader::drop_then(std::uint8_t byte) {
+  held_.clear();
+  state_ = state::ground;
+  add_byte(byte);
+}
 
 std::string reply_reader::take_keys() {
   std::string keys;
@@ -97,16 +131,23 @@ void reply_reader::add_byte(std::uint8_t byte) {
         give_up();
       }
       return;
-    case state::csi:
+    case state::csi: {
+      // After CSI '?', a byte that ends no reply breaks off a reply.
+      const bool reply_only = held_.size() > 2 && held_[2] == '?';
+      if (reply_only && !is_csi_parameter(byte) && c != 'c' && c != 'S') {
+        drop_then(byte);
+        return;
+      }
       held_ += c;
       if (is_csi_final(byte)) {
         end_csi();
       } else if (!is_csi_parameter(byte)) {
         give_up();
-      } else if (held_.size() > max_reply_length) {
+      } else if (held_.size() > max_reply_length || !may_become_reply(held_)) {
         release();
       }
       return;
+    }
     case state::string: {
       held_ += c;
       // The kitty reply is an APC starting with G, XTVERSION's a DCS with >|.
@@ -196,6 +237,25 @@ void reply_reader::end_string() {
   }
   held_.clear();
   state_ = state::ground;
+}
+
+std::size_t batch_end_watch::add(const std::uint8_t* data, std::size_t size) {
+  std::size_t taken = 0;
+  while (taken < size && state_ != ended_state) {
+    const std::uint8_t b = data[taken++];
+    int next = 0;
+    if (b == 0x1b) {
+      next = 1;
+    } else if (state_ == 1) {
+      next = b == '[' ? 2 : 0;
+    } else if (state_ == 2) {
+      next = b == '?' ? 3 : 0;
+    } else if (state_ == 3) {
+      next = b == 'c' ? ended_state : (b >= '0' && b <= '9') || b == ';' ? 3 : 0;
+    }
+    state_ = next;
+  }
+  return taken;
 }
 
 }  // namespace rawstretch

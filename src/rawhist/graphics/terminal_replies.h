@@ -7,6 +7,7 @@
 #ifndef RAWSTRETCH_GRAPHICS_TERMINAL_REPLIES_H
 #define RAWSTRETCH_GRAPHICS_TERMINAL_REPLIES_H
 
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -52,7 +53,11 @@ struct terminal_replies {
 // key makes (CSI with '?' and final c or S, CSI 4 or 6 ... t, the kitty
 // reply, the XTVERSION reply). A sequence is held while it may still become
 // a reply, at most max_reply_length bytes; what cannot is handed on as keys
-// whole, an escape sequence of a key in one piece.
+// whole, an escape sequence of a key in one piece. A terminal writes each
+// reply whole, so a sequence that stops short is a reply cut off, never a
+// key: a CSI with '?' (which no key sends) broken by a byte that ends no
+// reply is dropped and that byte read afresh, and a sequence that stalls
+// is dropped (drop_stalled), so that the key typed next is taken whole.
 class reply_reader {
  public:
   static constexpr std::size_t max_reply_length = 512;
@@ -64,15 +69,24 @@ class reply_reader {
   // Whether DA1 has answered: no reply of the batch is still to come.
   bool complete() const { return replies_.device_attributes; }
 
-  // At the end of the wait (the batch complete or the deadline passed):
-  // bytes held as the possible start of a reply become keys. A silent
-  // terminal leaves the replies empty: no graphics. The reader goes on
-  // reading what comes after, as before.
+  // At the end of the wait. With the batch complete, the bytes held after
+  // it are handed on as keys (the start of a key's sequence split across
+  // reads); before, at the deadline, as drop_stalled(). A silent terminal
+  // leaves the replies empty: no graphics. The reader goes on reading what
+  // comes after, as before.
   void finish();
 
+  // Nothing more has come within a key's time: a lone Esc held is the Esc
+  // key; a longer sequence held is a reply cut off, dropped.
+  void drop_stalled();
+
   // Whether all it holds is an Esc: a key, where nothing follows it within
-  // a key's time (the caller then calls finish()).
+  // a key's time (the caller then calls finish() or drop_stalled()).
   bool holds_lone_escape() const { return state_ == state::escape; }
+
+  // Whether it holds anything: a sequence that drop_stalled() ends if
+  // nothing follows within a key's time.
+  bool holds_sequence() const { return !held_.empty(); }
 
   // The keys so far, taken out.
   std::string take_keys();
@@ -83,6 +97,9 @@ class reply_reader {
   void add_byte(std::uint8_t byte);
   // The held sequence cannot be a reply: hand it on as keys.
   void release();
+  // The held sequence is a reply cut off: dropped, and `byte`, which broke
+  // it, read afresh.
+  void drop_then(std::uint8_t byte);
   void end_csi();
   void end_string();
 
@@ -91,6 +108,27 @@ class reply_reader {
   std::string held_;  // the sequence that may be a reply
   std::string keys_;
   terminal_replies replies_;
+};
+
+// Watches the bytes a terminal sends for the end of the batch: the reply to
+// DA1 (CSI ? digits and semicolons c). Plain data, with no allocation, so
+// that a stop's handler can go on from where the program's reads left off
+// while it drains the replies still owed (async-signal-safe: add() and
+// ended() only read and write its one sig_atomic_t).
+class batch_end_watch {
+ public:
+  // Adds bytes read from the terminal, split anywhere; returns how many of
+  // them it took: all, or up to and with the reply's final c, so that what
+  // follows it (keys typed after the batch) can be left unread.
+  std::size_t add(const std::uint8_t* data, std::size_t size);
+  bool ended() const { return state_ == ended_state; }
+  // Starts watching for the next batch.
+  void reset() { state_ = 0; }
+
+ private:
+  static constexpr int ended_state = 4;
+  // 0 ground, 1 Esc, 2 CSI, 3 CSI ? with digits and semicolons, 4 ended.
+  volatile std::sig_atomic_t state_ = 0;
 };
 
 }  // namespace rawstretch

@@ -195,15 +195,11 @@ TEST(ReplyReader, WhatIsNoReplyBecomesKeys) {
     std::string bytes;
     std::string keys;  // after finish()
   } rows[] = {
-      {"a sequence cut short at the deadline", "\x1b[?63;1", "\x1b[?63;1"},
-      {"a kitty reply cut short", "\x1b_Gi=31;O", "\x1b_Gi=31;O"},
       {"an APC that is not kitty's", "\x1b_Xabc\x1b\\", "\x1b_Xabc\x1b\\"},
       {"a DCS that is not XTVERSION's", "\x1bPq#0\x1b\\", "\x1bPq#0\x1b\\"},
       {"an Esc inside an APC", "\x1b_Gi=31\x1b[A", "\x1b_Gi=31\x1b[A"},
-      {"a control byte inside a CSI", "\x1b[?6\x03", "\x1b[?6\x03"},
       {"an endless APC", "\x1b_G" + std::string(600, 'a'), "\x1b_G" + std::string(600, 'a')},
       {"an endless CSI", "\x1b[" + std::string(600, '1'), "\x1b[" + std::string(600, '1')},
-      {"a DA1 with letters", "\x1b[?6x2c", "\x1b[?6x2c"},
       {"DA2 (not asked for)", "\x1b[>41;379;0c", "\x1b[>41;379;0c"},
       {"a report of the cursor (not asked for)", "\x1b[12;5R", "\x1b[12;5R"},
   };
@@ -215,6 +211,93 @@ TEST(ReplyReader, WhatIsNoReplyBecomesKeys) {
     EXPECT_EQ(reader.take_keys(), r.keys);
     EXPECT_FALSE(reader.complete());
     EXPECT_FALSE(reader.replies().kitty_replied);
+  }
+}
+
+// A reply cut off (the terminal sent half of it, then nothing) is dropped:
+// the key typed after it, after a stall or at once, is taken whole.
+TEST(ReplyReader, AReplyCutOffIsDroppedAndTheKeyAfterItKept) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    bool stall;  // nothing more within a key's time after `bytes`
+    std::string keys;
+  } rows[] = {
+      {"DA1 cut off", "\x1b[?62;", true, "q"},
+      {"DA1 cut off, q at once", "\x1b[?62;", false, "q"},
+      {"XTSMGRAPHICS cut off, q at once", "\x1b[?2;0;480", false, "q"},
+      {"the cell size cut off", "\x1b[6;17", true, "q"},
+      {"the kitty reply cut off", "\x1b_Gi=31;O", true, "q"},
+      {"XTVERSION cut off", "\x1bP>|XTer", true, "q"},
+      {"CSI alone", "\x1b[", true, "q"},
+      {"a control byte breaks DA1", "\x1b[?6\x03", false, "\x03q"},
+      {"a letter breaks DA1", "\x1b[?6x2", false, "x2q"},
+      {"a lone Esc is the Esc key", "\x1b", true, "\x1bq"},
+      // No reply starts so: handed on at once, for the keys to join with
+      // the rest of its sequence.
+      {"a key's sequence split across reads", "\x1b[1;", true, "\x1b[1;q"},
+      {"a mouse report split across reads", "\x1b[<0;1", true, "\x1b[<0;1q"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    reply_reader reader;
+    reader.add(r.bytes);
+    if (r.stall) reader.drop_stalled();
+    reader.add("q");
+    EXPECT_FALSE(reader.holds_sequence());
+    EXPECT_EQ(reader.take_keys(), r.keys);
+    // A whole reply after it is still read as one.
+    reader.add("\x1b[?62;4c");
+    EXPECT_TRUE(reader.complete());
+    EXPECT_TRUE(reader.replies().sixel);
+    EXPECT_EQ(reader.take_keys(), "");
+  }
+}
+
+// At the deadline a reply cut off is dropped, and a lone Esc is a key.
+TEST(ReplyReader, FinishAtTheDeadlineDropsAReplyCutOff) {
+  for (const std::string cut : {"\x1b[?63;1", "\x1b_Gi=31;O", "\x1b[4;456"}) {
+    SCOPED_TRACE(testing::PrintToString(cut));
+    reply_reader reader;
+    reader.add("a" + cut);
+    reader.finish();
+    EXPECT_EQ(reader.take_keys(), "a");
+    EXPECT_FALSE(reader.complete());
+  }
+  reply_reader reader;
+  reader.add("\x1b");
+  reader.finish();
+  EXPECT_EQ(reader.take_keys(), "\x1b");
+}
+
+// The end of the batch found in what the terminal sends, split anywhere,
+// and nothing after it taken.
+TEST(BatchEndWatch, StopsJustAfterTheReplyToDeviceAttributes) {
+  for (const recording& r : recordings) {
+    const std::string text = "k\x1b[A" + r.replies + "ls\n";
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    for (std::size_t split = 0; split <= r.replies.size(); ++split) {
+      SCOPED_TRACE(testing::Message() << r.terminal << ", split at " << split);
+      batch_end_watch watch;
+      std::size_t taken = watch.add(bytes, split);
+      EXPECT_EQ(taken, split);
+      EXPECT_FALSE(watch.ended());
+      taken += watch.add(bytes + split, text.size() - split);
+      EXPECT_TRUE(watch.ended());
+      EXPECT_EQ(text.substr(taken), "ls\n");
+      EXPECT_EQ(watch.add(bytes, 1), 0u);
+    }
+  }
+}
+
+TEST(BatchEndWatch, OtherSequencesEndNoBatch) {
+  for (const std::string text :
+       {"\x1b[?1;0;1024S", "\x1b[>41;379;0c", "\x1b[12c", "\x1b[?6x2c", "\x1b[?6\x1b[?", "c?"}) {
+    SCOPED_TRACE(testing::PrintToString(text));
+    batch_end_watch watch;
+    EXPECT_EQ(watch.add(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
+              text.size());
+    EXPECT_FALSE(watch.ended());
   }
 }
 

@@ -53,8 +53,11 @@ class tune_terminal {
   // read for the replies among the keys, a reply split across reads too;
   // once the reply to DA1 ends the batch, or `deadline` has passed since it
   // went out, next() returns answered, and replies() holds what came. A
-  // reply that comes after the deadline is no key either. Keys typed
-  // meanwhile are kept, in order.
+  // reply that comes after the deadline is no key either, and half a reply
+  // followed by nothing for a key's time is dropped. Keys typed meanwhile
+  // are kept, in order. On POSIX systems every way out (finish(), a stop,
+  // a suspend) first reads the replies still owed, until the batch ends or
+  // the deadline passes, so that none is left for the shell.
   void ask(const std::string& queries, std::chrono::milliseconds deadline);
   const terminal_replies& replies() const;
 

@@ -21,6 +21,7 @@
 #include "file_system.h"
 #include "stop.h"
 #include "stop_posix.h"
+#include "terminal_query_posix.h"
 #include "tune_terminal.h"
 
 namespace rawstretch {
@@ -74,6 +75,22 @@ char rescue_notice[128];  // the notice as written, to write again after a stop
 volatile std::sig_atomic_t rescue_notice_size = 0;
 char rescue_leave[256];  // what is written before leave_view (on_leave)
 volatile std::sig_atomic_t rescue_leave_size = 0;
+// The replies to the queries sent, still owed until the watch, which
+// follows every byte read, sees the batch end, or the deadline passes:
+// read before the terminal is put back, so that none reaches the shell.
+// rescue_deadline is set before rescue_owed.
+batch_end_watch rescue_watch;
+timespec rescue_deadline{};
+volatile std::sig_atomic_t rescue_owed = 0;
+
+// Reads, from a handler, the replies still owed.
+void drain_owed(int fd) {
+  if (rescue_owed == 0) return;
+  std::uint8_t byte = 0;
+  while (read_owed_byte(fd, rescue_watch, rescue_deadline, byte)) {
+  }
+  rescue_owed = 0;
+}
 
 // Puts the terminal back from a handler, with calls that are safe there;
 // returns what it showed. A view half drawn is left with its escape cut
@@ -86,6 +103,7 @@ int rescue_terminal() {
     (void)write_fully(fd, rescue_leave, static_cast<std::size_t>(rescue_leave_size));
     (void)write_fully(fd, leave_view, sizeof leave_view - 1);
   }
+  drain_owed(fd);
   if (shown == loading_noticed) (void)write_fully(fd, erase_line, sizeof erase_line - 1);
   (void)tcsetattr(fd, TCSANOW, &rescue_saved);
   return shown;
@@ -237,6 +255,12 @@ struct tune_terminal::state {
     if (queries.empty()) return;
     reader.emplace();
     deadline = clock_type::now() + ask_for;
+    rescue_owed = 0;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    rescue_watch.reset();
+    rescue_deadline = monotonic_after(ask_for.count());
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    rescue_owed = 1;
     const std::string text = std::move(queries);
     queries.clear();
     errno = 0;
@@ -266,20 +290,20 @@ struct tune_terminal::state {
     return deadline && (!reader || clock_type::now() >= *deadline);
   }
 
-  // The end of the wait for the replies: what came is what there is.
+  // The end of the wait for the replies: what came is what there is. The
+  // reader reads on (a reply may be arriving); what it holds is dropped
+  // only once it stalls.
   void take_answer() {
     deadline.reset();
     if (!reader) return;
     replies = reader->replies();
-    reader->finish();
-    keys.add(reader->take_keys());
   }
 
-  // A lone Esc the reader holds, given to the keys: nothing more came in a
-  // key's time.
+  // What the reader holds once nothing more came in a key's time: a lone
+  // Esc given to the keys, a reply cut off dropped.
   void release_escape() {
-    if (!reader || !reader->holds_lone_escape()) return;
-    reader->finish();
+    if (!reader || !reader->holds_sequence()) return;
+    reader->drop_stalled();
     keys.add(reader->take_keys());
   }
 
@@ -294,8 +318,21 @@ struct tune_terminal::state {
       hung_up = true;
       return false;
     }
+    (void)rescue_watch.add(reinterpret_cast<const std::uint8_t*>(bytes),
+                           static_cast<std::size_t>(n));
     route(std::string_view(bytes, static_cast<std::size_t>(n)));
     return true;
+  }
+
+  // Reads the replies still owed, until the batch ends or its deadline
+  // passes, a byte at a time (keys typed after the batch stay unread), for
+  // the replies and the keys as read_some() does.
+  void read_owed() {
+    std::uint8_t byte = 0;
+    while (rescue_owed != 0 && read_owed_byte(fd, rescue_watch, rescue_deadline, byte)) {
+      route(std::string_view(reinterpret_cast<const char*>(&byte), 1));
+    }
+    rescue_owed = 0;
   }
 
   // The next key complete in what was read, if any.
@@ -320,6 +357,7 @@ struct tune_terminal::state {
     errno = 0;
     bool ok = write_all(fd, text);
     int error = errno;
+    read_owed();
     if (set_modes(fd, TCSADRAIN, saved) != 0) {
       ok = false;
       if (error == 0) error = errno;
@@ -552,8 +590,9 @@ tune_event tune_terminal::next() {
     }
     if (s.hung_up) return {tune_event::kind::key, {tune_action::leave, 0}};
     // A lone Esc is the Esc key once nothing more follows it within a tenth
-    // of a second; the replies are waited for until their deadline.
-    const bool lone_escape = s.keys.waiting() || (s.reader && s.reader->holds_lone_escape());
+    // of a second, and a reply cut off is dropped; the replies are waited
+    // for until their deadline.
+    const bool lone_escape = s.keys.waiting() || (s.reader && s.reader->holds_sequence());
     const clock_type::time_point now = clock_type::now();
     std::optional<clock_type::time_point> until;
     if (lone_escape) until = now + escape_wait;
