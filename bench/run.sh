@@ -26,6 +26,8 @@ echo "== kernels (in-cache buffers)"
 echo "== rawhist --tune: one redraw, and peak memory"
 ./build-bench/bench/tune_bench
 python3 bench/tune_memory.py build-bench/rawhist
+echo "== rawhist --tune on an image past the 32 MiB held: the first picture in pixels, a redraw"
+python3 bench/first_picture.py build-bench/rawhist
 echo "== terminal graphics: one 1280 x 800 frame per protocol, against the half-block redraw"
 ./build-bench/bench/graphics_bench
 echo "== whole runs"

@@ -14,7 +14,10 @@ kitty, after the window is made smaller, the picture shows at the new size
 with nothing of the earlier screen beside it; in xterm, --tune run from an
 interactive bash and stopped by a signal at a moment in its first second
 (before or after the terminal has answered) leaves none of the replies for
-the shell: a command typed at the prompt afterwards runs as typed.
+the shell: a command typed at the prompt afterwards runs as typed; in
+kitty, an image past the 32 MiB held in memory (read again from its file)
+shows in --preview and --tune with every row the exact mean of the
+stretched rows it covers.
 
 The harness (Xvfb, the terminals, screenshots, what a picture is meant to
 be) is tests/graphics_terminal_test.py's. Every wait has a deadline and
@@ -225,6 +228,88 @@ class RawhistGraphics(unittest.TestCase):
         harness.wait_for(redrawn, harness.DRAW_DEADLINE,
                          "kitty: the picture at the new size, nothing beside it")
         term.close()
+
+    def test_kitty_an_image_past_the_held_memory(self):
+        # 4096 x 8200 pixels, 33.6 MB: past the 32 MiB held in memory, read
+        # again from its file. Each row is one level, 60 or 127 in bands of
+        # three rows, so that a screen row mixes both: the mean of the
+        # stretched levels (1 and 172) is far from the stretch of their
+        # mean, and a mean of two of them is no whole level. Every row of
+        # the picture shown must be the exact mean.
+        self.need("kitty")
+        width, low, high = 4096, 100, 140
+        levels = [60 if (y // 3) % 2 == 0 else 127 for y in range(8200)]
+        path = os.path.join(self.scratch, "large.raw")
+        with open(path, "wb") as f:
+            for v in levels:
+                f.write(bytes([v]) * width)
+        levels = [stretched(v, low, high) for v in levels]
+        for arguments in (["--preview", "--no-report"], ["--tune"]):
+            with self.subTest(arguments[0]):
+                tune = arguments[0] == "--tune"
+                term, _, status = self.start(
+                    "kitty", arguments + ["--stretch", str(low), str(high), path, str(width)], tune)
+                found = [None, []]
+
+                def exact():
+                    # The picture fills its height: its width follows.
+                    found[:] = grey_rows_shown(self.display.screenshot(), 720)
+                    rows = found[1]
+                    return len(rows) > 100 and rows == [
+                        (v, width * len(rows) // len(levels)) for v in fitted_rows(levels, len(rows))]
+                try:
+                    harness.wait_for(exact, harness.START_DEADLINE,
+                                     "kitty: the exact picture of %s" % arguments[0])
+                except AssertionError as e:
+                    raise AssertionError("%s (%d rows from column %s, the first %s)"
+                                         % (e, len(found[1]), found[0], found[1][:8])) from None
+                if tune:
+                    self.keys(360, 100, "Return")
+                harness.wait_for(lambda: harness.read_status(status), harness.DRAW_DEADLINE,
+                                 "kitty: the end of %s" % arguments[0])
+                self.assertEqual(harness.read_status(status), "0\n")
+                term.close()
+
+
+def fitted_rows(levels, height):
+    """The rows of an image whose every row is one level (`levels`, top to
+    bottom) fitted into `height` screen rows: each the mean of the image
+    rows it covers, each with the share of it it covers, halves up (the
+    columns, all alike, drop out of the mean)."""
+    lines = len(levels)
+    out = []
+    for j in range(height):
+        total = 0
+        for y in range(j * lines // height, min(lines, ((j + 1) * lines + height - 1) // height)):
+            share = min((y + 1) * height, (j + 1) * lines) - max(y * height, j * lines)
+            total += max(share, 0) * levels[y]
+        out.append((2 * total + lines) // (2 * lines))
+    return out
+
+
+def grey_rows_shown(screen, within):
+    """The grey rows of a picture on the screen, left of `within`: from the
+    first screen row that holds anything, each row one run of a grey level
+    from the same column with nothing right of it, as (left, [(level,
+    width)])."""
+    screen_width, screen_height, data = screen
+    left, rows = None, []
+    for y in range(screen_height):
+        row = data[y * screen_width * 3:(y * screen_width + within) * 3]
+        rest = row.lstrip(b"\0")
+        if not rest:
+            if rows:
+                break
+            continue
+        x = (len(row) - len(rest)) // 3
+        level = rest[0]
+        run = len(rest) - len(rest.lstrip(bytes([level])))
+        if left is None:
+            left = x
+        if x != left or run % 3 or rest[run:].strip(b"\0"):
+            break
+        rows.append((level, run // 3))
+    return left, rows
 
 
     def test_xterm_a_stop_in_the_first_second_leaves_the_shell_its_input(self):

@@ -403,6 +403,20 @@ class RawhistTest(ScratchFolderTestCase):
         self.assertIn("Image: 32 pixels per line x 8 full lines", report)
         self.assertEqual(picture, ("        " + "@" * 8 + "\n") * 2)
 
+    def test_a_protocol_named_writes_characters_into_a_file(self):
+        # The escapes are for a terminal to act on: a file or a pipe gets
+        # the same characters as with no protocol named.
+        self.halves()
+        status, plain, err = run(RAWHIST, ["--preview", "--width=16", "halves.raw", "32"], self.dir)
+        self.assertEqual((status, err), (0, ""))
+        for protocol in ("kitty", "iterm", "sixel"):
+            with self.subTest(protocol=protocol):
+                status, out, err = run(RAWHIST, ["--preview", "--graphics=" + protocol,
+                                                 "--width=16", "halves.raw", "32"], self.dir)
+                self.assertEqual((status, err), (0, ""))
+                self.assertEqual(out, plain)
+                self.assertNotIn("\x1b", out)
+
     @unittest.skipUnless(POSIX_HOST, "needs a POSIX terminal")
     def test_preview_mode_follows_the_terminal(self):
         import pty

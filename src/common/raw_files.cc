@@ -94,6 +94,24 @@ std::size_t input_file::read_some(std::uint8_t* buffer, std::size_t capacity) {
   }
 }
 
+std::size_t input_file::read_at(std::uint64_t offset, std::uint8_t* buffer, std::size_t capacity) {
+  const auto target = static_cast<long long>(origin_ + offset);
+  if (!regular_ || seek_fd(fd_, target, SEEK_SET) != target) {
+    const int error = regular_ ? errno : ESPIPE;
+    throw io_failure("error reading input file " + quoted(name_), error);
+  }
+  return read_some(buffer, capacity);
+}
+
+std::uint64_t input_file::position() const {
+  const long long here = regular_ ? seek_fd(fd_, 0, SEEK_CUR) : -1;
+  if (here < 0 || static_cast<std::uint64_t>(here) < origin_) {
+    const int error = regular_ ? errno : ESPIPE;
+    throw io_failure("cannot examine input file " + quoted(name_), error);
+  }
+  return static_cast<std::uint64_t>(here) - origin_;
+}
+
 bool input_file::readable_within(int milliseconds) const {
   return regular_ || can_read_within(fd_, milliseconds);
 }

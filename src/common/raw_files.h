@@ -65,6 +65,14 @@ class input_file final : public input_source {
   void start_at(std::uint64_t offset);
 
   std::size_t read_some(std::uint8_t* buffer, std::size_t capacity) override;
+  // Reads up to `capacity` bytes from `offset` bytes into the image of a
+  // regular file, moving the read position there; 0 at its end. Throws
+  // failure if it cannot.
+  std::size_t read_at(std::uint64_t offset, std::uint8_t* buffer, std::size_t capacity);
+  // The read position of a regular file, from the image's start (where
+  // standard input was left by the program before, for one). Throws
+  // failure if the system cannot tell it.
+  std::uint64_t position() const;
   std::optional<std::uint64_t> skip_rest(std::uint8_t* scratch, std::size_t capacity) override;
 
  private:

@@ -1,87 +1,116 @@
 // SPDX-License-Identifier: MIT
-// The image's pixels held for the terminal's own graphics, built in the one
-// pass over an input of any kind (a file, a pipe), within a memory budget:
-// whole where they fit in it, else each block of k x k pixels held as its
-// mean level, k the least whole factor that keeps the most lines the tools
-// read within the budget.
+// The image's pixels for the terminal's own graphics, kept from the one
+// pass so that every picture made from them is exact (the mean of the
+// stretched pixels, not the stretch of a mean): held whole in memory where
+// they fit in a budget; beyond it, read again from the file for each
+// picture, a few rows at a time. An input that cannot be read again (a
+// pipe) and does not fit gives no held image.
 #ifndef RAWSTRETCH_HELD_IMAGE_H
 #define RAWSTRETCH_HELD_IMAGE_H
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "picture.h"
+#include "raw_files.h"
 
 namespace rawstretch {
 
-// The most bytes the held pixels take, with the sums of the row of blocks
-// being made: 32 MiB, an image of 4096 x 8192 held whole.
+// The most bytes the held pixels take: 32 MiB, an image of 4096 x 8192
+// held whole.
 constexpr std::size_t held_image_budget = std::size_t{32} << 20;
 
-struct held_image {
-  // The held pixels, no overlay: ceil(line length / factor) wide, one row
-  // for each factor lines (the last row for those that came).
-  grey_picture picture;
-  // 1: the image's pixels themselves. k > 1: each held pixel the mean level
-  // of a block of k x k image pixels (fewer at the right and bottom edges,
-  // the mean of those there are), rounded to the nearest, halves up.
-  std::size_t factor = 1;
-};
+// The bytes read at a time when the pixels are read again (whole rows, one
+// at least).
+constexpr std::size_t held_rows_block = std::size_t{1} << 20;
 
-// The least factor k (1 and up) with which an image of `line_length` x
-// `lines` held as held_image_builder holds it takes no more than `budget`
-// bytes: ceil(line_length / k) x ceil(lines / k) levels, and for k > 1
-// twelve bytes of sums for each held column; where none does, the factor
-// that holds one pixel.
-std::size_t held_image_factor(std::uint64_t line_length, std::uint64_t lines, std::size_t budget);
+// The longest line held or read again: fitting a picture takes some 20 bytes
+// for each pixel of a line (its sums down a screen row, the row mapped and
+// marked), 20 MiB at most with this.
+constexpr std::uint64_t held_longest_line = std::uint64_t{1} << 20;
+
+class held_image {
+ public:
+  held_image() = default;
+  // The pixels held whole, no overlay.
+  explicit held_image(grey_picture picture);
+  // `lines` lines of `line_length` pixels read again from `start` bytes
+  // into `file` (a regular file, which outlives this) for each picture,
+  // `block` bytes at a time (whole rows, one at least).
+  held_image(input_file& file, std::uint64_t start, std::size_t line_length, std::size_t lines,
+             std::size_t block = held_rows_block);
+
+  std::size_t width() const { return width_; }
+  std::size_t height() const { return height_; }
+  // Whether the pixels are in memory (else read from the file).
+  bool in_memory() const { return file_ == nullptr; }
+
+  // Reads the rows, from any row on. Throws failure where the file cannot
+  // be read, or has fewer lines than it had in the pass.
+  class rows {
+   public:
+    explicit rows(const held_image& image);
+    // Row y's width() pixels (y < height()), valid until the next call.
+    // Rows asked from the top down cost one read a block.
+    const std::uint8_t* row(std::size_t y);
+
+   private:
+    const held_image& image_;
+    std::vector<std::uint8_t> buffer_;
+    std::size_t first_ = 0;  // the first row in the buffer
+    std::size_t count_ = 0;  // rows in it
+  };
+
+ private:
+  std::size_t width_ = 0;
+  std::size_t height_ = 0;
+  grey_picture picture_;
+  input_file* file_ = nullptr;
+  std::uint64_t start_ = 0;
+  std::size_t block_ = held_rows_block;
+};
 
 class held_image_builder {
  public:
   // line_length > 0. expected_lines: the lines the input holds, where known
   // beforehand (a regular file), else 0. `most_lines`: the most lines that
-  // can come (the tools read 10,000 at most). With the number known, the
-  // factor is chosen at once for it; otherwise the lines are held whole while
-  // they fit in the budget, and once the next would not, the factor is
-  // chosen for most_lines and what was held reduced by it (exactly, from
-  // the pixels themselves), the rest reduced as it comes.
+  // can come (the tools read 10,000 at most). `file`: the input where it
+  // can be read again (a regular file, the image from its read position
+  // now), else null. Lines are held whole
+  // while they fit in `budget`; a file whose expected lines do not is held
+  // by nothing but its lines' number from the start, and so is one whose
+  // next line would pass the budget. Lines longer than held_longest_line
+  // give no held image.
   held_image_builder(std::uint64_t line_length, std::uint64_t expected_lines,
-                     std::uint64_t most_lines, std::size_t budget = held_image_budget);
+                     std::uint64_t most_lines, input_file* file,
+                     std::size_t budget = held_image_budget);
 
   // Adds the next bytes of the image, split anywhere. A line counts only
   // once all its bytes have come; lines past most_lines are not held.
   void add(const std::uint8_t* data, std::size_t size);
 
-  // The pixels of the full lines added. Called once, at the end.
-  held_image finish();
-
-  // The factor so far.
-  std::size_t factor() const { return factor_; }
+  // The image of the full lines added, or nothing where it passed the
+  // budget and there is no file to read it again from. Called once, at the
+  // end.
+  std::optional<held_image> finish();
 
   // Bytes taken.
-  std::size_t memory() const;
+  std::size_t memory() const { return held_.capacity(); }
 
  private:
-  void start_reduced(std::size_t factor);
   void grow(std::size_t n);
-  void add_to_sums(const std::uint8_t* data, std::size_t size);
-  void end_line();
-  void emit_block_row();
 
   std::uint64_t line_length_;
   std::uint64_t most_lines_;
+  input_file* file_;
+  std::uint64_t start_ = 0;  // where the image starts in file_
   std::size_t budget_;
-  std::size_t factor_ = 1;
-  std::size_t width_ = 0;           // held columns: ceil(line_length / factor)
-  std::uint64_t most_rows_ = 0;     // the held rows the budget allows
-  std::vector<std::uint8_t> held_;  // the held rows; with factor 1 the line being read too
+  bool holding_ = true;             // the lines held in memory
+  std::vector<std::uint8_t> held_;  // with the line being read
   std::uint64_t lines_ = 0;         // full lines added
   std::uint64_t position_ = 0;      // bytes of the line being read
-  // With factor > 1: the sums of the line being read and of the row of
-  // blocks being made, for each held column, and the lines in that row.
-  std::vector<std::uint32_t> line_sums_;
-  std::vector<std::uint64_t> block_sums_;
-  std::size_t block_lines_ = 0;
 };
 
 }  // namespace rawstretch

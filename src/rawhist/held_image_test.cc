@@ -3,9 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <vector>
+
+#include "failure.h"
+#include "scratch_file_test_support.h"
 
 namespace rawstretch {
 namespace {
@@ -17,56 +22,24 @@ std::vector<std::uint8_t> noise(std::size_t size, std::uint32_t seed) {
   return bytes;
 }
 
-// The image of `lines` full lines held with factor k, worked out from the
-// definition: each block's mean, over the pixels it has, halves up.
-std::vector<std::uint8_t> block_means(const std::vector<std::uint8_t>& image, std::size_t length,
-                                      std::size_t lines, std::size_t k) {
-  std::vector<std::uint8_t> out;
-  for (std::size_t top = 0; top < lines; top += k) {
-    for (std::size_t left = 0; left < length; left += k) {
-      std::uint64_t sum = 0;
-      std::uint64_t n = 0;
-      for (std::size_t y = top; y < std::min(lines, top + k); ++y) {
-        for (std::size_t x = left; x < std::min(length, left + k); ++x) {
-          sum += image[y * length + x];
-          ++n;
-        }
-      }
-      out.push_back(static_cast<std::uint8_t>((2 * sum + n) / (2 * n)));
-    }
-  }
-  return out;
-}
-
 // The bytes added in pieces of `piece` bytes (the last piece what is left).
-held_image built(held_image_builder builder, const std::vector<std::uint8_t>& bytes,
-                 std::size_t piece) {
+std::optional<held_image> built(held_image_builder builder, const std::vector<std::uint8_t>& bytes,
+                                std::size_t piece) {
   for (std::size_t at = 0; at < bytes.size(); at += piece) {
     builder.add(bytes.data() + at, std::min(piece, bytes.size() - at));
   }
   return builder.finish();
 }
 
-TEST(HeldImageFactor, TheLeastFactorWithinTheBudget) {
-  const struct {
-    std::uint64_t length, lines;
-    std::size_t budget, factor;
-  } rows[] = {
-      {256, 256, 65536, 1},  // fits exactly
-      {256, 256, 65535, 2},  // one byte over: 128 x (128 + 12) = 17,920
-      {10, 10, 100, 1},
-      {10, 10, 60, 4},    // 2: 5 x 17 = 85, 3: 4 x 16 = 64, 4: 3 x 15 = 45
-      {10, 0, 10, 1},     // no lines known: one
-      {4096, 10000, held_image_budget, 2},
-      {2147483647, 10000, held_image_budget, 1281},  // the longest line the tools take
-      {2147483647, 1, held_image_budget, 833},
-      {3, 1, 0, 3},  // nothing fits: the factor that holds one pixel
-  };
-  for (const auto& r : rows) {
-    SCOPED_TRACE(testing::Message() << r.length << " x " << r.lines << " in " << r.budget);
-    const std::size_t k = held_image_factor(r.length, r.lines, r.budget);
-    EXPECT_EQ(k, r.factor);
+// The held image's rows, read from the top down.
+std::vector<std::uint8_t> pixels_of(const held_image& held) {
+  std::vector<std::uint8_t> out;
+  held_image::rows rows(held);
+  for (std::size_t y = 0; y < held.height(); ++y) {
+    const std::uint8_t* row = rows.row(y);
+    out.insert(out.end(), row, row + held.width());
   }
+  return out;
 }
 
 TEST(HeldImage, WholeWhereItFitsFromPiecesOfAnySize) {
@@ -74,85 +47,135 @@ TEST(HeldImage, WholeWhereItFitsFromPiecesOfAnySize) {
   for (const std::size_t piece : {std::size_t{1}, std::size_t{5}, std::size_t{17}, image.size()}) {
     for (const std::uint64_t expected : {std::uint64_t{9}, std::uint64_t{0}}) {
       SCOPED_TRACE(testing::Message() << "pieces of " << piece << ", lines known: " << expected);
-      const held_image held = built(held_image_builder(17, expected, 10000), image, piece);
-      EXPECT_EQ(held.factor, 1u);
-      EXPECT_EQ(held.picture.width, 17u);
-      EXPECT_EQ(held.picture.height, 9u);
-      EXPECT_EQ(held.picture.levels, image);
-      EXPECT_FALSE(held.picture.has_overlay());
+      const std::optional<held_image> held =
+          built(held_image_builder(17, expected, 10000, nullptr), image, piece);
+      ASSERT_TRUE(held);
+      EXPECT_TRUE(held->in_memory());
+      EXPECT_EQ(held->width(), 17u);
+      EXPECT_EQ(held->height(), 9u);
+      EXPECT_EQ(pixels_of(*held), image);
     }
   }
 }
 
+// In memory or read again from the file, the same lines.
 TEST(HeldImage, AnUnfinishedLineAndLinesPastTheMostAreLeftOut) {
-  std::vector<std::uint8_t> image = noise(10 * 6 + 4, 2);
+  const std::vector<std::uint8_t> image = noise(10 * 6 + 4, 2);
+  const scratch_file file(image);
+  input_file in(file.name());
+  const std::vector<std::uint8_t> five(image.begin(), image.begin() + 50);
   for (const std::size_t budget : {held_image_budget, std::size_t{30}}) {
     SCOPED_TRACE(budget);
-    const held_image held = built(held_image_builder(10, 0, 5, budget), image, 3);
-    const std::vector<std::uint8_t> five(image.begin(), image.begin() + 50);
-    EXPECT_EQ(held.picture.levels, block_means(five, 10, 5, held.factor));
-    EXPECT_EQ(held.picture.height, (5 + held.factor - 1) / held.factor);
+    const std::optional<held_image> held =
+        built(held_image_builder(10, 6, 5, &in, budget), image, 3);
+    ASSERT_TRUE(held);
+    EXPECT_EQ(held->in_memory(), budget == held_image_budget);
+    EXPECT_EQ(held->height(), 5u);
+    EXPECT_EQ(pixels_of(*held), five);
   }
 }
 
-TEST(HeldImage, ReducedBlocksAreTheirMeansEdgesIncluded) {
-  const struct {
-    std::size_t length, lines, budget, factor;
-  } rows[] = {
-      {10, 10, 60, 4},  // blocks of 4 x 4, 4 x 2 at the right edge, 2 x 4 at the foot
-      {7, 5, 20, 7},    // one block row, the last block 7 x 5
-      {1000, 30, 10000, 3},
-      {3, 1000, 1500, 2},
-  };
-  std::uint32_t seed = 10;
-  for (const auto& r : rows) {
-    SCOPED_TRACE(testing::Message() << r.length << " x " << r.lines << " in " << r.budget);
-    const std::vector<std::uint8_t> image = noise(r.length * r.lines, seed++);
-    ASSERT_EQ(held_image_factor(r.length, r.lines, r.budget), r.factor);
-    for (const std::size_t piece : {std::size_t{1}, std::size_t{3}, r.length + 1}) {
-      const held_image held = built(held_image_builder(r.length, r.lines, 10000, r.budget), image,
-                                    piece);
-      EXPECT_EQ(held.factor, r.factor);
-      EXPECT_EQ(held.picture.width, (r.length + r.factor - 1) / r.factor);
-      EXPECT_EQ(held.picture.height, (r.lines + r.factor - 1) / r.factor);
-      EXPECT_EQ(held.picture.levels, block_means(image, r.length, r.lines, r.factor));
-    }
-  }
-}
-
-TEST(HeldImage, MeansRoundHalvesUp) {
-  // Blocks of 2 x 2: 0 0 0 2 is 0.5, 1 1 1 2 is 1.25, 255 255 255 254 is
-  // 254.75, 3 3 3 4 is 3.25; then zeros.
-  std::vector<std::uint8_t> image = {0, 0, 1, 1, 0, 2, 1, 2, 255, 255, 3, 3, 255, 254, 3, 4};
-  image.resize(std::size_t{4} * 10);
-  const held_image held = built(held_image_builder(4, 10, 10000, 35), image, 5);
-  ASSERT_EQ(held.factor, 2u);
-  EXPECT_EQ(held.picture.levels,
-            (std::vector<std::uint8_t>{1, 1, 255, 3, 0, 0, 0, 0, 0, 0}));
-}
-
-// From a pipe, where the lines' number is not known: whole while the next
-// line fits, then the factor that holds the most lines that can come, and
-// what was held reduced by it exactly as if it had come reduced.
-TEST(HeldImage, FromAPipeHeldWholeThenReducedExactly) {
+// Past the budget a file is read again, whether its size said so from the
+// start or it grew past it; a pipe gives nothing, and neither takes more
+// memory than the budget meanwhile.
+TEST(HeldImage, PastTheBudgetReadAgainFromTheFileOrNothing) {
   const std::size_t length = 20;
-  const std::size_t most = 100;
   const std::size_t budget = 400;  // 20 lines whole
-  const std::size_t k = held_image_factor(length, most, budget);
-  ASSERT_EQ(k, 3u);  // 7 x (34 + 12) = 322; 2: 10 x (50 + 12) = 620
-  for (const std::size_t lines : {std::size_t{20}, std::size_t{21}, std::size_t{23}, most}) {
-    SCOPED_TRACE(lines);
-    const std::vector<std::uint8_t> image = noise(length * lines, static_cast<std::uint32_t>(lines));
-    held_image_builder builder(length, 0, most, budget);
+  const struct {
+    const char* what;
+    std::size_t lines;
+    std::uint64_t expected;
+    bool file, in_memory, held;
+  } rows[] = {
+      {"a file that fits", 20, 20, true, true, true},
+      {"a file one line over", 21, 21, true, false, true},
+      {"a file that grew past it", 40, 10, true, false, true},
+      {"a pipe that fits", 20, 0, false, true, true},
+      {"a pipe one line over", 21, 0, false, false, false},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    const std::vector<std::uint8_t> image =
+        noise(length * r.lines, static_cast<std::uint32_t>(r.lines));
+    const scratch_file file(image);
+    input_file in(file.name());
+    held_image_builder builder(length, r.expected, 10000, r.file ? &in : nullptr, budget);
     for (std::size_t at = 0; at < image.size(); at += 7) {
       builder.add(image.data() + at, std::min<std::size_t>(7, image.size() - at));
       EXPECT_LE(builder.memory(), budget);
     }
-    const held_image held = builder.finish();
-    const std::size_t factor = lines <= 20 ? 1 : k;
-    EXPECT_EQ(held.factor, factor);
-    EXPECT_EQ(held.picture.levels, block_means(image, length, lines, factor));
+    const std::optional<held_image> held = builder.finish();
+    ASSERT_EQ(held.has_value(), r.held);
+    if (!held) continue;
+    EXPECT_EQ(held->in_memory(), r.in_memory);
+    EXPECT_EQ(held->height(), r.lines);
+    EXPECT_EQ(pixels_of(*held), image);
   }
+}
+
+// Fitting a line takes memory for each of its pixels: a line longer than
+// the longest held gives no image, from a file as from a pipe.
+TEST(HeldImage, ALineLongerThanTheLongestGivesNone) {
+  for (const std::uint64_t length : {held_longest_line, held_longest_line + 1}) {
+    SCOPED_TRACE(length);
+    const std::vector<std::uint8_t> image = noise(static_cast<std::size_t>(length), 8);
+    const scratch_file file(image);
+    input_file in(file.name());
+    for (input_file* from : {&in, static_cast<input_file*>(nullptr)}) {
+      held_image_builder builder(length, from != nullptr ? 1 : 0, 10000, from);
+      builder.add(image.data(), image.size());
+      const std::optional<held_image> held = builder.finish();
+      EXPECT_EQ(held.has_value(), length == held_longest_line);
+    }
+  }
+}
+
+// Standard input can be a file that an earlier program left partly read:
+// the image is read again from where it started.
+TEST(HeldImage, ReadAgainFromWhereTheImageStarted) {
+  const std::vector<std::uint8_t> image = noise(std::size_t{12} * 10, 6);
+  std::vector<std::uint8_t> bytes = {1, 2, 3, 4, 5, 6, 7};
+  bytes.insert(bytes.end(), image.begin(), image.end());
+  const scratch_file file(bytes);
+  input_file in(file.name());
+  std::uint8_t before[7];
+  ASSERT_EQ(in.read_some(before, sizeof before), sizeof before);
+  held_image_builder builder(12, 10, 10000, &in, 50);
+  builder.add(image.data(), image.size());
+  const std::optional<held_image> held = builder.finish();
+  ASSERT_TRUE(held);
+  ASSERT_FALSE(held->in_memory());
+  EXPECT_EQ(pixels_of(*held), image);
+}
+
+// Rows read again a few at a time, in any order (a zoomed picture starts
+// anywhere), each as the file holds it; a file cut short since is a
+// failure, not a picture of whatever the buffer held.
+TEST(HeldImage, RowsReadAgainInBlocksAnywhereAndAShorterFileFails) {
+  const std::size_t length = 30;
+  const std::size_t lines = 50;
+  const std::vector<std::uint8_t> image = noise(length * lines, 5);
+  const scratch_file file(image);
+  input_file in(file.name());
+  for (const std::size_t block : {std::size_t{1}, std::size_t{70}, std::size_t{1} << 20}) {
+    SCOPED_TRACE(block);
+    const held_image held(in, 0, length, lines, block);
+    held_image::rows rows(held);
+    for (const std::size_t y : {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{49},
+                                std::size_t{3}, std::size_t{17}, std::size_t{16}}) {
+      const std::uint8_t* row = rows.row(y);
+      EXPECT_EQ(
+          std::vector<std::uint8_t>(row, row + length),
+          std::vector<std::uint8_t>(image.begin() + static_cast<std::ptrdiff_t>(y * length),
+                                    image.begin() + static_cast<std::ptrdiff_t>((y + 1) * length)))
+          << "row " << y;
+    }
+  }
+  file.cut_to(length * 40 + 5);
+  const held_image held(in, 0, length, lines, length);  // a row at a time
+  held_image::rows rows(held);
+  EXPECT_NO_THROW(rows.row(39));
+  EXPECT_THROW(rows.row(40), failure);
 }
 
 }  // namespace

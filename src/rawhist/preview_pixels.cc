@@ -8,6 +8,7 @@
 #include "picture_painter.h"
 #include "preview.h"
 #include "terminal_query.h"
+#include "tune_picture.h"
 
 namespace rawstretch {
 
@@ -18,8 +19,10 @@ constexpr std::chrono::milliseconds answer_deadline{1000};
 
 }  // namespace
 
-pixel_preview make_pixel_preview(const held_image& held, const picture_graphics& graphics,
-                                 int width, int height, terminal_size terminal) {
+pixel_preview make_pixel_preview(const held_image& held,
+                                 const std::optional<stretch_bounds>& stretch,
+                                 const picture_graphics& graphics, int width, int height,
+                                 terminal_size terminal) {
   const preview_size cells = preview_size_for(width, height, terminal.columns, terminal.rows);
   // A row below the picture at least: drawing it never scrolls the screen.
   const int rows = terminal.rows > 1 ? std::min(cells.height, terminal.rows - 1) : cells.height;
@@ -31,7 +34,14 @@ pixel_preview make_pixel_preview(const held_image& held, const picture_graphics&
     area_width = std::min(area_width, static_cast<std::size_t>(graphics.sixel_limit->width));
     area_height = std::min(area_height, static_cast<std::size_t>(graphics.sixel_limit->height));
   }
-  const grey_picture picture = fit_picture(held.picture, area_width, area_height);
+  tune_picture_request request;
+  request.bounds = stretch.value_or(stretch_bounds{0, 0});
+  request.before = !stretch;
+  request.area_width = area_width;
+  request.area_height = area_height;
+  tune_picture shown;
+  make_tune_picture(held, request, shown);
+  const grey_picture& picture = shown.picture;
   pixel_preview preview;
   preview.heading = "Preview (" + std::to_string(picture.width) + " x " +
                     std::to_string(picture.height) + " pixels, " +
@@ -40,10 +50,14 @@ pixel_preview make_pixel_preview(const held_image& held, const picture_graphics&
   return preview;
 }
 
-std::optional<pixel_preview> preview_in_pixels(const held_image& held, graphics_request request,
-                                               const terminal_hints& hints, int width,
-                                               int height, std::FILE* out) {
-  if (characters_requested(request)) return std::nullopt;
+std::optional<pixel_preview> preview_in_pixels(const held_image& held,
+                                               const std::optional<stretch_bounds>& stretch,
+                                               graphics_request request,
+                                               const terminal_hints& hints, int width, int height,
+                                               std::FILE* out) {
+  // Escapes are for a terminal to act on: a file or a pipe gets characters,
+  // whatever protocol was named.
+  if (characters_requested(request) || !is_terminal(out)) return std::nullopt;
   const std::optional<terminal_answer> answer =
       ask_terminal(out, should_ask_terminal(request, hints), answer_deadline);
   if (!answer && request == graphics_request::automatic) return std::nullopt;
@@ -52,7 +66,7 @@ std::optional<pixel_preview> preview_in_pixels(const held_image& held, graphics_
       decide_graphics(request, hints, answer ? answer->replies : terminal_replies{},
                       known_or_assumed(terminal), answer ? answer->reported : pixel_size{});
   if (graphics.protocol == graphics_protocol::none) return std::nullopt;
-  return make_pixel_preview(held, graphics, width, height, terminal);
+  return make_pixel_preview(held, stretch, graphics, width, height, terminal);
 }
 
 }  // namespace rawstretch

@@ -81,19 +81,19 @@ cell_histograms_builder make_cell_histograms_builder(const rawhist_options& opti
 }
 
 // The image held for a picture in the terminal's own graphics, where it may
-// be drawn so: a protocol named, or the terminal to be asked.
+// be drawn so: a protocol named, or the terminal to be asked. A regular
+// file too large to hold is read again for each picture.
 std::optional<held_image_builder> make_held_image_builder(const rawhist_options& options,
-                                                          const input_file& in,
+                                                          input_file& in,
                                                           const terminal_hints& hints) {
-  if (characters_requested(options.graphics) ||
-      (options.graphics == graphics_request::automatic &&
-       !should_ask_terminal(options.graphics, hints))) {
+  if (characters_requested(options.graphics) || (options.graphics == graphics_request::automatic &&
+                                                 !should_ask_terminal(options.graphics, hints))) {
     return std::nullopt;
   }
   const auto length = static_cast<std::uint64_t>(options.line_length);
   const std::uint64_t reported = in.is_regular() ? in.size() / length : 0;
   return held_image_builder(length, std::min<std::uint64_t>(reported, max_lines),
-                            static_cast<std::uint64_t>(max_lines));
+                            static_cast<std::uint64_t>(max_lines), in.is_regular() ? &in : nullptr);
 }
 
 void write_bounds(std::FILE* out, stretch_bounds bounds) {
@@ -156,13 +156,10 @@ void run_rawhist(const std::vector<std::string>& args, std::FILE* out) {
   if (terminal) cells = make_cell_histograms_builder(options, in, *terminal);
   const terminal_hints hints =
       read_terminal_hints([](const char* name) { return std::getenv(name); });
-  // --tune holds the file's levels, to stretch for each redraw; --preview
-  // the levels it shows, for a terminal that takes them (automatic: one
-  // that standard output is).
+  // The file's levels, to stretch for each picture: for --tune, and for
+  // --preview on a terminal (a file or a pipe gets characters).
   std::optional<held_image_builder> held;
-  if ((terminal || (picture && (options.graphics != graphics_request::automatic ||
-                                is_terminal(out)))) &&
-      options.line_length > 0) {
+  if ((terminal || (picture && is_terminal(out))) && options.line_length > 0) {
     held = make_held_image_builder(options, in, hints);
   }
   std::optional<stretch_table> table;
@@ -184,12 +181,11 @@ void run_rawhist(const std::vector<std::string>& args, std::FILE* out) {
     }
     count_levels(p.data + p.whole_bytes, p.size - p.whole_bytes, pending);
     if (cells) cells->add(p.data, p.size);
-    if (held && terminal) held->add(p.data, p.size);
+    if (held) held->add(p.data, p.size);
     if (picture) {
       // The preview shows the levels rawstretch would write.
       if (table) map_line(p.data, p.data, p.size, *table);
       picture->add(p.data, p.size);
-      if (held) held->add(p.data, p.size);
     }
   }
   if (reader.changed()) throw reader.change_failure("");
@@ -241,8 +237,10 @@ void run_rawhist(const std::vector<std::string>& args, std::FILE* out) {
   if (options.preview) {
     // In the terminal's own graphics, where it has them.
     std::optional<pixel_preview> pixels;
-    if (held && image.lines > 0) {
-      pixels = preview_in_pixels(held->finish(), options.graphics, hints, options.width,
+    std::optional<held_image> levels;
+    if (held && image.lines > 0) levels = held->finish();
+    if (levels) {
+      pixels = preview_in_pixels(*levels, options.stretch, options.graphics, hints, options.width,
                                  options.height, out);
     }
     if (options.report) {

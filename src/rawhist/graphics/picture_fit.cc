@@ -102,6 +102,10 @@ struct column_sums {
   void add(const std::uint8_t* row, Sum share, Sum rest) {
     Sum* c = current.data();
     Sum* n = next.data();
+    if (rest == 0) {  // most rows: inside one screen row, half the work
+      for (std::size_t x = 0; x < current.size(); ++x) c[x] += row[x] * share;
+      return;
+    }
     for (std::size_t x = 0; x < current.size(); ++x) {
       c[x] += row[x] * share;
       n[x] += row[x] * rest;

@@ -42,25 +42,26 @@ std::uint8_t* bytes_of(overlay_class* marks) { return reinterpret_cast<std::uint
 // The held image's rows mapped as the fitting reads them, into one row.
 class mapped_rows final : public picture_source {
  public:
-  mapped_rows(const grey_picture& held, const tune_picture_request& request)
-      : held_(held), levels_(level_table_for(request)), clipping_(request.clipping) {
+  mapped_rows(const held_image& held, const tune_picture_request& request)
+      : held_(held), rows_(held), levels_(level_table_for(request)), clipping_(request.clipping) {
     if (clipping_) marks_ = mark_table_for(request.bounds);
-    row_.resize(held.width);
-    mark_row_.resize(clipping_ ? held.width : 0);
+    row_.resize(held.width());
+    mark_row_.resize(clipping_ ? held.width() : 0);
   }
-  std::size_t width() const override { return held_.width; }
-  std::size_t height() const override { return held_.height; }
+  std::size_t width() const override { return held_.width(); }
+  std::size_t height() const override { return held_.height(); }
   bool has_overlay() const override { return clipping_; }
   const std::uint8_t* levels(std::size_t y) override {
-    const std::uint8_t* row = held_.levels.data() + y * held_.width;
-    map_line(row, row_.data(), held_.width, levels_);
-    if (clipping_) map_line(row, bytes_of(mark_row_.data()), held_.width, marks_);
+    const std::uint8_t* row = rows_.row(y);
+    map_line(row, row_.data(), held_.width(), levels_);
+    if (clipping_) map_line(row, bytes_of(mark_row_.data()), held_.width(), marks_);
     return row_.data();
   }
   const overlay_class* marks(std::size_t) override { return mark_row_.data(); }
 
  private:
-  const grey_picture& held_;
+  const held_image& held_;
+  held_image::rows rows_;
   stretch_table levels_;
   stretch_table marks_{};
   bool clipping_;
@@ -70,18 +71,18 @@ class mapped_rows final : public picture_source {
 
 }  // namespace
 
-void make_tune_picture(const grey_picture& held, const tune_picture_request& request,
+void make_tune_picture(const held_image& held, const tune_picture_request& request,
                        tune_picture& out) {
   out.zoomed = request.centre.has_value();
-  out.fit = fit_into(held.width, held.height, request.area_width, request.area_height);
+  out.fit = fit_into(held.width(), held.height(), request.area_width, request.area_height);
   out.rect = {};
   if (!out.zoomed) {
     mapped_rows source(held, request);
     fit_source(source, request.area_width, request.area_height, out.picture);
     return;
   }
-  out.rect = actual_pixels_rect(held.width, held.height, request.area_width, request.area_height,
-                                *request.centre);
+  out.rect = actual_pixels_rect(held.width(), held.height(), request.area_width,
+                                request.area_height, *request.centre);
   const picture_rect& rect = out.rect;
   grey_picture& picture = out.picture;
   picture.width = rect.width;
@@ -90,8 +91,9 @@ void make_tune_picture(const grey_picture& held, const tune_picture_request& req
   picture.overlay.resize(request.clipping ? rect.width * rect.height : 0);
   const stretch_table levels = level_table_for(request);
   const stretch_table marks = request.clipping ? mark_table_for(request.bounds) : stretch_table{};
+  held_image::rows rows(held);
   for (std::size_t y = 0; y < rect.height; ++y) {
-    const std::uint8_t* from = held.levels.data() + (rect.top + y) * held.width + rect.left;
+    const std::uint8_t* from = rows.row(rect.top + y) + rect.left;
     map_line(from, picture.levels.data() + y * rect.width, rect.width, levels);
     if (request.clipping) {
       map_line(from, bytes_of(picture.overlay.data() + y * rect.width), rect.width, marks);

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "held_image.h"
 #include "level_mapping.h"
 #include "picture.h"
 #include "picture_fit.h"
@@ -20,8 +21,8 @@ namespace rawstretch {
 
 struct tune_picture_request {
   stretch_bounds bounds{0, 0};
-  bool before = false;    // the levels as the file holds them
-  bool clipping = false;  // the pixels the stretch clips marked
+  bool before = false;         // the levels as the file holds them
+  bool clipping = false;       // the pixels the stretch clips marked
   std::size_t area_width = 0;  // the picture's area, in screen pixels
   std::size_t area_height = 0;
   // Empty: the whole picture fitted into the area. Else the held pixels
@@ -38,10 +39,10 @@ struct tune_picture {
 
 // The picture of `held` for `request` into `out`, whose memory is reused.
 // Each screen pixel of a reduced picture is the mean of the mapped levels of
-// the held pixels it covers (fit_picture), marked blue or red where half or
+// the image pixels it covers (fit_picture), marked blue or red where half or
 // more of them clip at that end (clipped_by, as the half-block view marks
 // its pixels); an enlarged or zoomed one shows each held pixel mapped.
-void make_tune_picture(const grey_picture& held, const tune_picture_request& request,
+void make_tune_picture(const held_image& held, const tune_picture_request& request,
                        tune_picture& out);
 
 // The held pixel shown at screen pixel (x, y) from the picture's top left;
@@ -54,8 +55,7 @@ std::optional<picture_point> held_pixel_at(const tune_picture& shown, std::int64
 // shown would reach past an edge of the image, then the centre of the part
 // kept inside it, so that a drag back from an edge moves it at once.
 picture_point settled_centre(std::size_t held_width, std::size_t held_height,
-                             std::size_t area_width, std::size_t area_height,
-                             picture_point centre);
+                             std::size_t area_width, std::size_t area_height, picture_point centre);
 
 }  // namespace rawstretch
 

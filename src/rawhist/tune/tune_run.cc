@@ -32,6 +32,25 @@ class pixel_picture {
       : held_(held), graphics_(graphics), painter_(graphics) {}
 
   const picture_graphics& graphics() const { return graphics_; }
+
+  // What the layout needs of the picture.
+  pixel_picture_area area() const {
+    pixel_picture_area a;
+    a.image_width = held_.width();
+    a.image_height = held_.height();
+    a.cell_width = static_cast<std::size_t>(graphics_.cell.width);
+    a.cell_height = static_cast<std::size_t>(graphics_.cell.height);
+    if (graphics_.protocol == graphics_protocol::sixel && graphics_.sixel_limit) {
+      a.most_width = static_cast<std::size_t>(graphics_.sixel_limit->width);
+      a.most_height = static_cast<std::size_t>(graphics_.sixel_limit->height);
+    }
+    return a;
+  }
+
+  // The layout of a screen of `size` with this picture.
+  view_layout layout(const cell_histograms& cells, terminal_size size) const {
+    return layout_view(cells, size, area());
+  }
   std::string leave_bytes() const { return painter_.leave_bytes(); }
 
   // The area of screen pixels the picture has in `layout`.
@@ -50,9 +69,10 @@ class pixel_picture {
     std::size_t width = 0;
     std::size_t height = 0;
     area_of(layout, width, height);
-    const grey_picture& p = held_.picture;
-    state.centre = settled_centre(p.width, p.height, width, height,
-                                  state.centre.value_or(picture_point{p.width / 2, p.height / 2}));
+    const std::size_t w = held_.width();
+    const std::size_t h = held_.height();
+    state.centre =
+        settled_centre(w, h, width, height, state.centre.value_or(picture_point{w / 2, h / 2}));
   }
 
   // The pointer at cell (column, row), over the picture last shown.
@@ -69,10 +89,11 @@ class pixel_picture {
   // cleared screen.
   std::string frame(const cell_histograms& cells, const level_counts& counts, level_range levels,
                     const tune_state& state, terminal_size size, colour_mode mode, bool full) {
-    const view_layout layout = layout_view(cells, size);
+    const view_layout layout = layout_view(cells, size, area());
     view_options options = state.shown;
     options.pixels = true;
-    options.zoom = state.zoomed ? held_.factor : 0;
+    options.pixel_area = area();
+    options.zoom = state.zoomed ? 1 : 0;
     const std::string text = render_view(cells, counts, levels, state.bounds, size, mode, options);
     std::string out;
     if (full) {
@@ -94,7 +115,7 @@ class pixel_picture {
     request.clipping = state.shown.clipping;
     area_of(layout, request.area_width, request.area_height);
     if (state.zoomed) request.centre = state.centre;
-    make_tune_picture(held_.picture, request, shown_);
+    make_tune_picture(held_, request, shown_);
     if (shown_.picture.width > 0) {
       painter_.show(out, shown_.picture, text_rows_);
     } else {
@@ -156,7 +177,7 @@ stretch_bounds run_tune(tune_terminal& terminal, const cell_histograms& cells,
   const auto draw = [&](bool full) {
     const terminal_size size = terminal.size();
     if (pixels) {
-      pixels->settle(state, layout_view(cells, size));
+      pixels->settle(state, pixels->layout(cells, size));
       terminal.draw(pixels->frame(cells, counts, levels, state, size, shown_mode, full));
       return;
     }
@@ -175,8 +196,9 @@ stretch_bounds run_tune(tune_terminal& terminal, const cell_histograms& cells,
       std::optional<picture_pointer> on_picture;
       if (key.action == tune_action::press || key.action == tune_action::drag ||
           key.action == tune_action::release) {
-        pointer = levels_under_pointer(cells, levels, terminal.size(), key.column, key.row,
-                                       key.action != tune_action::press);
+        pointer = levels_under_pointer(
+            cells, levels, terminal.size(), key.column, key.row, key.action != tune_action::press,
+            pixels ? std::optional<pixel_picture_area>(pixels->area()) : std::nullopt);
         if (pixels) on_picture = pixels->pointer_at(key.column, key.row);
       }
       const tune_outcome outcome = react(state, key, choices, pointer, on_picture);
@@ -186,13 +208,14 @@ stretch_bounds run_tune(tune_terminal& terminal, const cell_histograms& cells,
         throw failure::silent(exit_no_choice);
       }
       tune_state next = outcome.state;
-      if (pixels) pixels->settle(next, layout_view(cells, terminal.size()));
+      if (pixels) pixels->settle(next, pixels->layout(cells, terminal.size()));
       if (!draws_the_same(next, state)) stale = true;
       state = next;
     } else if (event.what == tune_event::kind::answered) {
       if (use_graphics(terminal.replies())) {
-        // The half blocks drawn meanwhile make way for the picture.
-        pixels->rows_hold_text(layout_view(cells, terminal.size()).picture_rows);
+        // The half blocks drawn meanwhile make way for the picture; rows
+        // of them below its rows are written over by the bar chart.
+        pixels->rows_hold_text(pixels->layout(cells, terminal.size()).picture_rows);
         stale = true;
       }
     } else {

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "picture_fit.h"
+
 namespace rawstretch {
 
 namespace {
@@ -33,6 +35,16 @@ std::size_t merge_factor(const cell_histograms& cells, std::size_t columns, std:
 std::size_t rows_taken(const cell_histograms& cells, std::size_t columns, std::size_t rows) {
   if (cells.pixel_rows() == 0) return 1;  // the line that says so
   return ceil_div(ceil_div(cells.pixel_rows(), merge_factor(cells, columns, rows)), 2);
+}
+
+// The rows of cells the picture in pixels takes within `columns` x `rows`
+// cells (at least 1): those its fitted height covers.
+std::size_t pixel_rows_taken(const pixel_picture_area& area, std::size_t columns,
+                             std::size_t rows) {
+  const picture_fit fit = fit_into(area.image_width, area.image_height,
+                                   std::min(columns * area.cell_width, area.most_width),
+                                   std::min(rows * area.cell_height, area.most_height));
+  return std::clamp<std::size_t>(ceil_div(fit.height, area.cell_height), 1, rows);
 }
 
 // Where a pixel on the screen clips, if it does: half or more of `pixels`.
@@ -466,7 +478,8 @@ int picture_rows_for(terminal_size size) {
   return static_cast<int>(std::max<std::size_t>(rows, 3) - 2);
 }
 
-view_layout layout_view(const cell_histograms& cells, terminal_size size) {
+view_layout layout_view(const cell_histograms& cells, terminal_size size,
+                        const std::optional<pixel_picture_area>& pixels) {
   view_layout layout;
   layout.columns = static_cast<std::size_t>(std::clamp(size.columns, 1, max_screen_side));
   layout.rows = static_cast<std::size_t>(std::clamp(size.rows, 1, max_screen_side));
@@ -477,7 +490,8 @@ view_layout layout_view(const cell_histograms& cells, terminal_size size) {
   }
   const std::size_t least = least_bar_rows(layout.rows);
   const std::size_t room = layout.rows - lines_under_bars - least;
-  const std::size_t spare = room - rows_taken(cells, layout.columns, room);
+  const std::size_t spare = room - (pixels ? pixel_rows_taken(*pixels, layout.columns, room)
+                                           : rows_taken(cells, layout.columns, room));
   layout.bar_rows = std::min(least + spare, 2 * least);
   layout.picture_rows = layout.rows - lines_under_bars - layout.bar_rows;
   return layout;
@@ -485,8 +499,9 @@ view_layout layout_view(const cell_histograms& cells, terminal_size size) {
 
 std::optional<level_range> levels_under_pointer(const cell_histograms& cells, level_range levels,
                                                 terminal_size size, int column, int row,
-                                                bool anywhere) {
-  const view_layout layout = layout_view(cells, size);
+                                                bool anywhere,
+                                                const std::optional<pixel_picture_area>& pixels) {
+  const view_layout layout = layout_view(cells, size, pixels);
   if (!layout.histogram || column < 0 || row < 0) return std::nullopt;
   const std::size_t first_row = layout.picture_rows;
   const std::size_t last_row = layout.rows - 2;  // the row above the status line
@@ -512,7 +527,7 @@ std::optional<level_range> levels_under_pointer(const cell_histograms& cells, le
 std::string render_view(const cell_histograms& cells, const level_counts& counts,
                         level_range levels, stretch_bounds bounds, terminal_size size,
                         colour_mode mode, const view_options& options) {
-  const view_layout layout = layout_view(cells, size);
+  const view_layout layout = layout_view(cells, size, options.pixel_area);
   const std::size_t columns = layout.columns;
   std::string text;
   // Room for the picture's cells at their longest (two 24-bit greys and a
@@ -571,8 +586,7 @@ std::size_t columns_taken(const char* line, std::size_t size) {
 
 }  // namespace
 
-std::string screen_update(const std::string& screen, terminal_size size,
-                          std::size_t first_row) {
+std::string screen_update(const std::string& screen, terminal_size size, std::size_t first_row) {
   const auto columns = static_cast<std::size_t>(std::max(size.columns, 1));
   const auto rows = static_cast<std::size_t>(std::max(size.rows, 1));
   std::string out = first_row == 0 ? "\x1b[H" : "\x1b[" + std::to_string(first_row + 1) + "H";

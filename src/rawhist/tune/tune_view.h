@@ -29,6 +29,18 @@ constexpr int max_screen_side = 10000;
 // one-line histogram.
 constexpr int tall_histogram_screen = 16;
 
+// What the layout needs of a picture drawn in the terminal's own
+// graphics: the image's size, a cell's in screen pixels (both above 0),
+// and the largest picture the terminal takes (sixel's limit).
+struct pixel_picture_area {
+  std::size_t image_width = 0;
+  std::size_t image_height = 0;
+  std::size_t cell_width = 1;
+  std::size_t cell_height = 1;
+  std::size_t most_width = SIZE_MAX;
+  std::size_t most_height = SIZE_MAX;
+};
+
 // What the view shows besides the bounds.
 struct view_options {
   bool clipping = false;    // the pixels the stretch clips painted
@@ -38,6 +50,9 @@ struct view_options {
   // The picture drawn with the terminal's own graphics: its rows left empty
   // here.
   bool pixels = false;
+  // Where given, the picture's rows are those the picture in pixels takes
+  // (see layout_view).
+  std::optional<pixel_picture_area> pixel_area;
   // The picture shown at one held pixel to a screen pixel, each held pixel
   // standing for zoom x zoom of the image's (1: actual pixels); 0: fitted.
   std::size_t zoom = 0;
@@ -116,19 +131,26 @@ struct view_layout {
 
 // The layout of a screen of `size` (each side within 1..max_screen_side)
 // for `cells`: the bar chart takes a fifth of the rows (3 to 12), and as
-// many more, up to twice that, as the picture leaves free.
-view_layout layout_view(const cell_histograms& cells, terminal_size size);
+// many more, up to twice that, as the picture leaves free. With `pixels`,
+// the picture is the one in pixels that fits the rest of the screen
+// (fit_into, within the terminal's largest picture), and takes the rows it
+// covers: the layout depends on the screen's size alone, whatever size the
+// cell histograms were made for, so that a new size lays the view out as a
+// start at that size would.
+view_layout layout_view(const cell_histograms& cells, terminal_size size,
+                        const std::optional<pixel_picture_area>& pixels = std::nullopt);
 
 // The levels of the histogram column at screen cell (column, row) of the
-// screen render_view draws: where the row is one of the histogram's (the bar
-// chart's, the marks' or the levels' line, or the one-line histogram), or
-// with `anywhere` whatever the row, a column right of the histogram's
-// standing for its last; nothing where there is no histogram. Below a bar
-// chart, a column that a written level starts from stands for that level
-// alone, even where it holds several.
-std::optional<level_range> levels_under_pointer(const cell_histograms& cells, level_range levels,
-                                                terminal_size size, int column, int row,
-                                                bool anywhere);
+// screen render_view draws (laid out with `pixels` as layout_view): where
+// the row is one of the histogram's (the bar chart's, the marks' or the
+// levels' line, or the one-line histogram), or with `anywhere` whatever the
+// row, a column right of the histogram's standing for its last; nothing
+// where there is no histogram. Below a bar chart, a column that a written
+// level starts from stands for that level alone, even where it holds
+// several.
+std::optional<level_range> levels_under_pointer(
+    const cell_histograms& cells, level_range levels, terminal_size size, int column, int row,
+    bool anywhere, const std::optional<pixel_picture_area>& pixels = std::nullopt);
 
 // The screen for `bounds` on a terminal of `size` (sides clamped to
 // 1..max_screen_side), laid out as layout_view says, one text line per

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "picture_fit.h"
+
 namespace rawstretch {
 namespace {
 
@@ -595,6 +597,73 @@ TEST(LevelsUnderPointer, AWrittenLevelIsTheOneTaken) {
 // With the picture drawn by the terminal's graphics, its rows are left
 // empty; the rest is the screen as ever, the status line saying when the
 // picture shows actual pixels.
+// With the picture in pixels, a new size lays the view out as a start at
+// that size does, whatever size the cell histograms were made for, and the
+// picture takes the rows its fitted height covers.
+TEST(LayoutView, InPixelsANewSizeAsAFreshStart) {
+  const struct {
+    const char* name;
+    std::size_t image_width, image_height;
+    terminal_size start, now;
+    std::size_t cell_width, cell_height;
+    std::size_t picture_width, picture_height;
+  } rows[] = {
+      {"80 x 24 to 100 x 30", 4096, 2300, {80, 24}, {100, 30}, 8, 17, 666, 374},
+      {"30 x 10 to 120 x 40", 4096, 2300, {30, 10}, {120, 40}, 8, 17, 908, 510},
+      {"100 x 30 to 80 x 24", 4096, 2300, {100, 30}, {80, 24}, 8, 17, 514, 289},
+      {"as started", 4096, 2300, {100, 30}, {100, 30}, 8, 17, 666, 374},
+      {"a tall image", 300, 2000, {80, 24}, {200, 60}, 10, 20, 138, 920},
+      {"one pixel fills its area", 1, 1, {34, 24}, {34, 24}, 10, 20, 340, 340},
+      {"one pixel, after a resize", 1, 1, {80, 50}, {34, 24}, 10, 20, 340, 340},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    const std::vector<std::uint8_t> image(r.image_width * r.image_height, 100);
+    const auto made_for = [&](terminal_size size) {
+      cell_histograms cells(r.image_width, r.image_height, size.columns, picture_rows_for(size));
+      cells.add(image.data(), image.size());
+      return cells;
+    };
+    const cell_histograms started = made_for(r.start);
+    const cell_histograms fresh = made_for(r.now);
+    pixel_picture_area area;
+    area.image_width = r.image_width;
+    area.image_height = r.image_height;
+    area.cell_width = r.cell_width;
+    area.cell_height = r.cell_height;
+    const view_layout resized = layout_view(started, r.now, area);
+    const view_layout anew = layout_view(fresh, r.now, area);
+    EXPECT_EQ(resized.picture_rows, anew.picture_rows);
+    EXPECT_EQ(resized.bar_rows, anew.bar_rows);
+    const picture_fit fit = fit_into(r.image_width, r.image_height, resized.columns * r.cell_width,
+                                     resized.picture_rows * r.cell_height);
+    EXPECT_EQ(fit.width, r.picture_width);
+    EXPECT_EQ(fit.height, r.picture_height);
+    // The picture's rows: those its height covers, the bar chart the rest.
+    EXPECT_EQ(resized.picture_rows, (fit.height + r.cell_height - 1) / r.cell_height);
+  }
+}
+
+// Sixel's largest picture bounds the picture's rows too.
+TEST(LayoutView, InPixelsWithinTheLargestPicture) {
+  const halves h;
+  pixel_picture_area area;
+  area.image_width = 4096;
+  area.image_height = 2300;
+  area.cell_width = 10;
+  area.cell_height = 20;
+  const view_layout free = layout_view(h.cells, {200, 60}, area);
+  area.most_width = 1000;
+  area.most_height = 1000;
+  const view_layout limited = layout_view(h.cells, {200, 60}, area);
+  // 2000 x 920 pixels: the height limits, 46 rows. Within 1000 x 1000 the
+  // picture is 1000 x 561, 29 rows: the bar chart takes its most, 22, and
+  // leaves the picture 35.
+  EXPECT_EQ(free.picture_rows, 46u);
+  EXPECT_EQ(limited.picture_rows, 35u);
+  EXPECT_EQ(limited.bar_rows, 22u);
+}
+
 TEST(RenderView, ThePicturesRowsEmptyWhereTheTerminalDrawsIt) {
   const halves h;
   view_options pixels;
@@ -616,10 +685,10 @@ TEST(RenderView, ThePicturesRowsEmptyWhereTheTerminalDrawsIt) {
             "Enter: accept  q: quit\n");
   pixels.zoom = 3;
   pixels.before = true;
-  EXPECT_NE(render_view(h.cells, h.counts, {0, 255}, {90, 130}, {100, 24}, colour_mode::grey256,
-                        pixels)
-                .find("picture: as in the file, zoom 1:3"),
-            std::string::npos);
+  EXPECT_NE(
+      render_view(h.cells, h.counts, {0, 255}, {90, 130}, {100, 24}, colour_mode::grey256, pixels)
+          .find("picture: as in the file, zoom 1:3"),
+      std::string::npos);
 }
 
 TEST(ScreenUpdate, ErasesAfterALineOnlyWhereItIsNarrowerThanTheScreen) {
@@ -662,10 +731,19 @@ TEST(ScreenUpdate, FromARowTheRowsAboveLeftAsTheyAre) {
     std::size_t first_row;
     std::string update;
   } rows[] = {
-      {"from the third row", "\n\nab\nabcd\n", 2, "\x1b[3H" "ab\x1b[K\r\n" "abcd"},
-      {"rows below erased", "\n\nab\n", 2, "\x1b[3H" "ab\x1b[K\r\n\x1b[J"},
+      {"from the third row", "\n\nab\nabcd\n", 2,
+       "\x1b[3H"
+       "ab\x1b[K\r\n"
+       "abcd"},
+      {"rows below erased", "\n\nab\n", 2,
+       "\x1b[3H"
+       "ab\x1b[K\r\n\x1b[J"},
       {"from the first: the whole screen", "ab\nabcd\nab\nabcd\n", 0,
-       "\x1b[H" "ab\x1b[K\r\n" "abcd\r\n" "ab\x1b[K\r\n" "abcd"},
+       "\x1b[H"
+       "ab\x1b[K\r\n"
+       "abcd\r\n"
+       "ab\x1b[K\r\n"
+       "abcd"},
       {"from past the last line: the rest erased", "ab\n", 2, "\x1b[3H\x1b[J"},
   };
   for (const auto& r : rows) {
