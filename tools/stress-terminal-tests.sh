@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Runs the pseudo-terminal and real-terminal tests (rawhist_tune,
+# Runs the pseudo-terminal and real-terminal tests (rawhist_tune, rawhist_replies,
 # graphics_terminals, rawhist_graphics) ROUNDS times (default 4) in a build
 # folder already built, with every core kept busy by a loop of the shell's,
 # so that anyone can show that they do not fail by chance on a busy machine.
@@ -22,7 +22,7 @@ if [ ! -f "$build/CTestTestfile.cmake" ]; then
   echo "$0: $build: no tests configured there (build it first)" >&2
   exit 2
 fi
-tests=(rawhist_tune graphics_terminals rawhist_graphics)
+tests=(rawhist_tune rawhist_replies graphics_terminals rawhist_graphics)
 logs=$build/stress-logs
 mkdir -p "$logs" || exit 2
 
