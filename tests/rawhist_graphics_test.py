@@ -270,48 +270,6 @@ class RawhistGraphics(unittest.TestCase):
                 self.assertEqual(harness.read_status(status), "0\n")
                 term.close()
 
-
-def fitted_rows(levels, height):
-    """The rows of an image whose every row is one level (`levels`, top to
-    bottom) fitted into `height` screen rows: each the mean of the image
-    rows it covers, each with the share of it it covers, halves up (the
-    columns, all alike, drop out of the mean)."""
-    lines = len(levels)
-    out = []
-    for j in range(height):
-        total = 0
-        for y in range(j * lines // height, min(lines, ((j + 1) * lines + height - 1) // height)):
-            share = min((y + 1) * height, (j + 1) * lines) - max(y * height, j * lines)
-            total += max(share, 0) * levels[y]
-        out.append((2 * total + lines) // (2 * lines))
-    return out
-
-
-def grey_rows_shown(screen, within):
-    """The grey rows of a picture on the screen, left of `within`: from the
-    first screen row that holds anything, each row one run of a grey level
-    from the same column with nothing right of it, as (left, [(level,
-    width)])."""
-    screen_width, screen_height, data = screen
-    left, rows = None, []
-    for y in range(screen_height):
-        row = data[y * screen_width * 3:(y * screen_width + within) * 3]
-        rest = row.lstrip(b"\0")
-        if not rest:
-            if rows:
-                break
-            continue
-        x = (len(row) - len(rest)) // 3
-        level = rest[0]
-        run = len(rest) - len(rest.lstrip(bytes([level])))
-        if left is None:
-            left = x
-        if x != left or run % 3 or rest[run:].strip(b"\0"):
-            break
-        rows.append((level, run // 3))
-    return left, rows
-
-
     def test_xterm_a_stop_in_the_first_second_leaves_the_shell_its_input(self):
         # bash at xterm's prompt; r PID STATUS runs --tune in the foreground,
         # its pid written to PID, its status to STATUS once it has ended.
@@ -368,6 +326,47 @@ def grey_rows_shown(screen, within):
                                      "xterm: the command typed after %s at %.2f s ran as typed"
                                      % (signal.Signals(number).name, after))
         term.close()
+
+
+def fitted_rows(levels, height):
+    """The rows of an image whose every row is one level (`levels`, top to
+    bottom) fitted into `height` screen rows: each the mean of the image
+    rows it covers, each with the share of it it covers, halves up (the
+    columns, all alike, drop out of the mean)."""
+    lines = len(levels)
+    out = []
+    for j in range(height):
+        total = 0
+        for y in range(j * lines // height, min(lines, ((j + 1) * lines + height - 1) // height)):
+            share = min((y + 1) * height, (j + 1) * lines) - max(y * height, j * lines)
+            total += max(share, 0) * levels[y]
+        out.append((2 * total + lines) // (2 * lines))
+    return out
+
+
+def grey_rows_shown(screen, within):
+    """The grey rows of a picture on the screen, left of `within`: from the
+    first screen row that holds anything, each row one run of a grey level
+    from the same column with nothing right of it, as (left, [(level,
+    width)])."""
+    screen_width, screen_height, data = screen
+    left, rows = None, []
+    for y in range(screen_height):
+        row = data[y * screen_width * 3:(y * screen_width + within) * 3]
+        rest = row.lstrip(b"\0")
+        if not rest:
+            if rows:
+                break
+            continue
+        x = (len(row) - len(rest)) // 3
+        level = rest[0]
+        run = len(rest) - len(rest.lstrip(bytes([level])))
+        if left is None:
+            left = x
+        if x != left or run % 3 or rest[run:].strip(b"\0"):
+            break
+        rows.append((level, run // 3))
+    return left, rows
 
 
 def screenshot(path):
