@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench_timing.h"
@@ -130,8 +131,9 @@ int main(int argc, char** argv) {
   // the text around the picture, the picture made from the held image
   // (here the whole image: it fits the memory budget) for the bounds, fitted
   // and encoded in place of the one shown.
-  rawstretch::grey_picture held = rawstretch::blank_picture(large.width, large.height);
-  held.levels = raw_large;
+  rawstretch::grey_picture raw_picture = rawstretch::blank_picture(large.width, large.height);
+  raw_picture.levels = raw_large;
+  const rawstretch::held_image held(std::move(raw_picture));
   const rawstretch::terminal_size screen{columns, rows};
   rawstretch::view_options pixel_view;
   pixel_view.pixels = true;
@@ -156,7 +158,7 @@ int main(int argc, char** argv) {
     request.bounds = bounds;
     request.area_width = area_width;
     request.area_height = area_height;
-    if (zoomed) request.centre = rawstretch::picture_point{held.width / 2, held.height / 2};
+    if (zoomed) request.centre = rawstretch::picture_point{held.width() / 2, held.height() / 2};
     rawstretch::make_tune_picture(held, request, tune_shown);
     painter.show(out, tune_shown.picture);
     return out.size();
