@@ -95,7 +95,8 @@ std::size_t input_file::read_some(std::uint8_t* buffer, std::size_t capacity) {
 }
 
 std::size_t input_file::read_at(std::uint64_t offset, std::uint8_t* buffer, std::size_t capacity) {
-  const auto target = static_cast<long long>(origin_ + offset);
+  const std::uint64_t position = origin_ + offset;
+  const auto target = static_cast<long long>(position);
   if (!regular_ || seek_fd(fd_, target, SEEK_SET) != target) {
     const int error = regular_ ? errno : ESPIPE;
     throw io_failure("error reading input file " + quoted(name_), error);

@@ -154,6 +154,9 @@ std::vector<std::uint8_t> stretched_area_means(const std::vector<std::uint8_t>& 
           area += across * down;
         }
       }
+      // Every screen pixel covers some of the image: w, h, W and H are above 0.
+      EXPECT_GT(area, 0u);
+      if (area == 0) continue;
       out[j * W + i] = static_cast<std::uint8_t>((2 * sum + area) / (2 * area));
     }
   }
