@@ -352,6 +352,30 @@ void cell_histograms::counts_between(int first, int last,
       cells_);
 }
 
+std::array<std::uint64_t, levels> cell_histograms::level_totals() const {
+  std::array<std::uint64_t, levels> totals{};
+  std::visit(
+      [&](const auto& cells) {
+        using Counter = typename std::decay_t<decltype(cells)>::value_type;
+        // 16-bit counts below 2^15 sum in 32 bits over 2^16 pixels at a
+        // time, which vector units do many at once.
+        using Sum = std::conditional_t<sizeof(Counter) == 2, std::uint32_t, std::uint64_t>;
+        constexpr std::size_t batch = std::size_t{1} << 16;
+        const std::size_t pixels = pixel_rows_ * layout_.columns;
+        for (std::size_t first = 0; first < pixels; first += batch) {
+          Sum sum[levels] = {};
+          const std::size_t last = std::min(pixels, first + batch);
+          for (std::size_t p = first; p < last; ++p) {
+            const Counter* c = cells.data() + p * levels;
+            for (std::size_t v = 0; v < levels; ++v) sum[v] += c[v];
+          }
+          for (std::size_t v = 0; v < levels; ++v) totals[v] += sum[v];
+        }
+      },
+      cells_);
+  return totals;
+}
+
 std::size_t cell_histograms::memory() const {
   const std::size_t cells = std::visit(
       [](const auto& c) {

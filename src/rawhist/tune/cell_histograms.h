@@ -5,6 +5,7 @@
 #ifndef RAWSTRETCH_CELL_HISTOGRAMS_H
 #define RAWSTRETCH_CELL_HISTOGRAMS_H
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -51,6 +52,10 @@ class cell_histograms {
   // `first` to `last` (none where first > last; levels beyond 0..255 are
   // none), row by row as for mapped_sums.
   void counts_between(int first, int last, std::vector<std::uint64_t>& counts) const;
+
+  // For every level, how many pixels of the full lines added have it: the
+  // image's histogram, so that the pass need not count the levels twice.
+  std::array<std::uint64_t, 256> level_totals() const;
 
   // Bytes the counters take.
   std::size_t memory() const;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -184,6 +185,18 @@ cell_histograms built(const std::vector<std::uint8_t>& image, std::uint64_t line
   return builder.finish();
 }
 
+// The levels' totals over every picture pixel, as a histogram.
+level_counts totals_of(const cell_histograms& cells) {
+  level_counts counts;
+  const std::array<std::uint64_t, 256> totals = cells.level_totals();
+  std::copy(totals.begin(), totals.end(), counts.count);
+  return counts;
+}
+
+void expect_same_counts(const level_counts& got, const level_counts& want) {
+  EXPECT_TRUE(std::equal(got.count, got.count + 256, want.count));
+}
+
 TEST(CellHistogramsBuilder, LinesNotKnownBeforehandGiveThePictureOfAFileOfThem) {
   const struct {
     std::size_t line_length, lines;
@@ -204,6 +217,7 @@ TEST(CellHistogramsBuilder, LinesNotKnownBeforehandGiveThePictureOfAFileOfThem) 
     count_levels(image.data(), image.size(), counts);
     cell_histograms file(im.line_length, im.lines, im.width, im.height);
     file.add(image.data(), image.size());
+    expect_same_counts(totals_of(file), counts);
     const std::string expected =
         screen_of(file, counts, {60, 90}, {im.width, im.height + 2}, colour_mode::truecolor);
     image.insert(image.end(), im.line_length - 1, 7);  // an unfinished last line
@@ -214,6 +228,7 @@ TEST(CellHistogramsBuilder, LinesNotKnownBeforehandGiveThePictureOfAFileOfThem) 
       EXPECT_EQ(
           screen_of(pipe, counts, {60, 90}, {im.width, im.height + 2}, colour_mode::truecolor),
           expected);
+      expect_same_counts(totals_of(pipe), counts);
       // Past the bytes held as they come: finer rows, shared out to the
       // same picture pixels at the end.
       const cell_histograms fine =
@@ -226,6 +241,7 @@ TEST(CellHistogramsBuilder, LinesNotKnownBeforehandGiveThePictureOfAFileOfThem) 
       }
       EXPECT_EQ(pixels, im.line_length * im.lines);
       EXPECT_EQ(fine.lines(), im.lines);
+      expect_same_counts(totals_of(fine), counts);
       EXPECT_EQ(means(fine, table).size(), means(file, table).size());
     }
   }
