@@ -57,10 +57,11 @@ TEST(CellHistograms, DrawAnyStretchAsThePreviewDoes) {
     std::size_t line_length, lines;
     int width, height;
   } images[] = {
-      {37, 23, 10, 40},   // columns of 3 and 4 pixels, an odd number of pixel rows
-      {64, 200, 80, 10},  // too tall: the height decides
-      {5, 3, 80, 40},     // narrower than the screen
-      {70000, 2, 1, 40},  // 70,000 pixels in a picture pixel: wider counters
+      {37, 23, 10, 40},    // columns of 3 and 4 pixels, an odd number of pixel rows
+      {64, 200, 80, 10},   // too tall: the height decides
+      {5, 3, 80, 40},      // narrower than the screen
+      {70000, 2, 1, 40},   // 70,000 pixels in a picture pixel: wider counters
+      {4096, 600, 20, 5},  // many bytes to a counter: counted in 32 bits, then folded
   };
   const stretch_bounds bounds[] = {{0, 255}, {60, 90}, {200, 30}, {77, 77}, {-255, 510}};
   for (const auto& im : images) {
@@ -208,6 +209,7 @@ TEST(CellHistogramsBuilder, LinesNotKnownBeforehandGiveThePictureOfAFileOfThem) 
       {3000, 5, 80, 22},   // too wide: the width decides
       {2, 9000, 80, 3},    // too tall even at one column
       {100, 101, 80, 40},  // 79 columns of 1 or 2 pixels from 80 finer ones
+      {4096, 600, 20, 5},  // many bytes to a counter: counted in 32 bits, then folded
   };
   const stretch_table table = make_stretch_table(build_level_table(), {60, 90});
   for (const auto& im : images) {
