@@ -10,6 +10,9 @@
 namespace rawstretch {
 
 #define RAWSTRETCH_AVX2 __attribute__((target("avx2")))
+// Inlined into map_avx2, so that vector code stays in the named kernels
+// (tools/check-vector-code.sh).
+#define RAWSTRETCH_AVX2_PART inline __attribute__((always_inline, target("avx2")))
 
 namespace {
 
@@ -17,8 +20,8 @@ namespace {
 // set. With a = v & 31 and b = a - 16, row 2i looked up by a XOR (row 2i+1
 // XOR row 2i) looked up by b gives the row bit 4 names (b is negative when it
 // is clear). Blends on bits 5, 6 and 7, each shifted to bit 7, pick the pair.
-RAWSTRETCH_AVX2 void lookup_avx2(const std::uint8_t* in, std::uint8_t* out, std::size_t count,
-                                 const stretch_table& table) {
+RAWSTRETCH_AVX2_PART void lookup_avx2(const std::uint8_t* in, std::uint8_t* out, std::size_t count,
+                                      const stretch_table& table) {
   __m256i even[8];
   __m256i odd[8];
   for (std::size_t i = 0; i < 8; ++i) {
@@ -55,8 +58,8 @@ RAWSTRETCH_AVX2 void lookup_avx2(const std::uint8_t* in, std::uint8_t* out, std:
 // by saturating packs, which keep the order within each half. About twice
 // as fast as the sixteen lookups on Zen 3, where vpshufb and the blends
 // share two ports.
-RAWSTRETCH_AVX2 void linear_avx2(const std::uint8_t* in, std::uint8_t* out, std::size_t count,
-                                 const stretch_table& table) {
+RAWSTRETCH_AVX2_PART void linear_avx2(const std::uint8_t* in, std::uint8_t* out, std::size_t count,
+                                      const stretch_table& table) {
   const linear_form& form = table.linear;
   const __m256i slope = _mm256_set1_epi32(form.slope);
   const __m256i offset = _mm256_set1_epi32(form.offset);
