@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
-#include <utility>
 
 #include "cell_histograms.h"
 #include "console.h"
@@ -235,8 +234,7 @@ void run_rawhist(const std::vector<std::string>& args, std::FILE* out) {
     setup.hints = hints;
     std::optional<held_image> pixels;
     if (held) pixels = held->finish();
-    const stretch_bounds chosen =
-        run_tune(*terminal, std::move(*cell_counts), pixels, counts, setup);
+    const stretch_bounds chosen = run_tune(*terminal, *cell_counts, pixels, counts, setup);
     return write_bounds(out, chosen);
   }
   if (table) counts = stretched(counts, *table);
