@@ -49,7 +49,7 @@ def print_bounds(rawhist, image, length, folder):
 def first_picture(rawhist, image, length, folder):
     """Starts --tune, waits for the first kitty image, then times three
     redraws after keys that move the high bound (the time from the key to
-    the picture, less the quiet wait that ends each frame), then q."""
+    the picture's first bytes), then q."""
     master, slave = pty.openpty()
     fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", *SCREEN, 0, 0))
 
@@ -65,6 +65,8 @@ def first_picture(rawhist, image, length, folder):
     deadline = start + 300
 
     def next_picture():
+        """The time the picture's first bytes came: the frame is made whole
+        before it is written. The rest of it is read before the next key."""
         seen = b""
         while KITTY_IMAGE not in seen:
             if time.monotonic() > deadline:
@@ -72,19 +74,17 @@ def first_picture(rawhist, image, length, folder):
                 sys.exit("no picture from rawhist --tune in 300 s")
             if select.select([master], [], [], 0.5)[0]:
                 seen = seen[-2:] + os.read(master, 1 << 16)
-        # The frame is made whole before it is written: the rest of it is
-        # read before the next key.
+        came = time.monotonic()
         while select.select([master], [], [], 0.2)[0]:
             os.read(master, 1 << 16)
+        return came
 
-    next_picture()
-    shown = time.monotonic() - start
+    shown = next_picture() - start
     redraws = []
     for key in (b"\x1b[C", b"\x1b[D", b"\x1b[C"):  # the high bound up, down, up
         pressed = time.monotonic()
         os.write(master, key)
-        next_picture()
-        redraws.append(time.monotonic() - pressed - 0.2)
+        redraws.append(next_picture() - pressed)
     os.write(master, b"q")
     while proc.poll() is None:  # drain, so that it never waits on a full terminal
         if select.select([master], [], [], 0.1)[0]:

@@ -2,6 +2,7 @@
 #include "level_mapping.h"
 
 #include "map_kernels.h"
+#include "map_linear.h"
 
 namespace rawstretch {
 
@@ -30,6 +31,9 @@ stretch_table make_stretch_table(const level_table& levels, stretch_bounds bound
     const std::int32_t entry = levels.entries[map_level(static_cast<std::uint8_t>(v), bounds)];
     table.out[v] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(entry) & 0xFFu);
   }
+  // Levels clamped to 1..254 follow floor((v - low) * 255 / (high - low)).
+  const std::int64_t run = std::int64_t{bounds.high} - bounds.low;
+  if (run != 0) table.linear = linear_form_for(table, bounds.low, 255, run);
   return table;
 }
 

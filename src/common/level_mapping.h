@@ -29,7 +29,8 @@ level_table build_level_table();
 // pair of 32-bit bounds; equal bounds give 1.
 int map_level(std::uint8_t v, stretch_bounds bounds);
 
-// out[v] is the low 8 bits of levels.entries[map_level(v, bounds)].
+// out[v] is the low 8 bits of levels.entries[map_level(v, bounds)]; with
+// its linear form where one gives every entry (see map_linear.h).
 stretch_table make_stretch_table(const level_table& levels, stretch_bounds bounds);
 
 // output_line[j] = table.out[input_line[j]] for j < count, by

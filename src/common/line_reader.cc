@@ -19,14 +19,19 @@ failure out_of_memory(const input_source& in) {
 
 }  // namespace
 
-void line_reader::aligned_delete::operator()(std::uint8_t* bytes) const {
+void io_buffer_delete::operator()(std::uint8_t* bytes) const {
   ::operator delete[](bytes, std::align_val_t{io_buffer_alignment});
 }
 
-line_reader::aligned_bytes line_reader::allocate(std::size_t size) const {
+io_buffer allocate_io_buffer(std::size_t size) {
   void* bytes = ::operator new[](size, std::align_val_t{io_buffer_alignment}, std::nothrow);
+  return io_buffer(static_cast<std::uint8_t*>(bytes));
+}
+
+line_reader::aligned_bytes line_reader::allocate(std::size_t size) const {
+  aligned_bytes bytes = allocate_io_buffer(size);
   if (!bytes) throw out_of_memory(in_);
-  return aligned_bytes(static_cast<std::uint8_t*>(bytes));
+  return bytes;
 }
 
 line_reader::line_reader(input_source& in, std::int32_t line_length, mode how)

@@ -26,6 +26,14 @@ constexpr std::size_t io_block_size = std::size_t{256} * 1024;
 // are nearly all of a stretch's time.
 constexpr std::size_t io_buffer_alignment = 4096;
 
+// Bytes that start on io_buffer_alignment.
+struct io_buffer_delete {
+  void operator()(std::uint8_t* bytes) const;
+};
+using io_buffer = std::unique_ptr<std::uint8_t[], io_buffer_delete>;
+// `size` bytes, or null where they cannot be had.
+io_buffer allocate_io_buffer(std::size_t size);
+
 class line_reader {
  public:
   enum class mode {
@@ -78,10 +86,7 @@ class line_reader {
     long_lines,
   };
 
-  struct aligned_delete {
-    void operator()(std::uint8_t* bytes) const;
-  };
-  using aligned_bytes = std::unique_ptr<std::uint8_t[], aligned_delete>;
+  using aligned_bytes = io_buffer;
   // io_buffer_alignment-aligned bytes; throws failure where they cannot be had.
   aligned_bytes allocate(std::size_t size) const;
 

@@ -30,8 +30,9 @@ std::vector<stretch_table> sample_tables() {
   stretch_table reversed{};
   for (int v = 0; v < 256; ++v) reversed.out[v] = static_cast<std::uint8_t>(255 - v);
   tables.push_back(reversed);
-  const stretch_bounds bounds[] = {{50, 100}, {200, 100},  {0, 255},
-                                   {10, 10},  {-100, 355}, {INT32_MIN, INT32_MAX}};
+  const stretch_bounds bounds[] = {{50, 100},  {200, 100},   {0, 255},
+                                   {10, 10},   {-100, 355},  {INT32_MIN, INT32_MAX},
+                                   {100, 101}, {-3000, 9000}};
   for (const stretch_bounds& b : bounds)
     tables.push_back(make_stretch_table(build_level_table(), b));
   return tables;
@@ -72,6 +73,25 @@ TEST_P(KernelTest, MatchesTheReferenceForEveryLengthAndOffset) {
         kernel.run(in.data() + offset, got.data() + offset, n, table);
         ASSERT_EQ(got, want) << kernel.name << " length " << n << " offset " << offset;
       }
+    }
+  }
+}
+
+// Every stretch of bounds within 0..255 (a kernel may compute these rather
+// than look them up), on every level.
+TEST_P(KernelTest, MapsEveryLevelForEveryPairOfBounds) {
+  const map_kernel kernel = GetParam();
+  const level_table levels = build_level_table();
+  std::vector<std::uint8_t> in(256 + 7);
+  for (std::size_t j = 0; j < in.size(); ++j) in[j] = static_cast<std::uint8_t>(j * 5);
+  std::vector<std::uint8_t> want(in.size());
+  std::vector<std::uint8_t> got(in.size());
+  for (int low = 0; low < 256; ++low) {
+    for (int high = 0; high < 256; ++high) {
+      const stretch_table table = make_stretch_table(levels, {low, high});
+      reference_map(in.data(), want.data(), in.size(), table);
+      kernel.run(in.data(), got.data(), in.size(), table);
+      ASSERT_EQ(got, want) << kernel.name << " low " << low << " high " << high;
     }
   }
 }

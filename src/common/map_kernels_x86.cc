@@ -9,12 +9,19 @@
 
 namespace rawstretch {
 
+#define RAWSTRETCH_AVX2 __attribute__((target("avx2")))
+// Inlined into map_avx2, so that vector code stays in the named kernels
+// (tools/check-vector-code.sh).
+#define RAWSTRETCH_AVX2_PART inline __attribute__((always_inline, target("avx2")))
+
+namespace {
+
 // vpshufb looks up 16 entries by the low nibble, yielding 0 where bit 7 is
 // set. With a = v & 31 and b = a - 16, row 2i looked up by a XOR (row 2i+1
 // XOR row 2i) looked up by b gives the row bit 4 names (b is negative when it
 // is clear). Blends on bits 5, 6 and 7, each shifted to bit 7, pick the pair.
-__attribute__((target("avx2"))) void map_avx2(const std::uint8_t* in, std::uint8_t* out,
-                                              std::size_t count, const stretch_table& table) {
+RAWSTRETCH_AVX2_PART void lookup_avx2(const std::uint8_t* in, std::uint8_t* out, std::size_t count,
+                                      const stretch_table& table) {
   __m256i even[8];
   __m256i odd[8];
   for (std::size_t i = 0; i < 8; ++i) {
@@ -44,6 +51,55 @@ __attribute__((target("avx2"))) void map_avx2(const std::uint8_t* in, std::uint8
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), _mm256_blendv_epi8(low, high, v));
   }
   map_scalar(in + j, out + j, count - j, table);
+}
+
+// The linear form (see stretch_table.h) in 32-bit lanes, a quarter of each
+// 128-bit half at a time: the bytes widened by vpshufb and narrowed again
+// by saturating packs, which keep the order within each half. About twice
+// as fast as the sixteen lookups on Zen 3, where vpshufb and the blends
+// share two ports.
+RAWSTRETCH_AVX2_PART void linear_avx2(const std::uint8_t* in, std::uint8_t* out, std::size_t count,
+                                      const stretch_table& table) {
+  const linear_form& form = table.linear;
+  const __m256i slope = _mm256_set1_epi32(form.slope);
+  const __m256i offset = _mm256_set1_epi32(form.offset);
+  const __m128i shift = _mm_cvtsi32_si128(form.shift);
+  const __m256i low = _mm256_set1_epi8(static_cast<char>(form.low));
+  const __m256i high = _mm256_set1_epi8(static_cast<char>(form.high));
+  // Quarter q: byte 4q + i of each half into the low byte of lane i.
+  __m256i widen[4];
+  for (int q = 0; q < 4; ++q) {
+    const char z = static_cast<char>(0x80);
+    const auto b = [q](int i) { return static_cast<char>(4 * q + i); };
+    widen[q] = _mm256_setr_epi8(b(0), z, z, z, b(1), z, z, z, b(2), z, z, z, b(3), z, z, z, b(0), z,
+                                z, z, b(1), z, z, z, b(2), z, z, z, b(3), z, z, z);
+  }
+  std::size_t j = 0;
+  for (; j + 32 <= count; j += 32) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + j));
+    __m256i level[4];
+    for (int q = 0; q < 4; ++q) {
+      const __m256i sum =
+          _mm256_add_epi32(_mm256_mullo_epi32(_mm256_shuffle_epi8(v, widen[q]), slope), offset);
+      level[q] = _mm256_sra_epi32(sum, shift);
+    }
+    const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(level[0], level[1]),
+                                              _mm256_packs_epi32(level[2], level[3]));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j),
+                        _mm256_min_epu8(_mm256_max_epu8(bytes, low), high));
+  }
+  map_scalar(in + j, out + j, count - j, table);
+}
+
+}  // namespace
+
+RAWSTRETCH_AVX2 void map_avx2(const std::uint8_t* in, std::uint8_t* out, std::size_t count,
+                              const stretch_table& table) {
+  if (table.linear.exact) {
+    linear_avx2(in, out, count, table);
+  } else {
+    lookup_avx2(in, out, count, table);
+  }
 }
 
 #define RAWSTRETCH_VBMI __attribute__((target("avx512f,avx512bw,avx512vbmi")))

@@ -2,6 +2,7 @@
 #include "held_image.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <utility>
 
 #include "failure.h"
@@ -25,12 +26,21 @@ const std::uint8_t* held_image::rows::row(std::size_t y) {
     // The rows from y on that a block holds, one at least.
     const std::size_t many =
         std::min(std::max<std::size_t>(image_.block_ / width, 1), image_.height_ - y);
-    buffer_.resize(many * width);
+    const std::size_t size = many * width;
+    if (size > buffer_size_) {
+      buffer_.reset();
+      buffer_ = allocate_io_buffer(size);
+      buffer_size_ = buffer_ ? size : 0;
+      if (!buffer_) {
+        throw io_failure("cannot hold the rows of input file " + quoted(image_.file_->name()),
+                         ENOMEM);
+      }
+    }
     std::size_t got = 0;
-    while (got < buffer_.size()) {
+    while (got < size) {
       const std::size_t n =
           image_.file_->read_at(image_.start_ + static_cast<std::uint64_t>(y) * width + got,
-                                buffer_.data() + got, buffer_.size() - got);
+                                buffer_.get() + got, size - got);
       if (n == 0) {
         throw failure(exit_io_error, "input file " + quoted(image_.file_->name()),
                       "changed size while it was shown");
@@ -40,7 +50,7 @@ const std::uint8_t* held_image::rows::row(std::size_t y) {
     first_ = y;
     count_ = many;
   }
-  return buffer_.data() + (y - first_) * width;
+  return buffer_.get() + (y - first_) * width;
 }
 
 held_image_builder::held_image_builder(std::uint64_t line_length, std::uint64_t expected_lines,

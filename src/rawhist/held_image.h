@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+#include "line_reader.h"
 #include "picture.h"
 #include "raw_files.h"
 
@@ -58,7 +59,9 @@ class held_image {
 
    private:
     const held_image& image_;
-    std::vector<std::uint8_t> buffer_;
+    // On a page, where the system copies a file's pages fastest.
+    io_buffer buffer_;
+    std::size_t buffer_size_ = 0;
     std::size_t first_ = 0;  // the first row in the buffer
     std::size_t count_ = 0;  // rows in it
   };

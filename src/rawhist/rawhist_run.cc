@@ -2,6 +2,7 @@
 #include "rawhist_run.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -175,12 +176,16 @@ void run_rawhist(const std::vector<std::string>& args, std::FILE* out) {
     if (notice) notice->before_read();
     const line_reader::piece p = reader.next();
     if (p.size == 0) break;
-    if (p.whole_bytes > 0) {
-      count_levels(p.data, p.whole_bytes, pending);
-      move_counts(counts, pending);
+    if (cells) {
+      // They count the levels of the full lines as well.
+      cells->add(p.data, p.size);
+    } else {
+      if (p.whole_bytes > 0) {
+        count_levels(p.data, p.whole_bytes, pending);
+        move_counts(counts, pending);
+      }
+      count_levels(p.data + p.whole_bytes, p.size - p.whole_bytes, pending);
     }
-    count_levels(p.data + p.whole_bytes, p.size - p.whole_bytes, pending);
-    if (cells) cells->add(p.data, p.size);
     if (held) held->add(p.data, p.size);
     if (picture) {
       // The preview shows the levels rawstretch would write.
@@ -189,6 +194,12 @@ void run_rawhist(const std::vector<std::string>& args, std::FILE* out) {
     }
   }
   if (reader.changed()) throw reader.change_failure("");
+  std::optional<cell_histograms> cell_counts;
+  if (cells) {
+    cell_counts = cells->finish();
+    const std::array<std::uint64_t, 256> totals = cell_counts->level_totals();
+    std::copy(totals.begin(), totals.end(), counts.count);
+  }
 
   image_summary image;
   image.line_length = static_cast<std::uint64_t>(options.line_length);
@@ -223,7 +234,7 @@ void run_rawhist(const std::vector<std::string>& args, std::FILE* out) {
     setup.hints = hints;
     std::optional<held_image> pixels;
     if (held) pixels = held->finish();
-    const stretch_bounds chosen = run_tune(*terminal, cells->finish(), pixels, counts, setup);
+    const stretch_bounds chosen = run_tune(*terminal, *cell_counts, pixels, counts, setup);
     return write_bounds(out, chosen);
   }
   if (table) counts = stretched(counts, *table);

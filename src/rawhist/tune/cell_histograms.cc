@@ -239,21 +239,61 @@ cell_histograms cell_histograms::regrouped(cell_histograms&& fine, const preview
   return out;
 }
 
+namespace {
+
+// Counts a line's levels into the histograms of its columns, laid out in a row.
+template <typename Counter>
+void count_columns(Counter* row, const std::vector<std::uint64_t>& column_start,
+                   const std::uint8_t* data) {
+  for (std::size_t c = 0; c + 1 < column_start.size(); ++c) {
+    Counter* counts = row + c * levels;
+    for (std::uint64_t x = column_start[c]; x < column_start[c + 1]; ++x) ++counts[data[x]];
+  }
+}
+
+}  // namespace
+
 template <typename Counter>
 void cell_histograms::add_line(std::vector<Counter>& cells, const std::uint8_t* data) {
+  const std::size_t row_size = layout_.columns * levels;
+  // The wide row pays where it takes many bytes for each counter it folds.
+  const bool wide = sizeof(Counter) == 2 && layout_.row_num > 0 &&
+                    ceil_div(layout_.row_den, layout_.row_num) * line_length_ >= 16 * row_size;
+  if (wide_row_used_ &&
+      static_cast<std::size_t>(lines_ * layout_.row_num / layout_.row_den) != wide_row_index_) {
+    fold_wide_row();  // before start_row_for, which may merge rows
+  }
   start_row_for(lines_);
-  Counter* row = cells.data() + (pixel_rows_ - 1) * layout_.columns * levels;
-  for (std::size_t c = 0; c < layout_.columns; ++c) {
-    Counter* counts = row + c * levels;
-    for (std::uint64_t x = layout_.column_start[c]; x < layout_.column_start[c + 1]; ++x) {
-      ++counts[data[x]];
-    }
+  if (wide) {
+    if (wide_row_.size() != row_size) wide_row_.assign(row_size, 0);
+    wide_row_index_ = pixel_rows_ - 1;
+    wide_row_used_ = true;
+    count_columns(wide_row_.data(), layout_.column_start, data);
+  } else {
+    count_columns(cells.data() + (pixel_rows_ - 1) * row_size, layout_.column_start, data);
   }
   ++lines_;
 }
 
+void cell_histograms::fold_wide_row() {
+  if (!wide_row_used_) return;
+  wide_row_used_ = false;
+  const std::size_t row_size = layout_.columns * levels;
+  std::visit(
+      [&](auto& cells) {
+        using Counter = typename std::decay_t<decltype(cells)>::value_type;
+        Counter* row = cells.data() + wide_row_index_ * row_size;
+        for (std::size_t k = 0; k < row_size; ++k) {
+          row[k] = static_cast<Counter>(row[k] + wide_row_[k]);
+        }
+      },
+      cells_);
+  std::fill(wide_row_.begin(), wide_row_.end(), 0);
+}
+
 template <typename Counter>
 void cell_histograms::flush_line(std::vector<Counter>& cells) {
+  fold_wide_row();
   start_row_for(lines_);
   Counter* row = cells.data() + (pixel_rows_ - 1) * layout_.columns * levels;
   for (std::uint32_t i : touched_) {
@@ -289,6 +329,7 @@ void cell_histograms::add(const std::uint8_t* data, std::size_t size) {
     size -= n;
     if (position_ == line_length_) std::visit([&](auto& cells) { flush_line(cells); }, cells_);
   }
+  fold_wide_row();
 }
 
 namespace {
@@ -352,13 +393,37 @@ void cell_histograms::counts_between(int first, int last,
       cells_);
 }
 
+std::array<std::uint64_t, levels> cell_histograms::level_totals() const {
+  std::array<std::uint64_t, levels> totals{};
+  std::visit(
+      [&](const auto& cells) {
+        using Counter = typename std::decay_t<decltype(cells)>::value_type;
+        // 16-bit counts below 2^15 sum in 32 bits over 2^16 pixels at a
+        // time, which vector units do many at once.
+        using Sum = std::conditional_t<sizeof(Counter) == 2, std::uint32_t, std::uint64_t>;
+        constexpr std::size_t batch = std::size_t{1} << 16;
+        const std::size_t pixels = pixel_rows_ * layout_.columns;
+        for (std::size_t first = 0; first < pixels; first += batch) {
+          Sum sum[levels] = {};
+          const std::size_t last = std::min(pixels, first + batch);
+          for (std::size_t p = first; p < last; ++p) {
+            const Counter* c = cells.data() + p * levels;
+            for (std::size_t v = 0; v < levels; ++v) sum[v] += c[v];
+          }
+          for (std::size_t v = 0; v < levels; ++v) totals[v] += sum[v];
+        }
+      },
+      cells_);
+  return totals;
+}
+
 std::size_t cell_histograms::memory() const {
   const std::size_t cells = std::visit(
       [](const auto& c) {
         return c.capacity() * sizeof(typename std::decay_t<decltype(c)>::value_type);
       },
       cells_);
-  return cells + line_counts_.capacity() * sizeof(std::uint32_t) +
+  return cells + (line_counts_.capacity() + wide_row_.capacity()) * sizeof(std::uint32_t) +
          touched_.capacity() * sizeof(std::uint32_t) +
          row_lines_.capacity() * sizeof(std::uint64_t);
 }

@@ -5,6 +5,7 @@
 #ifndef RAWSTRETCH_CELL_HISTOGRAMS_H
 #define RAWSTRETCH_CELL_HISTOGRAMS_H
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -52,6 +53,10 @@ class cell_histograms {
   // none), row by row as for mapped_sums.
   void counts_between(int first, int last, std::vector<std::uint64_t>& counts) const;
 
+  // For every level, how many pixels of the full lines added have it: the
+  // image's histogram, so that the pass need not count the levels twice.
+  std::array<std::uint64_t, 256> level_totals() const;
+
   // Bytes the counters take.
   std::size_t memory() const;
 
@@ -75,6 +80,8 @@ class cell_histograms {
 
   template <typename Counter>
   void add_line(std::vector<Counter>& cells, const std::uint8_t* data);
+  // Adds the 32-bit counts of whole lines into their row, and clears them.
+  void fold_wide_row();
   template <typename Counter>
   void flush_line(std::vector<Counter>& cells);
   void start_row_for(std::uint64_t line);
@@ -94,6 +101,13 @@ class cell_histograms {
   std::uint64_t position_ = 0;
   std::vector<std::uint32_t> line_counts_;  // columns x 256
   std::vector<std::uint32_t> touched_;      // indexes into line_counts_
+  // Over 16-bit counters, whole lines are counted in 32 bits (a memory
+  // increment of 16 bits takes half as long again), where a row has many
+  // bytes for each of its counters; folded into the row before the row
+  // changes and at the end of every add.
+  std::vector<std::uint32_t> wide_row_;
+  std::size_t wide_row_index_ = 0;
+  bool wide_row_used_ = false;
 };
 
 // Makes the cell histograms in the one pass over an input of any kind, for

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -56,10 +57,11 @@ TEST(CellHistograms, DrawAnyStretchAsThePreviewDoes) {
     std::size_t line_length, lines;
     int width, height;
   } images[] = {
-      {37, 23, 10, 40},   // columns of 3 and 4 pixels, an odd number of pixel rows
-      {64, 200, 80, 10},  // too tall: the height decides
-      {5, 3, 80, 40},     // narrower than the screen
-      {70000, 2, 1, 40},  // 70,000 pixels in a picture pixel: wider counters
+      {37, 23, 10, 40},    // columns of 3 and 4 pixels, an odd number of pixel rows
+      {64, 200, 80, 10},   // too tall: the height decides
+      {5, 3, 80, 40},      // narrower than the screen
+      {70000, 2, 1, 40},   // 70,000 pixels in a picture pixel: wider counters
+      {4096, 600, 20, 5},  // many bytes to a counter: counted in 32 bits, then folded
   };
   const stretch_bounds bounds[] = {{0, 255}, {60, 90}, {200, 30}, {77, 77}, {-255, 510}};
   for (const auto& im : images) {
@@ -184,6 +186,18 @@ cell_histograms built(const std::vector<std::uint8_t>& image, std::uint64_t line
   return builder.finish();
 }
 
+// The levels' totals over every picture pixel, as a histogram.
+level_counts totals_of(const cell_histograms& cells) {
+  level_counts counts;
+  const std::array<std::uint64_t, 256> totals = cells.level_totals();
+  std::copy(totals.begin(), totals.end(), counts.count);
+  return counts;
+}
+
+void expect_same_counts(const level_counts& got, const level_counts& want) {
+  EXPECT_TRUE(std::equal(got.count, got.count + 256, want.count));
+}
+
 TEST(CellHistogramsBuilder, LinesNotKnownBeforehandGiveThePictureOfAFileOfThem) {
   const struct {
     std::size_t line_length, lines;
@@ -195,6 +209,7 @@ TEST(CellHistogramsBuilder, LinesNotKnownBeforehandGiveThePictureOfAFileOfThem) 
       {3000, 5, 80, 22},   // too wide: the width decides
       {2, 9000, 80, 3},    // too tall even at one column
       {100, 101, 80, 40},  // 79 columns of 1 or 2 pixels from 80 finer ones
+      {4096, 600, 20, 5},  // many bytes to a counter: counted in 32 bits, then folded
   };
   const stretch_table table = make_stretch_table(build_level_table(), {60, 90});
   for (const auto& im : images) {
@@ -204,6 +219,7 @@ TEST(CellHistogramsBuilder, LinesNotKnownBeforehandGiveThePictureOfAFileOfThem) 
     count_levels(image.data(), image.size(), counts);
     cell_histograms file(im.line_length, im.lines, im.width, im.height);
     file.add(image.data(), image.size());
+    expect_same_counts(totals_of(file), counts);
     const std::string expected =
         screen_of(file, counts, {60, 90}, {im.width, im.height + 2}, colour_mode::truecolor);
     image.insert(image.end(), im.line_length - 1, 7);  // an unfinished last line
@@ -214,6 +230,7 @@ TEST(CellHistogramsBuilder, LinesNotKnownBeforehandGiveThePictureOfAFileOfThem) 
       EXPECT_EQ(
           screen_of(pipe, counts, {60, 90}, {im.width, im.height + 2}, colour_mode::truecolor),
           expected);
+      expect_same_counts(totals_of(pipe), counts);
       // Past the bytes held as they come: finer rows, shared out to the
       // same picture pixels at the end.
       const cell_histograms fine =
@@ -226,6 +243,7 @@ TEST(CellHistogramsBuilder, LinesNotKnownBeforehandGiveThePictureOfAFileOfThem) 
       }
       EXPECT_EQ(pixels, im.line_length * im.lines);
       EXPECT_EQ(fine.lines(), im.lines);
+      expect_same_counts(totals_of(fine), counts);
       EXPECT_EQ(means(fine, table).size(), means(file, table).size());
     }
   }
