@@ -17,8 +17,6 @@ namespace rawstretch {
 
 namespace terminal_session {
 
-const char erase_line[] = "\r\x1b[K";
-
 namespace {
 
 // Read by the handlers. session_fd is set after the rest and cleared before
@@ -30,6 +28,8 @@ termios saved_modes{};
 termios held_modes{};
 char notice[128];
 volatile std::sig_atomic_t notice_size = 0;
+char notice_erase[16];
+volatile std::sig_atomic_t notice_erase_size = 0;
 char leave[512];
 volatile std::sig_atomic_t leave_size = 0;
 batch_end_watch watch;
@@ -102,8 +102,13 @@ void set_held(const termios& held) {
   std::atomic_signal_fence(std::memory_order_seq_cst);
 }
 
-void set_notice(const std::string& text) {
+void set_notice(const std::string& text, const std::string& erase) {
   notice_size = 0;
+  notice_erase_size = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  const std::size_t erase_size = erase.copy(notice_erase, sizeof notice_erase);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  notice_erase_size = static_cast<std::sig_atomic_t>(erase_size);
   std::atomic_signal_fence(std::memory_order_seq_cst);
   const std::size_t size = text.copy(notice, sizeof notice);
   std::atomic_signal_fence(std::memory_order_seq_cst);
@@ -142,7 +147,9 @@ int put_back_in_handler() {
     }
     owed = 0;
   }
-  if (now == loading_noticed) write_string(fd, erase_line, sizeof erase_line - 1);
+  if (now == loading_noticed) {
+    write_string(fd, notice_erase, static_cast<std::size_t>(notice_erase_size));
+  }
   (void)tcsetattr(fd, TCSANOW, &saved_modes);
   return now;
 }

@@ -41,8 +41,9 @@ void end();
 void set_shown(shown now);
 // The modes while the image loads, set again after a suspend.
 void set_held(const termios& held);
-// The notice as written (at most 127 bytes), written again after a suspend.
-void set_notice(const std::string& text);
+// The notice as written (at most 127 bytes), written again after a suspend,
+// and the bytes that take it away (at most 16).
+void set_notice(const std::string& text, const std::string& erase);
 // Bytes written first on every way out (ST, the images' deletion, the view
 // undone): at most 511.
 void set_leave(const std::string& bytes);
@@ -63,9 +64,6 @@ int put_back_in_handler();
 // Sets the held modes again and writes the notice again after a suspend,
 // where `shown` (what put_back_in_handler returned) had them.
 void show_again_in_handler(int shown);
-
-// The line the cursor is on erased: the notice gone.
-extern const char erase_line[];
 
 }  // namespace terminal_session
 

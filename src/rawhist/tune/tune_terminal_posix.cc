@@ -30,6 +30,8 @@ const char paste_on[] = "\x1b[?2004h";
 const char mouse_on[] = "\x1b[?1002h\x1b[?1006h";
 // The view undone: the mouse and bracketed paste off, then leave_screen.
 const char leave_view[] = "\x1b[?1006l\x1b[?1002l\x1b[?2004l\x1b[0m\x1b[?25h\x1b[?1049l";
+// The line the cursor is on erased: the notice that the image is loading.
+const char erase_line[] = "\r\x1b[K";
 const char loading_notice[] = "rawhist: reading the image...";
 
 // Sets the terminal's modes. A background process doing so is stopped
@@ -118,7 +120,7 @@ struct tune_terminal::state : tty_device {
     session::set_shown(session::view_on);
     session::set_leave(leave_first + leave_view);
     std::string text = std::string(enter_screen) + paste_on + mouse_on;
-    if (noticed) text.insert(0, session::erase_line);
+    if (noticed) text.insert(0, erase_line);
     noticed = false;
     write_all(fd(), text);
   }
@@ -142,7 +144,7 @@ struct tune_terminal::state : tty_device {
     changed = false;
     session::set_shown(session::modes_changed);  // a signal meanwhile puts back the modes
     session::set_leave("");
-    const std::string text = shown ? leave_first + leave_view : noticed ? session::erase_line : "";
+    const std::string text = shown ? leave_first + leave_view : noticed ? erase_line : "";
     shown = noticed = false;
     errno = 0;
     bool ok = write_fully(fd(), text.data(), text.size()) == text.size();
@@ -268,7 +270,7 @@ void tune_terminal::say_loading() {
   const auto columns = static_cast<std::size_t>(size().columns);
   text.resize(std::min(text.size(), columns > 1 ? columns - 1 : 0));
   text.insert(0, "\r");
-  session::set_notice(text);
+  session::set_notice(text, erase_line);
   s.noticed = true;
   session::set_shown(session::loading_noticed);
   write_all(s.fd(), text);

@@ -92,15 +92,17 @@ struct tune_terminal::state : input_device {
         if (until && now() >= *until) return {};
         continue;
       }
-      if (waited == WAIT_OBJECT_0 + 1)
+      if (waited == WAIT_OBJECT_0 + 1) {
         return {device_input::kind::key, {}, {tune_action::leave, 0}};
+      }
       if (waited != WAIT_OBJECT_0) throw io_failure("console", EIO);
       INPUT_RECORD record;
       DWORD n = 0;
       if (!ReadConsoleInputW(in, &record, 1, &n)) throw io_failure("console", EIO);
       if (n == 0) continue;
-      if (record.EventType == WINDOW_BUFFER_SIZE_EVENT)
+      if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) {
         return {device_input::kind::resized, {}, {}};
+      }
       if (record.EventType == MOUSE_EVENT) {
         // Every mouse record is an event, one that moves nothing among them,
         // so that poll() need only look for records.
