@@ -25,6 +25,7 @@ import subprocess
 import sys
 import time
 import unittest
+from unittest import mock
 
 from scratch_folder import ScratchFolderTestCase
 
@@ -409,6 +410,21 @@ class TuneConsoleTest(ConsoleTestCase):
         status, screen = self.finish()
         self.assertEqual(status, 0, screen)
         self.assertEqual(self.proc.stdout.read().decode(), "97 150\r\n")
+
+    def test_keys_typed_while_windows_terminal_is_asked_are_kept(self):
+        # In Windows Terminal (WT_SESSION) the view asks for its graphics,
+        # virtual-terminal input on until the answer: the keys come as
+        # characters among the replies. wine's console answers nothing, so
+        # the keys come before the answer, and Enter leaves with the
+        # replies still owed read first.
+        environment = mock.patch.dict(os.environ, {"WT_SESSION": "asked"})
+        environment.start()
+        self.addCleanup(environment.stop)
+        self.run_tune_shown(["27", "0D"])
+        status, screen = self.finish()
+        self.assertEqual(status, 0, screen)
+        self.assertIn("[>0q", self.seen.decode(errors="replace"))  # asked
+        self.assertEqual(self.proc.stdout.read().decode(), "101 140\r\n")
 
     def test_keys_typed_before_the_view_is_drawn_are_dropped(self):
         # Enter and Esc waiting in the console's input as the view starts

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The clean-up on a stop, for both tools. A stop is a signal whose default
 // action ends the process, or a Windows console control event. One handler
-// puts back what was registered here (the output file, the --tune terminal)
+// puts back what was registered here (the output file, rawhist's terminal)
 // and ends the process as the stop would have.
 #ifndef RAWSTRETCH_STOP_H
 #define RAWSTRETCH_STOP_H

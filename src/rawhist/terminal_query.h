@@ -3,9 +3,8 @@
 // graphics it has: the query batch written to it, the replies read back
 // within a deadline. Keys typed before the terminal has answered are read
 // with the replies and lost: nothing can give them back to the shell
-// (TIOCSTI is off on today's Linux, and unsafe). On POSIX systems nothing
-// after the batch is read, so keys typed after the answer stay for the
-// shell. Platform parts: terminal_query_posix.cc, terminal_query_windows.cc.
+// (TIOCSTI is off on today's Linux, and unsafe). Nothing after the batch
+// is read, so keys typed after the answer stay for the shell. Platform parts: terminal_query_posix.cc, terminal_query_windows.cc.
 #ifndef RAWSTRETCH_TERMINAL_QUERY_H
 #define RAWSTRETCH_TERMINAL_QUERY_H
 

@@ -7,23 +7,62 @@
 #include "console_windows.h"
 #include "failure.h"
 #include "stop.h"
+#include "terminal_input.h"
 #include "terminal_query.h"
+#include "terminal_session_windows.h"
 #include "windows_api.h"
 
 namespace rawstretch {
 
 namespace {
 
-using clock_type = std::chrono::steady_clock;
+// The console's input while it is asked, and its mode to put back.
+struct asked_console {
+  HANDLE in;
+  DWORD mode;
+};
 
-// The console's input while it is asked, and its mode to put back (a stop
-// puts it back holding the stops' guard).
-HANDLE asked_input = INVALID_HANDLE_VALUE;
-DWORD asked_mode = 0;
-
-void put_back_asked() {
-  if (asked_input != INVALID_HANDLE_VALUE) (void)SetConsoleMode(asked_input, asked_mode);
+void put_back_asked(void* asked) {
+  const auto& console = *static_cast<const asked_console*>(asked);
+  (void)SetConsoleMode(console.in, console.mode);
 }
+
+// The console's input with virtual-terminal input on: the characters its
+// key records type, one record at a time, so that what follows the batch
+// stays unread.
+class console_replies : public input_device {
+ public:
+  explicit console_replies(HANDLE in) : in_(in) {}
+
+  input_clock::time_point now() override { return input_clock::now(); }
+
+  device_input wait(std::optional<input_clock::time_point> until, std::size_t) override {
+    DWORD timeout = INFINITE;
+    if (until) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(*until - now()).count();
+      timeout = static_cast<DWORD>(std::clamp<long long>(left, 0, 60000));
+    }
+    const DWORD waited = WaitForSingleObject(in_, timeout);
+    if (waited == WAIT_TIMEOUT) return {};
+    INPUT_RECORD record;
+    DWORD n = 0;
+    if (waited != WAIT_OBJECT_0 || !ReadConsoleInputW(in_, &record, 1, &n)) {
+      failed = true;
+      return {device_input::kind::ended, {}, {}};
+    }
+    if (n == 0 || record.EventType != KEY_EVENT || !record.Event.KeyEvent.bKeyDown) return {};
+    const wchar_t c = record.Event.KeyEvent.uChar.UnicodeChar;
+    if (c == 0) return {};
+    return {device_input::kind::bytes, utf8_from_wide(std::wstring(1, c)), {}};
+  }
+
+  device_input poll() override { return {}; }
+
+  bool failed = false;
+
+ private:
+  HANDLE in_;
+};
 
 }  // namespace
 
@@ -33,9 +72,9 @@ std::optional<terminal_answer> ask_terminal(std::FILE* out, bool ask,
   if (!is_terminal(out) || std::getenv("WT_SESSION") == nullptr) return std::nullopt;
   terminal_answer answer;
   if (!ask) return answer;
-  const HANDLE in = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                                nullptr);
+  const HANDLE in =
+      CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, 0, nullptr);
   if (in == INVALID_HANDLE_VALUE) return answer;
   DWORD mode = 0;
   DWORD waiting = 0;
@@ -44,51 +83,27 @@ std::optional<terminal_answer> ask_terminal(std::FILE* out, bool ask,
     CloseHandle(in);
     return answer;
   }
-  {
-    const stop_signals_held held;
-    asked_input = in;
-    asked_mode = mode;
-    on_stop_put_back_terminal(put_back_asked);
-  }
+  asked_console asked{in, mode};
+  terminal_session::begin(put_back_asked, &asked);
   const auto put_back = [&] {
     const stop_signals_held held;
     const bool ok = SetConsoleMode(in, mode) != 0;
-    on_stop_put_back_terminal(nullptr);
-    asked_input = INVALID_HANDLE_VALUE;
+    terminal_session::end();
     CloseHandle(in);
     return ok;
   };
-  const DWORD asking =
-      (mode | ENABLE_VIRTUAL_TERMINAL_INPUT) & ~static_cast<DWORD>(ENABLE_LINE_INPUT |
-                                                                   ENABLE_ECHO_INPUT);
-  if (!SetConsoleMode(in, asking) || !write_text(out, graphics_queries()) || std::fflush(out) != 0) {
+  const DWORD asking = (mode | ENABLE_VIRTUAL_TERMINAL_INPUT) &
+                       ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT);
+  if (!SetConsoleMode(in, asking) || !write_text(out, graphics_queries()) ||
+      std::fflush(out) != 0) {
     (void)put_back();
     return answer;
   }
-  reply_reader reader;
-  const clock_type::time_point end = clock_type::now() + deadline;
-  bool failed = false;
-  while (!reader.complete()) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - clock_type::now()).count();
-    if (left <= 0) break;
-    const DWORD waited = WaitForSingleObject(in, static_cast<DWORD>(left));
-    if (waited == WAIT_TIMEOUT) break;
-    INPUT_RECORD records[64];
-    DWORD n = 0;
-    if (waited != WAIT_OBJECT_0 || !ReadConsoleInputW(in, records, 64, &n)) {
-      failed = true;
-      break;
-    }
-    for (DWORD i = 0; i < n; ++i) {
-      const INPUT_RECORD& r = records[i];
-      if (r.EventType != KEY_EVENT || !r.Event.KeyEvent.bKeyDown) continue;
-      const wchar_t c = r.Event.KeyEvent.uChar.UnicodeChar;
-      if (c != 0) reader.add(utf8_from_wide(std::wstring(1, c)));
-    }
-  }
-  reader.finish();
-  answer.replies = reader.replies();
-  if (!put_back() || failed) throw io_failure("console", EIO);
+  console_replies device(in);
+  terminal_input input(device);
+  input.asked(deadline);
+  answer.replies = input.answer();
+  if (!put_back() || device.failed) throw io_failure("console", EIO);
   return answer;
 }
 

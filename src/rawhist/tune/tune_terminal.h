@@ -12,19 +12,10 @@
 #include <string>
 
 #include "console.h"
+#include "terminal_input.h"
 #include "terminal_replies.h"
-#include "tune_keys.h"
 
 namespace rawstretch {
-
-struct tune_event {
-  // resized: the size changed; resumed: the process continued after a stop.
-  // Either way the screen is to be drawn again at the current size.
-  // answered: the terminal has answered the queries of ask(), or the
-  // deadline has passed.
-  enum class kind { key, resized, resumed, answered } what = kind::key;
-  tune_key key;
-};
 
 class tune_terminal {
  public:
@@ -57,7 +48,8 @@ class tune_terminal {
   // followed by nothing for a key's time is dropped. Keys typed meanwhile
   // are kept, in order. On POSIX systems every way out (finish(), a stop,
   // a suspend) first reads the replies still owed, until the batch ends or
-  // the deadline passes, so that none is left for the shell.
+  // the deadline passes, so that none is left for the shell; on Windows
+  // finish() does. What comes is read by terminal_input.
   void ask(const std::string& queries, std::chrono::milliseconds deadline);
   const terminal_replies& replies() const;
 

@@ -8,7 +8,8 @@
 #include "console_windows.h"
 #include "failure.h"
 #include "stop.h"
-#include "stop_windows.h"
+#include "terminal_input.h"
+#include "terminal_session_windows.h"
 #include "tune_terminal.h"
 #include "windows_api.h"
 
@@ -19,19 +20,27 @@ namespace {
 const char enter_screen[] = "\x1b[?1049h\x1b[?25l\x1b[H\x1b[2J";
 const char leave_screen[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
 
-using clock_type = std::chrono::steady_clock;
-
-// How long a lone Esc typed as a byte waits for the rest of a key's sequence.
-constexpr std::chrono::milliseconds escape_wait{100};
-
 // The console's input while the view runs: changes of size, the mouse's
 // records, Quick Edit off (the extended flags without it), no processed
 // input (Ctrl-C a key).
 constexpr DWORD view_input = ENABLE_WINDOW_INPUT | ENABLE_MOUSE_INPUT | ENABLE_EXTENDED_FLAGS;
 
+// Whether the view makes an event of `record`.
+bool is_view_event(const INPUT_RECORD& record) {
+  return record.EventType == WINDOW_BUFFER_SIZE_EVENT || record.EventType == MOUSE_EVENT ||
+         (record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown);
+}
+
+bool operator!=(const terminal_size& a, const terminal_size& b) {
+  return a.columns != b.columns || a.rows != b.rows;
+}
+
 }  // namespace
 
-struct tune_terminal::state {
+// The console as the view's input_device: key and mouse records decoded
+// here, the characters of virtual-terminal input (keys and replies) given
+// as bytes.
+struct tune_terminal::state : input_device {
   HANDLE in = INVALID_HANDLE_VALUE;
   HANDLE out = INVALID_HANDLE_VALUE;
   HANDLE screen = nullptr;  // the stand-in alternate screen, without escapes
@@ -43,8 +52,8 @@ struct tune_terminal::state {
   terminal_size shown;  // the window's size when the view last asked it (size())
   tune_key repeated;    // a key record standing for more than one press
   unsigned repeats_left = 0;
-  bool left_down = false;  // the left mouse button, as the last mouse record had it
-  bool drawn = false;      // the view drawn once
+  bool left_down = false;   // the left mouse button, as the last mouse record had it
+  bool drawn = false;       // the view drawn once
   std::string leave_first;  // written before leave_screen (on_leave)
   std::string queries;      // to send with the next draw (ask)
   std::chrono::milliseconds ask_for{0};
@@ -52,11 +61,98 @@ struct tune_terminal::state {
   // terminal's replies as characters (virtual-terminal input), read for
   // the replies, the keys among them decoded as a terminal's bytes.
   bool vt_input = false;
-  std::optional<reply_reader> reader;
-  std::optional<clock_type::time_point> deadline;  // until answered is returned
-  terminal_replies replies;
-  key_stream keys;
-  std::optional<tune_key> ahead;  // a key pending() took from the keys
+  terminal_input input{*this};
+
+  // The buffer the view draws on.
+  HANDLE drawn_on() const { return screen != nullptr ? screen : out; }
+
+  // The size of the console's window on it.
+  terminal_size window_size() const { return known_or_assumed(size_of_console(drawn_on())); }
+
+  input_clock::time_point now() override { return input_clock::now(); }
+
+  // A console with scrollback reports a change of its buffer's size, not of
+  // its window's: while no input comes, the window's size is looked at ten
+  // times a second.
+  device_input wait(std::optional<input_clock::time_point> until, std::size_t most) override {
+    if (repeats_left > 0) {
+      --repeats_left;
+      return {device_input::kind::key, {}, repeated};
+    }
+    for (;;) {
+      DWORD timeout = 100;
+      if (until) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(*until - now()).count();
+        timeout = static_cast<DWORD>(std::clamp<long long>(left, 0, 100));
+      }
+      const HANDLE watched[] = {in, ctrl_c};
+      const DWORD waited = WaitForMultipleObjects(2, watched, FALSE, timeout);
+      if (waited == WAIT_TIMEOUT) {
+        if (most > 1 && window_size() != shown) return {device_input::kind::resized, {}, {}};
+        if (until && now() >= *until) return {};
+        continue;
+      }
+      if (waited == WAIT_OBJECT_0 + 1) {
+        return {device_input::kind::key, {}, {tune_action::leave, 0}};
+      }
+      if (waited != WAIT_OBJECT_0) throw io_failure("console", EIO);
+      INPUT_RECORD record;
+      DWORD n = 0;
+      if (!ReadConsoleInputW(in, &record, 1, &n)) throw io_failure("console", EIO);
+      if (n == 0) continue;
+      if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) {
+        return {device_input::kind::resized, {}, {}};
+      }
+      if (record.EventType == MOUSE_EVENT) {
+        // Every mouse record is an event, one that moves nothing among them,
+        // so that poll() need only look for records.
+        const MOUSE_EVENT_RECORD& mouse = record.Event.MouseEvent;
+        SMALL_RECT window{0, 0, 0, 0};
+        (void)console_window(drawn_on(), window);
+        const tune_key key = decode_console_mouse(mouse.dwButtonState, mouse.dwEventFlags,
+                                                  mouse.dwMousePosition.X - window.Left,
+                                                  mouse.dwMousePosition.Y - window.Top, left_down);
+        left_down = (mouse.dwButtonState & console_mouse::left_button) != 0;
+        return {device_input::kind::key, {}, key};
+      }
+      if (!is_view_event(record)) continue;
+      const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
+      if (vt_input && key.uChar.UnicodeChar != 0) {
+        // Virtual-terminal input: the characters of keys and replies.
+        const std::string typed = utf8_from_wide(std::wstring(1, key.uChar.UnicodeChar));
+        std::string bytes;
+        for (WORD k = 0; k < std::max<WORD>(key.wRepeatCount, 1); ++k) bytes += typed;
+        return {device_input::kind::bytes, bytes, {}};
+      }
+      const tune_key pressed = decode_console_key(key.wVirtualKeyCode, key.uChar.UnicodeChar,
+                                                  (key.dwControlKeyState & SHIFT_PRESSED) != 0);
+      // A key held down faster than the view reads comes as one record that
+      // counts the presses.
+      if (key.wRepeatCount > 1) {
+        repeated = pressed;
+        repeats_left = key.wRepeatCount - 1u;
+      }
+      return {device_input::kind::key, {}, pressed};
+    }
+  }
+
+  device_input poll() override {
+    if (repeats_left > 0) return {device_input::kind::waiting, {}, {}};
+    INPUT_RECORD records[64];
+    DWORD n = 0;
+    if (!PeekConsoleInputW(in, records, 64, &n)) return {};
+    for (DWORD i = 0; i < n; ++i) {
+      if (is_view_event(records[i])) return {device_input::kind::waiting, {}, {}};
+    }
+    return {};
+  }
+
+  // The answer taken: the console's own key records again.
+  void answered() override {
+    if (!vt_input) return;
+    vt_input = false;
+    if (!SetConsoleMode(in, view_input)) throw io_failure("console", EIO);
+  }
 
   bool restore() {
     if (!started) return true;
@@ -81,42 +177,23 @@ struct tune_terminal::state {
 
 namespace {
 
-// The view on the console, which a stop puts back: set and read only while
-// stops are held (the run's thread changes the console only so too).
-tune_terminal::state* active = nullptr;
-
-void put_back_active() {
-  if (active != nullptr) (void)active->restore();
-}
+void put_back_view(void* view) { (void)static_cast<tune_terminal::state*>(view)->restore(); }
 
 // Puts the console back, and from here on a stop leaves it alone. Returns
 // false where it could not be put back.
 bool leave_console(tune_terminal::state& s) {
+  // The replies still owed read first (a bounded wait), so that none is
+  // left for the shell; a stop's handler, on another thread, cannot.
+  if (s.started) s.input.drain();
   const stop_signals_held held;
   const bool ok = s.restore();
-  if (active == &s) {
-    on_stop_put_back_terminal(nullptr);
-    on_ctrl_c_set_event(nullptr);
-    active = nullptr;
-  }
+  if (terminal_session::is_current(&s)) terminal_session::end();
   return ok;
 }
 
 HANDLE open_console(const wchar_t* name) {
   return CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                      nullptr, OPEN_EXISTING, 0, nullptr);
-}
-
-bool operator!=(const terminal_size& a, const terminal_size& b) {
-  return a.columns != b.columns || a.rows != b.rows;
-}
-
-// The buffer the view draws on.
-HANDLE drawn_on(const tune_terminal::state& s) { return s.screen != nullptr ? s.screen : s.out; }
-
-// The size of the console's window on it.
-terminal_size window_size(const tune_terminal::state& s) {
-  return known_or_assumed(size_of_console(drawn_on(s)));
 }
 
 // Sends the queries that ask() holds, with virtual-terminal input on, which
@@ -126,58 +203,13 @@ void send_queries(tune_terminal::state& s) {
   if (s.queries.empty()) return;
   const std::string text = std::move(s.queries);
   s.queries.clear();
-  s.deadline = clock_type::now();
-  if (!SetConsoleMode(s.in, view_input | ENABLE_VIRTUAL_TERMINAL_INPUT)) return;
-  s.vt_input = true;
-  s.reader.emplace();
-  s.deadline = clock_type::now() + s.ask_for;
-  if (!write_console(s.out, text)) throw io_failure("console", EIO);
-}
-
-// The characters a key record types, to the reader of the replies, and what
-// it finds no reply to the keys.
-void route(tune_terminal::state& s, const std::string& bytes) {
-  if (!s.reader) {
-    s.keys.add(bytes);
+  if (!SetConsoleMode(s.in, view_input | ENABLE_VIRTUAL_TERMINAL_INPUT)) {
+    s.input.asked(std::chrono::milliseconds(0));
     return;
   }
-  s.reader->add(bytes);
-  s.keys.add(s.reader->take_keys());
-}
-
-bool answer_due(const tune_terminal::state& s) {
-  return s.deadline && (!s.reader || s.reader->complete() || clock_type::now() >= *s.deadline);
-}
-
-// The end of the wait for the replies: what came is what there is, and the
-// console's own key records again.
-void take_answer(tune_terminal::state& s) {
-  s.deadline.reset();
-  if (s.reader) {
-    s.replies = s.reader->replies();
-    s.reader->finish();
-    s.keys.add(s.reader->take_keys());
-    s.reader.reset();
-  }
-  if (s.vt_input) {
-    s.vt_input = false;
-    if (!SetConsoleMode(s.in, view_input)) throw io_failure("console", EIO);
-  }
-}
-
-std::optional<tune_key> next_key(tune_terminal::state& s, bool more_may_come) {
-  if (s.ahead) {
-    const std::optional<tune_key> key = s.ahead;
-    s.ahead.reset();
-    return key;
-  }
-  return s.keys.next(more_may_come);
-}
-
-// Whether next() makes an event of `record`.
-bool is_view_event(const INPUT_RECORD& record) {
-  return record.EventType == WINDOW_BUFFER_SIZE_EVENT || record.EventType == MOUSE_EVENT ||
-         (record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown);
+  s.vt_input = true;
+  s.input.asked(s.ask_for);
+  if (!write_console(s.out, text)) throw io_failure("console", EIO);
 }
 
 }  // namespace
@@ -209,7 +241,7 @@ tune_terminal::~tune_terminal() {
 }
 
 terminal_size tune_terminal::size() const {
-  state_->shown = window_size(*state_);
+  state_->shown = state_->window_size();
   return state_->shown;
 }
 
@@ -230,12 +262,10 @@ void tune_terminal::start() {
     throw io_failure("console", static_cast<int>(EIO));
   }
   s.started = true;
-  active = &s;
-  on_stop_put_back_terminal(put_back_active);
   // Ctrl+C typed in the view is a key (no processed input); as an event
   // (sent by another program, or by wine for the terminal's Ctrl+C) it
   // leaves the view the same way, through the run's thread.
-  on_ctrl_c_set_event(s.ctrl_c);
+  terminal_session::begin(put_back_view, &s, s.ctrl_c);
   s.escapes = SetConsoleMode(s.out, s.out_mode | ENABLE_PROCESSED_OUTPUT |
                                         ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
   if (s.escapes) {
@@ -272,7 +302,7 @@ void tune_terminal::ask(const std::string& queries, std::chrono::milliseconds de
   }
 }
 
-const terminal_replies& tune_terminal::replies() const { return state_->replies; }
+const terminal_replies& tune_terminal::replies() const { return state_->input.replies(); }
 
 void tune_terminal::on_leave(const std::string& bytes) {
   const stop_signals_held held;
@@ -288,6 +318,7 @@ void tune_terminal::draw(const std::string& text) {
   if (!s.drawn) {
     (void)FlushConsoleInputBuffer(s.in);
     s.repeats_left = 0;
+    s.input.drop_keys();
     s.drawn = true;
   }
   send_queries(s);
@@ -320,98 +351,9 @@ void tune_terminal::draw(const std::string& text) {
   }
 }
 
-tune_event tune_terminal::next() {
-  state& s = *state_;
-  if (s.repeats_left > 0) {
-    --s.repeats_left;
-    return {tune_event::kind::key, s.repeated};
-  }
-  for (;;) {
-    if (answer_due(s)) {
-      take_answer(s);
-      return {tune_event::kind::answered, {}};
-    }
-    if (const std::optional<tune_key> key = next_key(s, true)) {
-      return {tune_event::kind::key, *key};
-    }
-    // A console with scrollback reports a change of its buffer's size, not
-    // of its window's: while no input comes, the window's size is looked
-    // at ten times a second; the replies are waited for until their
-    // deadline, a lone Esc typed as a byte a tenth of a second.
-    const bool lone_escape = s.keys.waiting() || (s.reader && s.reader->holds_lone_escape());
-    const clock_type::time_point now = clock_type::now();
-    DWORD timeout = 100;
-    if (s.deadline) {
-      const auto left = std::chrono::ceil<std::chrono::milliseconds>(*s.deadline - now).count();
-      timeout = static_cast<DWORD>(std::clamp<long long>(left, 0, 100));
-    }
-    const HANDLE watched[] = {s.in, s.ctrl_c};
-    const DWORD waited = WaitForMultipleObjects(2, watched, FALSE, timeout);
-    if (waited == WAIT_TIMEOUT) {
-      if (lone_escape && clock_type::now() >= now + escape_wait) {
-        if (s.reader && s.reader->holds_lone_escape()) {
-          s.reader->finish();
-          s.keys.add(s.reader->take_keys());
-        }
-        if (const std::optional<tune_key> key = s.keys.next(false)) {
-          return {tune_event::kind::key, *key};
-        }
-      }
-      if (window_size(s) != s.shown) return {tune_event::kind::resized, {}};
-      continue;
-    }
-    if (waited == WAIT_OBJECT_0 + 1) return {tune_event::kind::key, {tune_action::leave, 0}};
-    if (waited != WAIT_OBJECT_0) throw io_failure("console", EIO);
-    INPUT_RECORD record;
-    DWORD n = 0;
-    if (!ReadConsoleInputW(s.in, &record, 1, &n)) throw io_failure("console", EIO);
-    if (n == 0) continue;
-    if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) return {tune_event::kind::resized, {}};
-    if (record.EventType == MOUSE_EVENT) {
-      // Every mouse record is an event, one that moves nothing among them,
-      // so that pending() need only look for records.
-      const MOUSE_EVENT_RECORD& mouse = record.Event.MouseEvent;
-      SMALL_RECT window{0, 0, 0, 0};
-      (void)console_window(drawn_on(s), window);
-      const tune_key key = decode_console_mouse(mouse.dwButtonState, mouse.dwEventFlags,
-                                                mouse.dwMousePosition.X - window.Left,
-                                                mouse.dwMousePosition.Y - window.Top, s.left_down);
-      s.left_down = (mouse.dwButtonState & console_mouse::left_button) != 0;
-      return {tune_event::kind::key, key};
-    }
-    if (!is_view_event(record)) continue;
-    const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
-    if (s.vt_input && key.uChar.UnicodeChar != 0) {
-      // Virtual-terminal input: the characters of keys and replies.
-      const std::string typed = utf8_from_wide(std::wstring(1, key.uChar.UnicodeChar));
-      for (WORD k = 0; k < std::max<WORD>(key.wRepeatCount, 1); ++k) route(s, typed);
-      continue;
-    }
-    const tune_key pressed = decode_console_key(key.wVirtualKeyCode, key.uChar.UnicodeChar,
-                                                (key.dwControlKeyState & SHIFT_PRESSED) != 0);
-    // A key held down faster than the view reads comes as one record that
-    // counts the presses.
-    if (key.wRepeatCount > 1) {
-      s.repeated = pressed;
-      s.repeats_left = key.wRepeatCount - 1u;
-    }
-    return {tune_event::kind::key, pressed};
-  }
-}
+tune_event tune_terminal::next() { return state_->input.next(); }
 
-bool tune_terminal::pending() {
-  state& s = *state_;
-  if (s.repeats_left > 0 || s.ahead || answer_due(s)) return true;
-  s.ahead = s.keys.next(true);
-  if (s.ahead) return true;
-  INPUT_RECORD records[64];
-  DWORD n = 0;
-  if (!PeekConsoleInputW(s.in, records, 64, &n)) return false;
-  for (DWORD i = 0; i < n; ++i) {
-    if (is_view_event(records[i])) return true;
-  }
-  return false;
-}
+bool tune_terminal::pending() { return state_->input.pending(); }
 
 void tune_terminal::finish() {
   if (!leave_console(*state_)) throw io_failure("console", EIO);
