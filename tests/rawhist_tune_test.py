@@ -55,8 +55,8 @@ PAUSE = 0.3
 
 ENTER_SCREEN = b"\x1b[?1049h\x1b[?25l"
 PASTE_ON = b"\x1b[?2004h"
-MOUSE_ON = b"\x1b[?1002h\x1b[?1006h"
-LEAVE_SCREEN = b"\x1b[?1006l\x1b[?1002l\x1b[?2004l\x1b[0m\x1b[?25h\x1b[?1049l"
+MOUSE_ON = b"\x1b[?1002h\x1b[?1003h\x1b[?1006h"
+LEAVE_SCREEN = b"\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?2004l\x1b[0m\x1b[?25h\x1b[?1049l"
 LEAVE_SCREEN_WINDOWS = b"\x1b[0m\x1b[?25h\x1b[?1049l"  # no bracketed paste on a console
 LOADING = b"rawhist: reading the image..."
 # A control sequence, to measure a line's width without its colours.
