@@ -312,12 +312,14 @@ std::string percent(std::uint64_t part, std::uint64_t total) {
 }
 
 // The status line's fields, each with the space that goes before it: the
-// bounds, the shares of pixels at or beyond the low and the high bound
+// bounds, the notes given, the shares of pixels at or beyond the low and the high bound
 // (those become 1 and 254), and which picture is shown.
 std::vector<std::string> status_fields(const level_counts& counts, stretch_bounds bounds,
-                                       bool before, std::size_t zoom) {
+                                       bool before, std::size_t zoom,
+                                       const std::vector<std::string>& notes) {
   std::vector<std::string> fields = {"low " + std::to_string(bounds.low),
                                      "  high " + std::to_string(bounds.high)};
+  fields.insert(fields.end(), notes.begin(), notes.end());
   if (bounds.low == bounds.high) {
     fields.emplace_back("  equal: every pixel becomes 1");
   } else {
@@ -343,13 +345,14 @@ std::vector<std::string> status_fields(const level_counts& counts, stretch_bound
 // even all the fields fit, as many of them as fit, from the first: a field
 // is shown whole or not at all, so that no number is ever cut.
 std::string status_line(const level_counts& counts, stretch_bounds bounds, bool before,
-                        std::size_t zoom, std::size_t width) {
+                        std::size_t zoom, const std::vector<std::string>& notes,
+                        std::size_t width) {
   static const char* const legends[] = {
       "   ? help  arrows, mouse: bounds  Enter: accept  q: quit",
       "   ? help  Enter: accept  q: quit",
       "   ? help",
   };
-  const std::vector<std::string> fields = status_fields(counts, bounds, before, zoom);
+  const std::vector<std::string> fields = status_fields(counts, bounds, before, zoom, notes);
   std::string text;
   for (const std::string& field : fields) text += field;
   for (const char* legend : legends) {
@@ -558,7 +561,7 @@ std::string render_view(const cell_histograms& cells, const level_counts& counts
       render_bars(text, counts, scale, bounds, layout.bar_rows, mode, options.log_counts);
     }
   }
-  text += status_line(counts, bounds, options.before, options.zoom, columns) + "\n";
+  text += status_line(counts, bounds, options.before, options.zoom, options.notes, columns) + "\n";
   if (options.help) write_help(text, columns);
   return text;
 }
