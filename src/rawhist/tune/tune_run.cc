@@ -47,6 +47,11 @@ std::string size_of(const picture_rect& rect) {
   return std::to_string(rect.width) + " x " + std::to_string(rect.height);
 }
 
+// Its size and where its top left is in the image.
+std::string size_and_place(const picture_rect& rect) {
+  return size_of(rect) + " at " + std::to_string(rect.left) + "," + std::to_string(rect.top);
+}
+
 // Whether two requests make the same picture.
 bool same_request(const tune_picture_request& a, const tune_picture_request& b) {
   return a.bounds.low == b.bounds.low && a.bounds.high == b.bounds.high && a.before == b.before &&
@@ -138,14 +143,14 @@ class pixel_picture {
     if (state.marking) {
       fields.push_back("  marking " + size_of(span_of(state.marking->from, state.marking->to)));
     } else if (state.region) {
-      fields.push_back("  region " + size_of(*state.region) + " (a: whole image)");
+      fields.push_back("  region " + size_and_place(*state.region));
     }
     if (state.over) {
       const std::optional<pointer_readout> under =
           read_under(held_, shown_, cell_box(state.over->column, state.over->row));
       if (under) {
         const std::vector<std::string> more = readout_fields(*under, state.bounds);
-        fields.insert(fields.begin(), more.begin(), more.end());
+        fields.insert(fields.end(), more.begin(), more.end());
       }
     }
     return fields;
