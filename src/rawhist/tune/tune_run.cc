@@ -269,8 +269,8 @@ stretch_bounds run_tune(tune_terminal& terminal, const cell_histograms& cells,
   // asked, as named.
   std::optional<pixel_picture> pixels;
   const auto use_graphics = [&](const terminal_replies& replies) {
-    const picture_graphics graphics =
-        decide_graphics(setup.graphics, setup.hints, replies, terminal.size(), terminal.pixels());
+    const picture_graphics graphics = decide_graphics(setup.graphics, setup.hints, replies,
+                                                      terminal.size(), terminal.pixels());
     if (graphics.protocol == graphics_protocol::none) return false;
     pixels.emplace(*held, graphics);
     terminal.on_leave(pixels->leave_bytes());

@@ -288,7 +288,9 @@ struct tune_terminal::state {
 
   // Whether next() is to return answered: the batch complete, or its
   // deadline passed.
-  bool answer_due() const { return deadline && (!reader || clock_type::now() >= *deadline); }
+  bool answer_due() const {
+    return deadline && (!reader || clock_type::now() >= *deadline);
+  }
 
   // The end of the wait for the replies: what came is what there is. The
   // reader reads on (a reply may be arriving); what it holds is dropped

@@ -312,8 +312,8 @@ std::string percent(std::uint64_t part, std::uint64_t total) {
 }
 
 // The status line's fields, each with the space that goes before it: the
-// bounds, the notes given, the shares of pixels at or beyond the low and the high bound
-// (those become 1 and 254), and which picture is shown.
+// bounds, the notes given, the shares of pixels at or beyond the low and the
+// high bound (those become 1 and 254), and which picture is shown.
 std::vector<std::string> status_fields(const level_counts& counts, stretch_bounds bounds,
                                        bool before, std::size_t zoom,
                                        const std::vector<std::string>& notes) {
