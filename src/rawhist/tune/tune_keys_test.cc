@@ -175,7 +175,9 @@ TEST(KeyStream, KeysSplitAcrossReadsPastesAndOverlongSequences) {
   } rows[] = {
       {"a sequence in two reads", {"\x1b[1;", "2C"}, {{low, 10}}},
       {"Esc, then the rest of its sequence", {"\x1b", "[D"}, {{low, -1}}},
-      {"a lone Esc once nothing more comes", {"\x1b", "", "[D"}, {{leave, 0}, {other}, {other}}},
+      {"a lone Esc once nothing more comes",
+       {"\x1b", "", "[D"},
+       {{leave, 0}, {tune_action::low_here}, {other}}},
       {"a begun sequence waits for its end, not a time", {"\x1b[", "", "A"}, {{high, 1}}},
       {"pasted keys are no keys", {"\x1b[200~q\r\x1a\033as\x1b[A\x1b[201~\x1b[C"}, {{low, 1}}},
       {"Ctrl-C leaves inside a paste, whose end never came",
