@@ -17,7 +17,9 @@ interactive bash and stopped by a signal at a moment in its first second
 the shell: a command typed at the prompt afterwards runs as typed; in
 kitty, an image past the 32 MiB held in memory (read again from its file)
 shows in --preview and --tune with every row the exact mean of the
-stretched rows it covers.
+stretched rows it covers; in each terminal, [ and ] with the pointer on
+known pixels, and a region dragged on the picture, give the bounds that
+the image's bytes there give.
 
 The harness (Xvfb, the terminals, screenshots, what a picture is meant to
 be) is tests/graphics_terminal_test.py's. Every wait has a deadline and
@@ -326,6 +328,63 @@ class RawhistGraphics(unittest.TestCase):
                                      "xterm: the command typed after %s at %.2f s ran as typed"
                                      % (signal.Signals(number).name, after))
         term.close()
+
+    def check_pointer(self, terminal):
+        # 256 x 256 pixels in tiles of 32 x 32, each a level of its own
+        # (tile(tx, ty)), so that the image pixels under a character cell
+        # pointed at in a tile's middle are all that tile's: [ and ] there
+        # give its level, and a region dragged from one tile's middle to
+        # another's spans the tiles between, the lowest the first tile's
+        # and the highest the last's, each far more than the 0.5 % clipped.
+        self.need(terminal)
+
+        def tile(tx, ty):
+            return 20 + 3 * (tx + 8 * ty)
+        image = bytes(tile(x // 32, y // 32) for y in range(256) for x in range(256))
+        path = os.path.join(self.scratch, "tiles.raw")
+        with open(path, "wb") as f:
+            f.write(image)
+        area = CASES[terminal]["tune"]
+        mapping = harness.TERMINALS[terminal]["sixel"] if terminal.startswith("xterm") else None
+        picture = harness.meant([stretched(v, 0, 255) for v in image], 256, 256, area, None,
+                                mapping, 101)
+        factor = area // 256
+        env = dict(os.environ, **self.display.env())
+        runs = [
+            # what is done, the bounds written
+            ("[ and ]", (tile(1, 2), tile(6, 5))),
+            ("a region", (tile(1, 1), tile(3, 2))),
+        ]
+        for what, bounds in runs:
+            with self.subTest(what):
+                term, out, status = self.start(
+                    terminal, ["--tune", "--stretch", "0", "255", path, "256"], True)
+                origin = self.wait_shown(terminal, picture, "the tiles", harness.START_DEADLINE)
+
+                def middle(tx, ty):
+                    return [str(origin[0] + factor * (32 * tx + 16)),
+                            str(origin[1] + factor * (32 * ty + 16))]
+                if what == "a region":
+                    steps = (["mousemove"] + middle(1, 1) + ["mousedown", "1", "mousemove"]
+                             + middle(2, 2) + ["mousemove"] + middle(3, 2) + ["mouseup", "1"])
+                else:
+                    steps = (["mousemove"] + middle(1, 2) + ["key", "bracketleft", "mousemove"]
+                             + middle(6, 5) + ["key", "bracketright"])
+                subprocess.run(["xdotool"] + steps + ["key", "Return"], env=env, timeout=30,
+                               check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                term.wait_for_file(status, harness.DRAW_DEADLINE, "the end of --tune")
+                self.assertEqual(harness.read_status(status), "0\n")
+                self.assertEqual(harness.read_status(out), "%d %d\n" % bounds)
+                term.close()
+
+    def test_kitty_the_pointer_and_a_region_give_the_bounds(self):
+        self.check_pointer("kitty")
+
+    def test_xterm_the_pointer_and_a_region_give_the_bounds(self):
+        self.check_pointer("xterm")
+
+    def test_mlterm_the_pointer_and_a_region_give_the_bounds(self):
+        self.check_pointer("mlterm")
 
 
 def fitted_rows(levels, height):

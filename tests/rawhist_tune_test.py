@@ -55,8 +55,8 @@ PAUSE = 0.3
 
 ENTER_SCREEN = b"\x1b[?1049h\x1b[?25l"
 PASTE_ON = b"\x1b[?2004h"
-MOUSE_ON = b"\x1b[?1002h\x1b[?1006h"
-LEAVE_SCREEN = b"\x1b[?1006l\x1b[?1002l\x1b[?2004l\x1b[0m\x1b[?25h\x1b[?1049l"
+MOUSE_ON = b"\x1b[?1002h\x1b[?1003h\x1b[?1006h"
+LEAVE_SCREEN = b"\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?2004l\x1b[0m\x1b[?25h\x1b[?1049l"
 LEAVE_SCREEN_WINDOWS = b"\x1b[0m\x1b[?25h\x1b[?1049l"  # no bracketed paste on a console
 LOADING = b"rawhist: reading the image..."
 # A control sequence, to measure a line's width without its colours.
@@ -143,8 +143,8 @@ while not ended:
 """
 
 
-def set_size(fd, rows, columns):
-    fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
+def set_size(fd, rows, columns, pixels=(0, 0)):
+    fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, *pixels))
 
 
 def controlling_terminal():
@@ -162,10 +162,12 @@ class Session:
     called). `typeahead` is typed before the command starts."""
 
     def __init__(self, args, rows=24, columns=80, env=None, stdout=subprocess.PIPE,
-                 ignore_tstp=False, image=None, closed=(), held_image=False, typeahead=b""):
+                 ignore_tstp=False, image=None, closed=(), held_image=False, typeahead=b"",
+                 pixels=(0, 0)):
         self.proc = None
         self.closed = False
         self.master, self.slave = pty.openpty()
+        self.pixels = pixels  # the size in pixels the terminal reports
         self.resize(rows, columns)
         self.before = termios.tcgetattr(self.slave)
         self.screen = b""
@@ -203,7 +205,7 @@ class Session:
     def resize(self, rows, columns):
         """Gives the terminal a new size, which the screens read after it
         are measured by."""
-        set_size(self.slave, rows, columns)
+        set_size(self.slave, rows, columns, self.pixels)
         self.rows, self.columns = rows, columns
 
     @staticmethod
@@ -393,10 +395,38 @@ class Session:
         return self.frame(status, after=mark)
 
 
+def status_line(session, keys, status):
+    """Types `keys` and returns the first status line drawn after them that
+    starts with `status`, however much of the screen was drawn with it (the
+    rows under a picture in pixels alone)."""
+    mark = len(session.screen)
+    session.send(keys)
+    deadline = time.monotonic() + DEADLINE
+    pattern = re.compile(rb"\n(" + re.escape(status.encode()) + rb"[^\r\n\x1b]*)")
+    while True:
+        # Whole: its rest erased, or as wide as the screen.
+        for found in pattern.finditer(session.screen, mark):
+            line = found.group(1)
+            if session.screen.startswith(b"\x1b[K", found.end()) or len(line) >= session.columns:
+                return line.decode()
+        session._read_more(deadline, f"a status line that starts with {status!r}")
+
+
+def map_level(v, low, high):
+    """rawstretch's stretch of level v: trunc((v - low) * 255 / (high -
+    low)) within 1..254; equal bounds give 1."""
+    if low == high:
+        return 1
+    num, den = (v - low) * 255, high - low
+    quotient = abs(num) // abs(den) * (1 if (num < 0) == (den < 0) else -1)
+    return min(max(quotient, 1), 254)
+
+
 def mouse(action, column, row):
-    """The SGR report of the left button's press, move or release at a cell
-    counted from 0."""
-    button, final = {"press": (0, "M"), "drag": (32, "M"), "release": (0, "m")}[action]
+    """The SGR report of the left button's press, move or release, or of a
+    move with no button down (hover), at a cell counted from 0."""
+    button, final = {"press": (0, "M"), "drag": (32, "M"), "release": (0, "m"),
+                     "hover": (35, "M")}[action]
     return f"\x1b[<{button};{column + 1};{row + 1}{final}".encode()
 
 
@@ -898,6 +928,71 @@ class TuneTest(unittest.TestCase):
         session.show(mouse("drag", column(125), marks) + b"\x1b[C", "low 117  high 135")
         session.send(b"\r")
         self.assertEqual(session.finish(), (0, "117 135\n", ""))
+        self.assert_restored(session)
+
+    @unittest.skipIf(UNDER_WINE, "wine's console has no pixel size to give")
+    def test_the_pointer_reads_levels_and_a_region_gives_the_bounds(self):
+        # kitty's graphics named, on a terminal of 8 x 16 pixel cells.
+        session = self.session(["--graphics=kitty", SAMPLE, "256"], pixels=(640, 384),
+                               env=dict(os.environ, NO_COLOR="1"))
+        session.read_until(b"\x1b_Ga=T")  # the picture shown in pixels
+        session.read_until(b"low 108  high 130  clipped")
+        with open(SAMPLE, "rb") as f:
+            image = f.read()
+        readout = re.compile(r"x (\d+) y (\d+): (\d+) -> (\d+)(?:  (\d+) x (\d+): (\d+)\.\.(\d+))?")
+
+        def hover(column, row, bounds=(108, 130)):
+            """The readout with the pointer moved over cell (column, row):
+            the image pixel, its level, and the lowest and highest under
+            the cell, each checked against the file's bytes."""
+            line = status_line(session, mouse("hover", column, row),
+                               f"low {bounds[0]}  high {bounds[1]}  x ")
+            found = readout.search(line)
+            self.assertTrue(found, line)
+            x, y, level, stretched = (int(found.group(i)) for i in range(1, 5))
+            self.assertEqual(level, image[y * 256 + x], f"x {x} y {y}")
+            self.assertEqual(stretched, map_level(level, *bounds))
+            lowest, highest = level, level
+            if found.group(5):
+                lowest, highest = int(found.group(7)), int(found.group(8))
+                self.assertLessEqual(lowest, level)
+                self.assertGreaterEqual(highest, level)
+            return x, y, lowest, highest
+
+        points = [hover(column, row) for column, row in ((1, 1), (9, 4), (17, 6), (24, 9))]
+        self.assertEqual(sorted(set(points)), points)  # further right and down, further in
+        # Off the picture (on the status line), the status line as before.
+        status_line(session, mouse("hover", 40, session.rows - 1), "low 108  high 130  clipped")
+        # [ and ]: the lowest and the highest under the pointer.
+        _, _, lowest, _ = hover(9, 4)
+        status_line(session, b"[", f"low {lowest}  high 130")
+        _, _, _, highest = hover(24, 9, (lowest, 130))
+        status_line(session, b"]", f"low {lowest}  high {highest}")
+        # A drag from one cell to another marks a region: its pixels' own
+        # suggested bounds, as the file's bytes of that rectangle give them.
+        first = hover(2, 1, (lowest, highest))
+        last = hover(20, 8, (lowest, highest))
+        session.send(mouse("press", 2, 1) + mouse("drag", 11, 5) + mouse("drag", 20, 8))
+        line = status_line(session, mouse("release", 20, 8), "low ")
+        while "region" not in line:  # screens drawn before the release came
+            line = status_line(session, b"", "low ")
+        found = re.search(r"region (\d+) x (\d+) at (\d+),(\d+)", line)
+        self.assertTrue(found, line)
+        width, height, left, top = (int(n) for n in found.groups())
+        for x, y, _, _ in (first, last):
+            self.assertTrue(left <= x < left + width and top <= y < top + height, (x, y))
+        region = sorted(image[(top + y) * 256 + left + x]
+                        for y in range(height) for x in range(width))
+        n = max(1, -(-len(region) * 5 // 1000))  # ceil(0.5 % of them)
+        low, high = region[n - 1], region[len(region) - n]
+        self.assertNotEqual((low, high), (108, 130))
+        self.assertTrue(line.startswith(f"low {low}  high {high}  region"), line)
+        # a: the whole image again (the pointer still over the picture).
+        self.assertNotIn("region", status_line(session, b"a", "low 108  high 130  x "))
+        session.send(mouse("press", 2, 1) + mouse("drag", 20, 8) + mouse("release", 20, 8))
+        session.read_until(f"low {low}  high {high}  region".encode())
+        session.send(b"\r")
+        self.assertEqual(session.finish(), (0, f"{low} {high}\n", ""))
         self.assert_restored(session)
 
     def test_p_steps_through_the_clip_presets_and_a_goes_back(self):

@@ -44,6 +44,10 @@ tune_key character_key(char32_t c) {
     case 'z':
     case 'Z':
       return key_of(tune_action::zoom);
+    case '[':
+      return key_of(tune_action::low_here);
+    case ']':
+      return key_of(tune_action::high_here);
     case '?':
       return key_of(tune_action::help);
     default:
@@ -75,7 +79,11 @@ tune_key arrow_key(char final, bool shift) {
 tune_key mouse_key(unsigned button, unsigned x, unsigned y, bool released) {
   if (x == 0 || y == 0 || (button & 64) != 0 || (button & 128) != 0) return {};
   tune_key key;
-  if (released || (button & 3) == 3) {
+  if ((button & 32) != 0 && (button & 3) != 0) {
+    // A move without the left button (3: none down), reported while
+    // any-motion reporting is on.
+    key.action = tune_action::hover;
+  } else if (released || (button & 3) == 3) {
     if ((button & 3) == 1 || (button & 3) == 2) return {};
     key.action = tune_action::release;
   } else if ((button & 3) != 0) {
@@ -320,8 +328,9 @@ tune_key decode_console_mouse(unsigned buttons, unsigned flags, int column, int 
   const bool left_down = (buttons & console_mouse::left_button) != 0;
   tune_key key;
   if ((flags & console_mouse::moved) != 0) {
-    if (!left_down || !left_was_down) return {};
-    key.action = tune_action::drag;
+    // With the left button down since a press seen here, a drag; else the
+    // pointer moving over the window.
+    key.action = left_down && left_was_down ? tune_action::drag : tune_action::hover;
   } else if (left_down && (!left_was_down || (flags & console_mouse::double_click) != 0)) {
     key.action = tune_action::press;
   } else if (!left_down && left_was_down) {

@@ -12,7 +12,7 @@
 namespace rawstretch {
 
 enum class tune_action {
-  none,       // no key: a mouse report other than the left button's, or bytes skipped
+  none,       // no key: a mouse report other than the left button's or a move, or bytes skipped
   other,      // a key with no action of its own: it only closes the help
   move_low,   // the low bound by `step`
   move_high,  // the high bound by `step`
@@ -27,15 +27,18 @@ enum class tune_action {
   log_counts,    // the histogram's counts on a linear or a logarithmic scale
   help,          // the keys and mouse actions shown
   zoom,          // actual pixels around the point last pressed, or the whole picture
+  low_here,      // [: the low bound to the lowest level under the pointer
+  high_here,     // ]: the high bound to the highest level under the pointer
   press,         // the left mouse button pressed at (column, row)
   drag,          // the pointer moved to (column, row) with the left button down
   release,       // the left mouse button released at (column, row)
+  hover,         // the pointer moved to (column, row) without the left button
 };
 
 struct tune_key {
   tune_action action = tune_action::none;
   int step = 0;  // for move_low and move_high: -10, -1, 1 or 10
-  // For press, drag and release: the character cell under the pointer,
+  // For press, drag, release and hover: the character cell under the pointer,
   // from 0 at the top left.
   int column = 0;
   int row = 0;
@@ -48,10 +51,11 @@ struct decoded_key {
 
 // Decodes the first key in `bytes` read from a terminal: arrows (CSI and
 // SS3 forms), Shift+arrows (xterm modifiers, rxvt's lower-case finals),
-// PgUp/PgDn, Enter, a, b, c, l, p, s, z, q, ?, Ctrl-C, Ctrl-Z and Esc; and the
-// left button's mouse reports, in the SGR form (CSI < button ; x ; y M or m)
-// and the older one (CSI M and three bytes), other buttons and the wheel
-// being no key. Any other character, or a complete sequence for a key
+// PgUp/PgDn, Enter, a, b, c, l, p, s, z, [, ], q, ?, Ctrl-C, Ctrl-Z and Esc;
+// and the mouse reports, in the SGR form (CSI < button ; x ; y M or m) and
+// the older one (CSI M and three bytes): the left button's, and moves
+// without it (any-motion reporting) as hover, other buttons' presses and
+// the wheel being no key. Any other character, or a complete sequence for a key
 // not listed (Home, F1, Alt+x), is `other`. A lone Esc, or a sequence cut
 // short, is taken as it stands only when `more_may_come` is false (no more
 // bytes came in time); before that its length is 0. Sequences cut short or

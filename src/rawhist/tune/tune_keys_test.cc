@@ -51,6 +51,8 @@ TEST(DecodeKey, SequencesGiveTheirActionsAndLengths) {
       {"l", true, tune_action::log_counts, 0, 1},
       {"z", true, tune_action::zoom, 0, 1},
       {"Z", true, tune_action::zoom, 0, 1},
+      {"[", true, tune_action::low_here, 0, 1},
+      {"]", true, tune_action::high_here, 0, 1},
       {"?", true, tune_action::help, 0, 1},
       {"q", true, leave, 0, 1},
       {"Q", true, leave, 0, 1},
@@ -91,6 +93,7 @@ TEST(DecodeKey, MouseReportsGiveTheLeftButtonsActionsWhereTheyHappen) {
   const auto press = tune_action::press;
   const auto drag = tune_action::drag;
   const auto release = tune_action::release;
+  const auto hover = tune_action::hover;
   const struct {
     std::string bytes;
     tune_action action;
@@ -106,9 +109,11 @@ TEST(DecodeKey, MouseReportsGiveTheLeftButtonsActionsWhereTheyHappen) {
       {"\x1b[<0;1000;300M", press, 999, 299, 14},  // beyond the older form's 223
       {"\x1b[<2;3;2M", none, 0, 0, 9},             // the right button
       {"\x1b[<2;3;2m", none, 0, 0, 9},
-      {"\x1b[<1;3;2M", none, 0, 0, 9},    // the middle one
-      {"\x1b[<34;3;2M", none, 0, 0, 10},  // moved with the right one down
-      {"\x1b[<64;3;2M", none, 0, 0, 10},  // the wheel
+      {"\x1b[<1;3;2M", none, 0, 0, 9},     // the middle one
+      {"\x1b[<34;3;2M", hover, 2, 1, 10},  // moved with the right one down
+      {"\x1b[<35;3;2M", hover, 2, 1, 10},  // moved with no button down
+      {"\x1b[<39;3;2M", hover, 2, 1, 10},  // the same with Shift
+      {"\x1b[<64;3;2M", none, 0, 0, 10},   // the wheel
       {"\x1b[<65;3;2M", none, 0, 0, 10},
       {"\x1b[<0;0;2M", none, 0, 0, 9},  // outside the screen
       {"\x1b[<0;3M", none, 0, 0, 7},    // malformed
@@ -119,6 +124,7 @@ TEST(DecodeKey, MouseReportsGiveTheLeftButtonsActionsWhereTheyHappen) {
       {"\x1b[M !!", press, 0, 0, 6},  // the older form: each byte less 32
       {"\x1b[M@+&", drag, 10, 5, 6},
       {"\x1b[M#+&", release, 10, 5, 6},       // a release names no button
+      {"\x1b[MC+&", hover, 10, 5, 6},         // moved with no button down
       {"\x1b[M\"+&", none, 0, 0, 6},          // the right button
       {"\x1b[M`+&", none, 0, 0, 6},           // the wheel
       {"\x1b[M\xff\xff\xff", none, 0, 0, 6},  // buttons beyond the wheel's
@@ -169,7 +175,9 @@ TEST(KeyStream, KeysSplitAcrossReadsPastesAndOverlongSequences) {
   } rows[] = {
       {"a sequence in two reads", {"\x1b[1;", "2C"}, {{low, 10}}},
       {"Esc, then the rest of its sequence", {"\x1b", "[D"}, {{low, -1}}},
-      {"a lone Esc once nothing more comes", {"\x1b", "", "[D"}, {{leave, 0}, {other}, {other}}},
+      {"a lone Esc once nothing more comes",
+       {"\x1b", "", "[D"},
+       {{leave, 0}, {tune_action::low_here}, {other}}},
       {"a begun sequence waits for its end, not a time", {"\x1b[", "", "A"}, {{high, 1}}},
       {"pasted keys are no keys", {"\x1b[200~q\r\x1a\033as\x1b[A\x1b[201~\x1b[C"}, {{low, 1}}},
       {"Ctrl-C leaves inside a paste, whose end never came",
@@ -291,8 +299,9 @@ TEST(DecodeConsoleMouse, MouseRecordsGiveTheLeftButtonsActions) {
       {"released with the right one still down", right, 0, 5, 2, true, tune_action::release},
       {"a double click's second press", left, console_mouse::double_click, 5, 2, true,
        tune_action::press},
-      {"moved without it", 0, moved, 5, 2, false, none},
-      {"moved with it down from outside the window", left, moved, 5, 2, false, none},
+      {"moved without it", 0, moved, 5, 2, false, tune_action::hover},
+      {"moved with it down from outside the window", left, moved, 5, 2, false, tune_action::hover},
+      {"moved with the right one down", right, moved, 5, 2, false, tune_action::hover},
       {"the right button", right, 0, 5, 2, false, none},
       {"the right one released, the left still down", left, 0, 5, 2, true, none},
       {"the wheel", 0x00780000, console_mouse::wheeled, 5, 2, false, none},

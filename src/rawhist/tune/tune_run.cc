@@ -5,6 +5,8 @@
 
 #include "failure.h"
 #include "picture_painter.h"
+#include "pointer_readout.h"
+#include "region_counts.h"
 #include "tune_picture.h"
 #include "tune_state.h"
 #include "tune_view.h"
@@ -13,8 +15,22 @@ namespace rawstretch {
 
 namespace {
 
+bool pointer_action(tune_action action) {
+  return action == tune_action::press || action == tune_action::drag ||
+         action == tune_action::release || action == tune_action::hover;
+}
+
 bool same_point(const std::optional<picture_point>& a, const std::optional<picture_point>& b) {
   return a.has_value() == b.has_value() && (!a || (a->x == b->x && a->y == b->y));
+}
+
+bool same_cell(const std::optional<screen_cell>& a, const std::optional<screen_cell>& b) {
+  return a.has_value() == b.has_value() && (!a || (a->column == b->column && a->row == b->row));
+}
+
+bool same_rect(const std::optional<picture_rect>& a, const std::optional<picture_rect>& b) {
+  return a.has_value() == b.has_value() && (!a || (a->left == b->left && a->top == b->top &&
+                                                   a->width == b->width && a->height == b->height));
 }
 
 // Whether the screens of the two states are alike.
@@ -22,7 +38,25 @@ bool draws_the_same(const tune_state& a, const tune_state& b) {
   return a.bounds.low == b.bounds.low && a.bounds.high == b.bounds.high &&
          a.shown.clipping == b.shown.clipping && a.shown.before == b.shown.before &&
          a.shown.log_counts == b.shown.log_counts && a.shown.help == b.shown.help &&
-         a.zoomed == b.zoomed && (!a.zoomed || same_point(a.centre, b.centre));
+         a.zoomed == b.zoomed && (!a.zoomed || same_point(a.centre, b.centre)) &&
+         same_cell(a.over, b.over) && a.marking.has_value() == b.marking.has_value() &&
+         (!a.marking || same_cell(a.marking->to, b.marking->to)) && same_rect(a.region, b.region);
+}
+
+std::string size_of(const picture_rect& rect) {
+  return std::to_string(rect.width) + " x " + std::to_string(rect.height);
+}
+
+// Its size and where its top left is in the image.
+std::string size_and_place(const picture_rect& rect) {
+  return size_of(rect) + " at " + std::to_string(rect.left) + "," + std::to_string(rect.top);
+}
+
+// Whether two requests make the same picture.
+bool same_request(const tune_picture_request& a, const tune_picture_request& b) {
+  return a.bounds.low == b.bounds.low && a.bounds.high == b.bounds.high && a.before == b.before &&
+         a.clipping == b.clipping && a.area_width == b.area_width &&
+         a.area_height == b.area_height && same_point(a.centre, b.centre);
 }
 
 // The picture in the terminal's own graphics, as the view draws it.
@@ -75,13 +109,51 @@ class pixel_picture {
         settled_centre(w, h, width, height, state.centre.value_or(picture_point{w / 2, h / 2}));
   }
 
-  // The pointer at cell (column, row), over the picture last shown.
-  picture_pointer pointer_at(int column, int row) const {
+  // The pointer at cell (column, row), over the picture last shown; with
+  // `levels`, the lowest and highest level under it where it is on the
+  // picture.
+  picture_pointer pointer_at(int column, int row, bool levels = false) const {
     picture_pointer p;
     p.x = std::int64_t{column} * graphics_.cell.width + graphics_.cell.width / 2;
     p.y = std::int64_t{row} * graphics_.cell.height + graphics_.cell.height / 2;
-    if (painter_.shown()) p.on = held_pixel_at(shown_, p.x, p.y);
+    if (!painter_.shown()) return p;
+    p.on = held_pixel_at(shown_, p.x, p.y);
+    p.block = image_rect_under(shown_, onto_picture(cell_box(column, row)));
+    if (levels && p.on) {
+      const std::optional<pointer_readout> under = read_under(held_, shown_, cell_box(column, row));
+      if (under) p.levels = under->levels;
+    }
     return p;
+  }
+
+  // The image pixels from the block under one cell to that under another,
+  // each moved onto the picture.
+  picture_rect span_of(screen_cell from, screen_cell to) const {
+    const screen_box a = onto_picture(cell_box(from.column, from.row));
+    const screen_box b = onto_picture(cell_box(to.column, to.row));
+    return image_rect_under(shown_, {std::min(a.left, b.left), std::min(a.top, b.top),
+                                     std::max(a.right, b.right), std::max(a.bottom, b.bottom)});
+  }
+
+  // The status fields for `state`: the level under the pointer, the region
+  // being marked or in use.
+  std::vector<std::string> notes(const tune_state& state) const {
+    std::vector<std::string> fields;
+    if (!painter_.shown() || state.shown.help) return fields;
+    if (state.marking) {
+      fields.push_back("  marking " + size_of(span_of(state.marking->from, state.marking->to)));
+    } else if (state.region) {
+      fields.push_back("  region " + size_and_place(*state.region));
+    }
+    if (state.over) {
+      const std::optional<pointer_readout> under =
+          read_under(held_, shown_, cell_box(state.over->column, state.over->row));
+      if (under) {
+        const std::vector<std::string> more = readout_fields(*under, state.bounds);
+        fields.insert(fields.end(), more.begin(), more.end());
+      }
+    }
+    return fields;
   }
 
   // The frame for `state` on a screen of `size`: the text, and the picture
@@ -94,7 +166,6 @@ class pixel_picture {
     options.pixels = true;
     options.pixel_area = area();
     options.zoom = state.zoomed ? 1 : 0;
-    const std::string text = render_view(cells, counts, levels, state.bounds, size, mode, options);
     std::string out;
     if (full) {
       painter_.hide(out);
@@ -104,22 +175,34 @@ class pixel_picture {
     }
     if (state.shown.help || layout.picture_rows == 0) {
       painter_.hide(out);
-      out += screen_update(text, size);
+      out += screen_update(render_view(cells, counts, levels, state.bounds, size, mode, options),
+                           size);
       text_rows_ = layout.picture_rows;
       return out;
     }
-    out += screen_update(text, size, layout.picture_rows);
     tune_picture_request request;
     request.bounds = state.bounds;
     request.before = state.shown.before;
     request.clipping = state.shown.clipping;
     area_of(layout, request.area_width, request.area_height);
     if (state.zoomed) request.centre = state.centre;
-    make_tune_picture(held_, request, shown_);
+    // The picture made first, so that the status line reads the one
+    // shown; the same picture again (the pointer moved, say) is not sent.
+    const bool again =
+        painter_.shown() && text_rows_ == 0 && made_ && same_request(request, *made_);
+    if (!again) {
+      make_tune_picture(held_, request, shown_);
+      made_ = request;
+    }
+    options.notes = notes(state);
+    out += screen_update(render_view(cells, counts, levels, state.bounds, size, mode, options),
+                         size, layout.picture_rows);
+    if (again) return out;
     if (shown_.picture.width > 0) {
       painter_.show(out, shown_.picture, text_rows_);
     } else {
       painter_.hide(out);
+      made_.reset();
     }
     text_rows_ = 0;
     return out;
@@ -129,11 +212,41 @@ class pixel_picture {
   // answered): erased before the picture is shown.
   void rows_hold_text(std::size_t rows) { text_rows_ = rows; }
 
+  // The held image the picture is made from.
+  const held_image& held() const { return held_; }
+
  private:
+  // The screen pixels of cell (column, row).
+  screen_box cell_box(int column, int row) const {
+    const std::int64_t w = graphics_.cell.width;
+    const std::int64_t h = graphics_.cell.height;
+    return {column * w, row * h, (column + 1) * w, (row + 1) * h};
+  }
+
+  // `box` moved onto the picture's nearest edge where it lies beyond it, a
+  // pixel deep.
+  screen_box onto_picture(screen_box box) const {
+    const auto w = static_cast<std::int64_t>(shown_.picture.width);
+    const auto h = static_cast<std::int64_t>(shown_.picture.height);
+    const auto onto = [](std::int64_t& from, std::int64_t& to, std::int64_t side) {
+      if (to <= 0) {
+        from = 0;
+        to = 1;
+      } else if (from >= side) {
+        from = side - 1;
+        to = side;
+      }
+    };
+    onto(box.left, box.right, w);
+    onto(box.top, box.bottom, h);
+    return box;
+  }
+
   const held_image& held_;
   picture_graphics graphics_;
   picture_painter painter_;
   tune_picture shown_;
+  std::optional<tune_picture_request> made_;  // what shown_ was made for
   std::size_t text_rows_ = 0;
 };
 
@@ -199,7 +312,13 @@ stretch_bounds run_tune(tune_terminal& terminal, const cell_histograms& cells,
         pointer = levels_under_pointer(
             cells, levels, terminal.size(), key.column, key.row, key.action != tune_action::press,
             pixels ? std::optional<pixel_picture_area>(pixels->area()) : std::nullopt);
-        if (pixels) on_picture = pixels->pointer_at(key.column, key.row);
+      }
+      if (pixels && pointer_action(key.action)) {
+        on_picture = pixels->pointer_at(key.column, key.row);
+      } else if (pixels && state.over &&
+                 (key.action == tune_action::low_here || key.action == tune_action::high_here)) {
+        // The pointer where the last mouse report left it.
+        on_picture = pixels->pointer_at(state.over->column, state.over->row, true);
       }
       const tune_outcome outcome = react(state, key, choices, pointer, on_picture);
       if (outcome.ends == tune_outcome::end::accept) break;
@@ -208,6 +327,16 @@ stretch_bounds run_tune(tune_terminal& terminal, const cell_histograms& cells,
         throw failure::silent(exit_no_choice);
       }
       tune_state next = outcome.state;
+      if (next.region && !next.region_choices) {
+        // A region just marked: its own suggested bounds and presets,
+        // counted from its pixels in the file (or as held).
+        const level_counts region = count_region(pixels->held(), *next.region);
+        const stretch_bounds suggested{level_from_bottom(region, setup.clip_percent),
+                                       level_from_top(region, setup.clip_percent)};
+        next.region_choices = make_choices(region, suggested, setup.clip_percent);
+        next.bounds = suggested;
+        next.next_preset = next.region_choices->first_preset;
+      }
       if (pixels) pixels->settle(next, pixels->layout(cells, terminal.size()));
       if (!draws_the_same(next, state)) stale = true;
       state = next;

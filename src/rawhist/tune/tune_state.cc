@@ -70,6 +70,24 @@ picture_point panned(const picture_pan& pan, const picture_pointer& now) {
   return {along(pan.centre.x, pan.x, now.x), along(pan.centre.y, pan.y, now.y)};
 }
 
+// The smallest rectangle holding both `a` and `b` (neither empty).
+picture_rect spanning(const picture_rect& a, const picture_rect& b) {
+  const std::size_t left = std::min(a.left, b.left);
+  const std::size_t top = std::min(a.top, b.top);
+  const std::size_t right = std::max(a.left + a.width, b.left + b.width);
+  const std::size_t bottom = std::max(a.top + a.height, b.top + b.height);
+  return {left, top, right - left, bottom - top};
+}
+
+bool same_cell(const screen_cell& a, const screen_cell& b) {
+  return a.column == b.column && a.row == b.row;
+}
+
+bool is_mouse(tune_action action) {
+  return action == tune_action::press || action == tune_action::drag ||
+         action == tune_action::release || action == tune_action::hover;
+}
+
 }  // namespace
 
 tune_outcome react(const tune_state& state, const tune_key& key, const tune_choices& choices,
@@ -77,12 +95,20 @@ tune_outcome react(const tune_state& state, const tune_key& key, const tune_choi
                    const std::optional<picture_pointer>& picture) {
   tune_outcome outcome{state};
   tune_state& s = outcome.state;
+  if (is_mouse(key.action)) {
+    if (s.pixels && picture && picture->on) {
+      s.over = screen_cell{key.column, key.row};
+    } else {
+      s.over.reset();
+    }
+  }
   if (s.shown.help) {
     switch (key.action) {
       case tune_action::none:
       case tune_action::suspend:
       case tune_action::drag:
       case tune_action::release:
+      case tune_action::hover:
         break;
       default:
         s.shown.help = false;
@@ -100,12 +126,22 @@ tune_outcome react(const tune_state& state, const tune_key& key, const tune_choi
     case tune_action::suggested:
       s.bounds = choices.suggested;
       s.next_preset = choices.first_preset;
+      s.region.reset();
+      s.region_choices.reset();
       break;
-    case tune_action::preset:
-      if (choices.presets.empty()) break;
-      s.next_preset %= choices.presets.size();
-      s.bounds = choices.presets[s.next_preset];
-      s.next_preset = (s.next_preset + 1) % choices.presets.size();
+    case tune_action::preset: {
+      const tune_choices& in_use = s.region_choices ? *s.region_choices : choices;
+      if (in_use.presets.empty()) break;
+      s.next_preset %= in_use.presets.size();
+      s.bounds = in_use.presets[s.next_preset];
+      s.next_preset = (s.next_preset + 1) % in_use.presets.size();
+      break;
+    }
+    case tune_action::low_here:
+      if (picture && picture->levels) s.bounds.low = picture->levels->first;
+      break;
+    case tune_action::high_here:
+      if (picture && picture->levels) s.bounds.high = picture->levels->last;
       break;
     case tune_action::clipping:
       s.shown.clipping = !s.shown.clipping;
@@ -120,12 +156,14 @@ tune_outcome react(const tune_state& state, const tune_key& key, const tune_choi
       s.shown.help = true;
       s.dragged = bound::none;
       s.panning.reset();
+      s.marking.reset();
       break;
     case tune_action::zoom:
       if (!s.pixels) break;
       s.zoomed = !s.zoomed;
       s.centre = s.pressed;
       s.panning.reset();
+      s.marking.reset();
       break;
     case tune_action::press:
       if (pointer) {
@@ -133,16 +171,28 @@ tune_outcome react(const tune_state& state, const tune_key& key, const tune_choi
         s.bounds = moved_to(s.bounds, s.dragged, *pointer);
       } else if (s.pixels && picture && picture->on) {
         s.pressed = picture->on;
-        if (s.zoomed && s.centre) s.panning = picture_pan{picture->x, picture->y, *s.centre};
+        if (s.zoomed && s.centre) {
+          s.panning = picture_pan{picture->x, picture->y, *s.centre};
+        } else if (!s.zoomed) {
+          const screen_cell cell{key.column, key.row};
+          s.marking = region_mark{cell, picture->block, cell};
+        }
       }
       break;
     case tune_action::drag:
     case tune_action::release:
       if (s.dragged != bound::none && pointer) s.bounds = moved_to(s.bounds, s.dragged, *pointer);
       if (s.panning && picture) s.centre = panned(*s.panning, *picture);
+      if (s.marking && picture) s.marking->to = screen_cell{key.column, key.row};
       if (key.action == tune_action::release) {
+        if (s.marking && picture && !same_cell(s.marking->from, s.marking->to) &&
+            picture->block.width > 0 && s.marking->from_block.width > 0) {
+          s.region = spanning(s.marking->from_block, picture->block);
+          s.region_choices.reset();
+        }
         s.dragged = bound::none;
         s.panning.reset();
+        s.marking.reset();
       }
       break;
     case tune_action::move_low:
@@ -157,6 +207,7 @@ tune_outcome react(const tune_state& state, const tune_key& key, const tune_choi
     case tune_action::none:
     case tune_action::other:
     case tune_action::suspend:
+    case tune_action::hover:
       break;
   }
   return outcome;

@@ -46,6 +46,20 @@ struct picture_pan {
   picture_point centre;
 };
 
+// A character cell of the screen, from 0 at the top left.
+struct screen_cell {
+  int column = 0;
+  int row = 0;
+};
+
+// A drag on the fitted picture that marks a region: the cell where it
+// started and the image pixels under it, and the cell the pointer is on.
+struct region_mark {
+  screen_cell from;
+  picture_rect from_block;
+  screen_cell to;
+};
+
 struct tune_state {
   stretch_bounds bounds{0, 0};
   view_options shown;
@@ -54,10 +68,18 @@ struct tune_state {
   // The picture drawn with the terminal's graphics, in which z and the
   // mouse on the picture act; set by the loop.
   bool pixels = false;
-  bool zoomed = false;                    // actual pixels around `centre`
-  std::optional<picture_point> pressed;   // the held pixel last pressed on the picture
-  std::optional<picture_point> centre;    // zoomed: the held pixel at the centre (none: the image's)
-  std::optional<picture_pan> panning;     // a drag on the zoomed picture, until the release
+  bool zoomed = false;                   // actual pixels around `centre`
+  std::optional<picture_point> pressed;  // the held pixel last pressed on the picture
+  std::optional<picture_point> centre;   // zoomed: the held pixel at the centre (none: the image's)
+  std::optional<picture_pan> panning;    // a drag on the zoomed picture, until the release
+  // The cell under the pointer while it is over the picture in the
+  // terminal's graphics (the level there shown): from the last mouse report.
+  std::optional<screen_cell> over;
+  std::optional<region_mark> marking;  // a drag on the fitted picture, until the release
+  // The image pixels the suggested bounds and p's presets come from (none:
+  // the whole image), and those choices, once the loop has counted them.
+  std::optional<picture_rect> region;
+  std::optional<tune_choices> region_choices;
 };
 
 // The pointer over the picture drawn with the terminal's graphics, for a
@@ -67,6 +89,12 @@ struct picture_pointer {
   std::optional<picture_point> on;
   std::int64_t x = 0;
   std::int64_t y = 0;
+  // The image pixels under the pointer's cell, the cell moved onto the
+  // picture's nearest edge where it is off it (empty: no picture shown).
+  picture_rect block;
+  // Their lowest and highest levels, where the pointer is on the picture
+  // (the loop reads them for [ and ] only).
+  std::optional<level_range> levels;
 };
 
 // The bound a press at a histogram column standing for `levels` takes: the
@@ -96,6 +124,17 @@ struct tune_outcome {
 // whole picture again; while zoomed, a press on the picture starts a drag
 // that moves the picture with the pointer (the centre the other way, never
 // below 0; the loop keeps it inside the image) until the release.
+//
+// With the picture in graphics, any mouse report notes in `over` the cell
+// under the pointer where it is on the picture (picture->on), and clears
+// it elsewhere. [ sets the low
+// bound to the lowest of picture->levels, ] the high one to the highest
+// (nothing where the pointer is not on the picture). On the fitted picture
+// a press also starts a region's mark, which a drag moves and a release to
+// another cell ends: the region is then the image pixels the two cells'
+// blocks span, its choices left for the loop to count (region_choices
+// empty); a release on the cell pressed marks nothing. While a region is in
+// use, p steps through its presets; `a` goes back to the whole image.
 tune_outcome react(const tune_state& state, const tune_key& key, const tune_choices& choices,
                    std::optional<level_range> pointer,
                    const std::optional<picture_pointer>& picture = std::nullopt);

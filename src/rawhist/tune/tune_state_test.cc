@@ -196,9 +196,16 @@ TEST(React, ZoomAndDragsOnThePicture) {
     return k;
   };
   const auto over = [](std::size_t x, std::size_t y, std::int64_t px, std::int64_t py) {
-    return std::optional<picture_pointer>(picture_pointer{picture_point{x, y}, px, py});
+    picture_pointer p;
+    p.on = picture_point{x, y};
+    p.x = px;
+    p.y = py;
+    return std::optional<picture_pointer>(p);
   };
-  const auto off = std::optional<picture_pointer>(picture_pointer{std::nullopt, 900, 900});
+  picture_pointer off_picture;
+  off_picture.x = 900;
+  off_picture.y = 900;
+  const auto off = std::optional<picture_pointer>(off_picture);
   const auto point = [](const std::optional<picture_point>& p) {
     return p ? std::to_string(p->x) + "," + std::to_string(p->y) : std::string("-");
   };
@@ -253,6 +260,102 @@ TEST(React, ZoomAndDragsOnThePicture) {
   EXPECT_FALSE(s.zoomed);
   s = react(s, key(tune_action::zoom), choices, std::nullopt).state;
   EXPECT_EQ(point(s.centre), "35,28");
+}
+
+// The pointer over the picture in graphics: the cell noted, [ and ] from
+// the levels under it, a drag that marks a region, a and p with one.
+TEST(React, BoundsFromThePointerAndARegion) {
+  const tune_choices whole = make_choices(ramp(), {10, 189}, {5, 1});
+  const auto key = [](tune_action action, int column = 0, int row = 0) {
+    tune_key k;
+    k.action = action;
+    k.column = column;
+    k.row = row;
+    return k;
+  };
+  // The pointer on the picture at image pixel (x, y), over `block`, its
+  // levels `levels` where given.
+  const auto on = [](std::size_t x, std::size_t y, picture_rect block,
+                     std::optional<level_range> levels = std::nullopt) {
+    picture_pointer p;
+    p.on = picture_point{x, y};
+    p.block = block;
+    p.levels = levels;
+    return std::optional<picture_pointer>(p);
+  };
+  const auto cell = [](const std::optional<screen_cell>& c) {
+    return c ? std::to_string(c->column) + "," + std::to_string(c->row) : std::string("-");
+  };
+  const auto rect = [](const std::optional<picture_rect>& r) {
+    return r ? std::to_string(r->left) + "," + std::to_string(r->top) + " " +
+                   std::to_string(r->width) + "x" + std::to_string(r->height)
+             : std::string("-");
+  };
+  tune_state s;
+  s.bounds = {10, 189};
+  s.pixels = true;
+  // A move over the picture notes the cell; off it, none.
+  s = react(s, key(tune_action::hover, 4, 3), whole, std::nullopt, on(8, 6, {8, 6, 2, 2})).state;
+  EXPECT_EQ(cell(s.over), "4,3");
+  picture_pointer off_picture;
+  s = react(s, key(tune_action::hover, 60, 3), whole, std::nullopt, off_picture).state;
+  EXPECT_EQ(cell(s.over), "-");
+  // [ and ]: the lowest and the highest under the pointer; nothing where
+  // it is off the picture.
+  s = react(s, key(tune_action::low_here), whole, std::nullopt, off_picture).state;
+  s = react(s, key(tune_action::high_here), whole, std::nullopt).state;
+  EXPECT_EQ(s.bounds.low, 10);
+  EXPECT_EQ(s.bounds.high, 189);
+  s = react(s, key(tune_action::low_here), whole, std::nullopt,
+            on(8, 6, {8, 6, 2, 2}, level_range{40, 70}))
+          .state;
+  EXPECT_EQ(s.bounds.low, 40);
+  s = react(s, key(tune_action::high_here), whole, std::nullopt,
+            on(8, 6, {8, 6, 2, 2}, level_range{40, 70}))
+          .state;
+  EXPECT_EQ(s.bounds.high, 70);
+  // A press and a release on the same cell mark nothing.
+  s = react(s, key(tune_action::press, 4, 3), whole, std::nullopt, on(8, 6, {8, 6, 2, 2})).state;
+  EXPECT_TRUE(s.marking);
+  s = react(s, key(tune_action::release, 4, 3), whole, std::nullopt, on(8, 6, {8, 6, 2, 2})).state;
+  EXPECT_FALSE(s.marking);
+  EXPECT_EQ(rect(s.region), "-");
+  // A drag from one cell to another, up and to the left: the two blocks'
+  // span, its choices left to the loop.
+  s = react(s, key(tune_action::press, 4, 3), whole, std::nullopt, on(8, 6, {8, 6, 2, 2})).state;
+  s = react(s, key(tune_action::drag, 2, 2), whole, std::nullopt, on(4, 4, {4, 4, 2, 2})).state;
+  EXPECT_EQ(cell(s.marking ? std::optional<screen_cell>(s.marking->to) : std::nullopt), "2,2");
+  s = react(s, key(tune_action::release, 1, 1), whole, std::nullopt, on(2, 2, {2, 2, 2, 2})).state;
+  EXPECT_FALSE(s.marking);
+  EXPECT_EQ(rect(s.region), "2,2 8x6");
+  EXPECT_FALSE(s.region_choices);
+  // p steps through the region's presets while it is in use.
+  tune_choices region = make_choices(ramp(), {50, 60}, {5, 1});
+  region.presets = {{50, 60}, {51, 59}};
+  region.first_preset = 1;
+  s.region_choices = region;
+  s.next_preset = 1;
+  s = react(s, key(tune_action::preset), whole, std::nullopt).state;
+  EXPECT_EQ(s.bounds.low, 51);
+  s = react(s, key(tune_action::preset), whole, std::nullopt).state;
+  EXPECT_EQ(s.bounds.low, 50);
+  // a: the whole image's suggested bounds, the region gone.
+  s = react(s, key(tune_action::suggested), whole, std::nullopt).state;
+  EXPECT_EQ(s.bounds.low, 10);
+  EXPECT_EQ(s.bounds.high, 189);
+  EXPECT_EQ(rect(s.region), "-");
+  EXPECT_FALSE(s.region_choices);
+  // Zoomed, a drag pans and marks nothing.
+  s.zoomed = true;
+  s.centre = picture_point{20, 20};
+  s = react(s, key(tune_action::press, 4, 3), whole, std::nullopt, on(8, 6, {8, 6, 1, 1})).state;
+  s = react(s, key(tune_action::release, 1, 1), whole, std::nullopt, on(5, 3, {5, 3, 1, 1})).state;
+  EXPECT_EQ(rect(s.region), "-");
+  // While the help shows, a move neither closes it nor loses the cell.
+  s = react(s, key(tune_action::help), whole, std::nullopt).state;
+  s = react(s, key(tune_action::hover, 5, 5), whole, std::nullopt, on(1, 1, {1, 1, 1, 1})).state;
+  EXPECT_TRUE(s.shown.help);
+  EXPECT_EQ(cell(s.over), "5,5");
 }
 
 TEST(React, MovesSwapsAndReturnsWithinTheLimits) {

@@ -25,11 +25,13 @@ namespace {
 const char enter_screen[] = "\x1b[?1049h\x1b[?25l\x1b[H\x1b[2J";
 // Bracketed paste: pasted text comes between markers, and is no key.
 const char paste_on[] = "\x1b[?2004h";
-// The mouse: presses, releases and moves with a button down (1002),
-// reported in the SGR form (1006), which has no limit on the coordinates.
-const char mouse_on[] = "\x1b[?1002h\x1b[?1006h";
+// The mouse: presses, releases and every move (1003, for the level under
+// the pointer; a terminal without it keeps 1002's moves with a button
+// down), reported in the SGR form (1006), which has no limit on the
+// coordinates.
+const char mouse_on[] = "\x1b[?1002h\x1b[?1003h\x1b[?1006h";
 // The view undone: the mouse and bracketed paste off, then leave_screen.
-const char leave_view[] = "\x1b[?1006l\x1b[?1002l\x1b[?2004l\x1b[0m\x1b[?25h\x1b[?1049l";
+const char leave_view[] = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?2004l\x1b[0m\x1b[?25h\x1b[?1049l";
 // The line the cursor is on erased: the notice that the image is loading.
 const char erase_line[] = "\r\x1b[K";
 const char loading_notice[] = "rawhist: reading the image...";

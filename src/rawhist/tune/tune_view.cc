@@ -312,12 +312,14 @@ std::string percent(std::uint64_t part, std::uint64_t total) {
 }
 
 // The status line's fields, each with the space that goes before it: the
-// bounds, the shares of pixels at or beyond the low and the high bound
-// (those become 1 and 254), and which picture is shown.
+// bounds, the notes given, the shares of pixels at or beyond the low and the
+// high bound (those become 1 and 254), and which picture is shown.
 std::vector<std::string> status_fields(const level_counts& counts, stretch_bounds bounds,
-                                       bool before, std::size_t zoom) {
+                                       bool before, std::size_t zoom,
+                                       const std::vector<std::string>& notes) {
   std::vector<std::string> fields = {"low " + std::to_string(bounds.low),
                                      "  high " + std::to_string(bounds.high)};
+  fields.insert(fields.end(), notes.begin(), notes.end());
   if (bounds.low == bounds.high) {
     fields.emplace_back("  equal: every pixel becomes 1");
   } else {
@@ -343,13 +345,14 @@ std::vector<std::string> status_fields(const level_counts& counts, stretch_bound
 // even all the fields fit, as many of them as fit, from the first: a field
 // is shown whole or not at all, so that no number is ever cut.
 std::string status_line(const level_counts& counts, stretch_bounds bounds, bool before,
-                        std::size_t zoom, std::size_t width) {
+                        std::size_t zoom, const std::vector<std::string>& notes,
+                        std::size_t width) {
   static const char* const legends[] = {
       "   ? help  arrows, mouse: bounds  Enter: accept  q: quit",
       "   ? help  Enter: accept  q: quit",
       "   ? help",
   };
-  const std::vector<std::string> fields = status_fields(counts, bounds, before, zoom);
+  const std::vector<std::string> fields = status_fields(counts, bounds, before, zoom, notes);
   std::string text;
   for (const std::string& field : fields) text += field;
   for (const char* legend : legends) {
@@ -372,20 +375,21 @@ const char* const help_lines[] = {
     "PgDn, PgUp      the high bound down or up by 10",
     "mouse           a press on the histogram or on the marks under it sets",
     "                the nearer bound to the level there; a drag moves it",
-    "z               actual pixels around the point last pressed on the",
-    "                picture, a drag there moving them; z again: the whole",
-    "                picture (with the terminal's own graphics)",
     "a               back to the suggested bounds",
     "p               clip 0.5%, 1%, 2% or 5% at each end, in turn",
     "s               swap the bounds (an inverted stretch)",
-    "c               show the pixels clipped at the low bound blue, at the",
-    "                high one red (v and ^ in ascii): those that half or",
-    "                more of the image pixels they stand for reach",
+    "c               the clipped pixels: blue at the low bound, red at the",
+    "                high one (v, ^ in ascii), where half or more reach it",
     "b               the picture as the file holds it, or stretched",
     "l               the histogram's counts on a linear or a log scale",
     "Enter           accept: write the bounds and exit",
     "q, Esc, Ctrl-C  leave without choosing",
     "Ctrl-Z          suspend (not on Windows)",
+    "With the picture in pixels, the level under the pointer shows, and:",
+    "[, ]            the low, the high bound to the lowest, highest there",
+    "drag            a region: p and the suggested bounds from it; a: all",
+    "z               actual pixels around the point last pressed, a drag",
+    "                there moving them; z again: the whole picture",
 };
 
 // The help in a box, over the rows of `text` above its last, centred.
@@ -558,7 +562,7 @@ std::string render_view(const cell_histograms& cells, const level_counts& counts
       render_bars(text, counts, scale, bounds, layout.bar_rows, mode, options.log_counts);
     }
   }
-  text += status_line(counts, bounds, options.before, options.zoom, columns) + "\n";
+  text += status_line(counts, bounds, options.before, options.zoom, options.notes, columns) + "\n";
   if (options.help) write_help(text, columns);
   return text;
 }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cell_histograms.h"
 #include "console.h"
@@ -56,6 +57,9 @@ struct view_options {
   // The picture shown at one held pixel to a screen pixel, each held pixel
   // standing for zoom x zoom of the image's (1: actual pixels); 0: fitted.
   std::size_t zoom = 0;
+  // Status fields shown after the bounds (the level under the pointer, the
+  // region in use), each with the spaces before it.
+  std::vector<std::string> notes;
 };
 
 // Levels from `first` to `last`; none where first > last.
@@ -177,8 +181,7 @@ std::string render_view(const cell_histograms& cells, const level_counts& counts
 // would blank. Rows below the last line are erased. From `first_row` on:
 // the rows above it left as they are (the picture of the terminal's
 // graphics there).
-std::string screen_update(const std::string& screen, terminal_size size,
-                          std::size_t first_row = 0);
+std::string screen_update(const std::string& screen, terminal_size size, std::size_t first_row = 0);
 
 }  // namespace rawstretch
 

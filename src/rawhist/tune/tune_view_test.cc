@@ -363,10 +363,10 @@ TEST(RenderView, HelpOverTheViewAsMuchAsFits) {
   EXPECT_EQ(lines_of(shown, 1, 1),
             "   | rawhist --tune: keys and mouse (any key closes this help)" +
                 std::string(14, ' ') + "|\n");
-  EXPECT_EQ(lines_of(shown, 21, 1), border);
-  EXPECT_EQ(lines_of(shown, 22, 2), lines_of(plain, 22, 2));
+  EXPECT_EQ(lines_of(shown, 22, 1), border);
+  EXPECT_EQ(lines_of(shown, 23, 1), lines_of(plain, 23, 1));
   for (const char* key : {"| mouse ", "| z ", "| a ", "| p ", "| s ", "| c ", "| b ", "| l ",
-                          "| Enter ", "| q, Esc, Ctrl-C ", "| Ctrl-Z "}) {
+                          "| Enter ", "| q, Esc, Ctrl-C ", "| Ctrl-Z ", "| [, ] ", "| drag "}) {
     EXPECT_NE(shown.find(key), std::string::npos) << key;
   }
 }
