@@ -55,7 +55,7 @@ class pixel_picture {
 
   // The area of screen pixels the picture has in `layout`.
   void area_of(const view_layout& layout, std::size_t& width, std::size_t& height) const {
-    width = layout.columns * static_cast<std::size_t>(graphics_.cell.width);
+    width = layout.picture_room * static_cast<std::size_t>(graphics_.cell.width);
     height = layout.picture_rows * static_cast<std::size_t>(graphics_.cell.height);
     if (graphics_.protocol == graphics_protocol::sixel && graphics_.sixel_limit) {
       width = std::min(width, static_cast<std::size_t>(graphics_.sixel_limit->width));
@@ -108,7 +108,6 @@ class pixel_picture {
       text_rows_ = layout.picture_rows;
       return out;
     }
-    out += screen_update(text, size, layout.picture_rows);
     tune_picture_request request;
     request.bounds = state.bounds;
     request.before = state.shown.before;
@@ -121,6 +120,10 @@ class pixel_picture {
     } else {
       painter_.hide(out);
     }
+    // The text after the picture, since a sixel or iTerm2 picture's rows
+    // are erased whole before it is drawn: beside it, the histogram.
+    out += screen_update(text, size, layout.picture_rows,
+                         layout.beside ? layout.picture_columns : SIZE_MAX);
     text_rows_ = 0;
     return out;
   }
@@ -156,8 +159,8 @@ stretch_bounds run_tune(tune_terminal& terminal, const cell_histograms& cells,
   // asked, as named.
   std::optional<pixel_picture> pixels;
   const auto use_graphics = [&](const terminal_replies& replies) {
-    const picture_graphics graphics = decide_graphics(setup.graphics, setup.hints, replies,
-                                                      terminal.size(), terminal.pixels());
+    const picture_graphics graphics =
+        decide_graphics(setup.graphics, setup.hints, replies, terminal.size(), terminal.pixels());
     if (graphics.protocol == graphics_protocol::none) return false;
     pixels.emplace(*held, graphics);
     terminal.on_leave(pixels->leave_bytes());
