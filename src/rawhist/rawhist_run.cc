@@ -79,7 +79,12 @@ cell_histograms_builder make_cell_histograms_builder(const rawhist_options& opti
   const std::uint64_t reported = in.is_regular() ? in.size() / length : 0;
   const std::uint64_t expected = std::min<std::uint64_t>(reported, max_lines);
   const terminal_size cells = picture_cells_for(screen, length, expected);
-  return cell_histograms_builder(length, expected, cells.columns, cells.rows);
+  cell_histograms_builder builder(length, expected, cells.columns, cells.rows);
+  builder.size_by_lines([screen, length](std::uint64_t lines) {
+    const terminal_size chosen = picture_cells_for(screen, length, lines);
+    return std::pair<int, int>{chosen.columns, chosen.rows};
+  });
+  return builder;
 }
 
 // The image held for a picture in the terminal's own graphics, where it may

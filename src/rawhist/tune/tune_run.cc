@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "failure.h"
+#include "histogram_picture.h"
 #include "picture_painter.h"
 #include "tune_picture.h"
 #include "tune_state.h"
@@ -29,7 +30,10 @@ bool draws_the_same(const tune_state& a, const tune_state& b) {
 class pixel_picture {
  public:
   pixel_picture(const held_image& held, const picture_graphics& graphics)
-      : held_(held), graphics_(graphics), painter_(graphics) {}
+      : held_(held),
+        graphics_(graphics),
+        painter_(graphics),
+        histogram_painter_(graphics, tune_histogram_ids) {}
 
   const picture_graphics& graphics() const { return graphics_; }
 
@@ -51,7 +55,9 @@ class pixel_picture {
   view_layout layout(const cell_histograms& cells, terminal_size size) const {
     return layout_view(cells, size, area());
   }
-  std::string leave_bytes() const { return painter_.leave_bytes(); }
+  std::string leave_bytes() const {
+    return painter_.leave_bytes() + histogram_painter_.leave_bytes();
+  }
 
   // The area of screen pixels the picture has in `layout`.
   void area_of(const view_layout& layout, std::size_t& width, std::size_t& height) const {
@@ -98,12 +104,15 @@ class pixel_picture {
     std::string out;
     if (full) {
       painter_.hide(out);
+      histogram_painter_.hide(out);
       out += "\x1b[H\x1b[2J";
       painter_.forget();
+      histogram_painter_.forget();
       text_rows_ = 0;
     }
     if (state.shown.help || layout.picture_rows == 0) {
       painter_.hide(out);
+      histogram_painter_.hide(out);
       out += screen_update(text, size);
       text_rows_ = layout.picture_rows;
       return out;
@@ -120,12 +129,45 @@ class pixel_picture {
     } else {
       painter_.hide(out);
     }
-    // The text after the picture, since a sixel or iTerm2 picture's rows
-    // are erased whole before it is drawn: beside it, the histogram.
-    out += screen_update(text, size, layout.picture_rows,
-                         layout.beside ? layout.picture_columns : SIZE_MAX);
+    const std::size_t bar_rows = show_histogram(out, counts, levels, state, layout);
+    // The text after the pictures, since a sixel or iTerm2 picture's rows
+    // are erased whole before it is drawn: beside the picture, the
+    // histogram's marks and levels; below it, those and the status line.
+    if (layout.beside) {
+      out += screen_update(text, size, layout.picture_rows, layout.picture_columns, bar_rows);
+    } else {
+      out += screen_update(text, size, layout.picture_rows + bar_rows);
+    }
     text_rows_ = 0;
     return out;
+  }
+
+  // The bar chart of `counts` in pixels where the layout has one, placed
+  // where its text would be (the first time, the rows it takes erased from
+  // its column on), else none; the rows it takes.
+  std::size_t show_histogram(std::string& out, const level_counts& counts, level_range levels,
+                             const tune_state& state, const view_layout& layout) {
+    if (layout.bar_rows == 0) {
+      histogram_painter_.hide(out);
+      return 0;
+    }
+    const histogram_scale scale(levels, layout.histogram_columns());
+    histogram_picture_request request;
+    request.levels = scale.levels();
+    request.bounds = state.bounds;
+    request.log_counts = state.shown.log_counts;
+    request.width = scale.columns() * static_cast<std::size_t>(graphics_.cell.width);
+    request.height = layout.bar_rows * static_cast<std::size_t>(graphics_.cell.height);
+    if (graphics_.protocol == graphics_protocol::sixel && graphics_.sixel_limit) {
+      request.width =
+          std::min(request.width, static_cast<std::size_t>(graphics_.sixel_limit->width));
+      request.height =
+          std::min(request.height, static_cast<std::size_t>(graphics_.sixel_limit->height));
+    }
+    make_histogram_picture(counts, request, histogram_);
+    histogram_painter_.place(layout.histogram_top, layout.histogram_left);
+    histogram_painter_.show(out, histogram_, histogram_painter_.shown() ? 0 : layout.bar_rows);
+    return layout.bar_rows;
   }
 
   // The picture's rows hold text (the half blocks before the terminal
@@ -136,7 +178,9 @@ class pixel_picture {
   const held_image& held_;
   picture_graphics graphics_;
   picture_painter painter_;
+  picture_painter histogram_painter_;
   tune_picture shown_;
+  grey_picture histogram_;
   std::size_t text_rows_ = 0;
 };
 

@@ -273,7 +273,8 @@ std::vector<level_label> level_labels(const histogram_scale& scale) {
 // The bar chart in `rows` rows, the stretch's line over it, then the line
 // of marks and the line of levels.
 void render_bars(std::string& text, const level_counts& counts, const histogram_scale& scale,
-                 stretch_bounds bounds, std::size_t rows, colour_mode mode, bool log_counts) {
+                 stretch_bounds bounds, std::size_t rows, colour_mode mode, bool log_counts,
+                 bool in_pixels) {
   static const char* const blocks[] = {" ",
                                        "\xe2\x96\x81",
                                        "\xe2\x96\x82",
@@ -310,7 +311,8 @@ void render_bars(std::string& text, const level_counts& counts, const histogram_
     previous = row;
   }
   const char* const stroke = bounds.low < bounds.high ? "/" : "\\";
-  for (std::size_t r = 0; r < rows; ++r) {
+  for (std::size_t r = 0; r < rows && in_pixels; ++r) text += "\n";
+  for (std::size_t r = 0; r < rows && !in_pixels; ++r) {
     const std::size_t from_bottom = rows - 1 - r;
     for (std::size_t c = 0; c < columns; ++c) {
       const std::size_t eighths = steps_of(heights[c], 8 * rows);
@@ -666,7 +668,8 @@ std::string render_view(const cell_histograms& cells, const level_counts& counts
     if (layout.bar_rows == 0) {
       histogram += histogram_line(counts, scale, bounds, options.log_counts) + "\n";
     } else {
-      render_bars(histogram, counts, scale, bounds, layout.bar_rows, mode, options.log_counts);
+      render_bars(histogram, counts, scale, bounds, layout.bar_rows, mode, options.log_counts,
+                  options.pixels);
     }
   }
   if (layout.beside) join_beside(text, picture_part, histogram_part, layout.histogram_left);
@@ -676,7 +679,7 @@ std::string render_view(const cell_histograms& cells, const level_counts& counts
 }
 
 std::string screen_update(const std::string& screen, terminal_size size, std::size_t first_row,
-                          std::size_t first_column) {
+                          std::size_t first_column, std::size_t whole_rows) {
   const auto columns = static_cast<std::size_t>(std::max(size.columns, 1));
   const auto rows = static_cast<std::size_t>(std::max(size.rows, 1));
   // The rows above first_row: left as they are, or written from first_column.
@@ -689,7 +692,7 @@ std::string screen_update(const std::string& screen, terminal_size size, std::si
   std::size_t drawn = 0;
   for (; drawn < first_row && start < screen.size(); ++drawn) {
     const std::size_t end = std::min(screen.find('\n', start), screen.size());
-    if (right_part) {
+    if (right_part && drawn >= whole_rows) {
       std::size_t left = 0;
       (void)columns_taken(screen.data() + start, end - start, first_column, &left);
       out += "\x1b[" + std::to_string(drawn + 1) + ";" + std::to_string(first_column + 1) + "H";

@@ -47,8 +47,8 @@ struct view_options {
   bool before = false;      // the picture as the file holds it, not stretched
   bool log_counts = false;  // the histogram's counts on a logarithmic scale
   bool help = false;        // the keys and mouse actions over the view
-  // The picture drawn with the terminal's own graphics: its rows left empty
-  // here.
+  // The picture, and the bar chart, drawn with the terminal's own graphics:
+  // their rows left empty here (the bar chart's marks and levels stay).
   bool pixels = false;
   // Where given, the picture's rows and columns are those the picture in
   // pixels takes (see layout_view).
@@ -161,7 +161,7 @@ view_layout layout_view(const cell_histograms& cells, terminal_size size,
 // The size of character cells to make the cell histograms for, for an
 // image of `line_length` bytes a line and `expected_lines` lines (0: not
 // known) on a screen of `size`: the picture's room in the layout that
-// shows it larger (below where the lines are not known).
+// shows it larger (below where the lines are not known: 0).
 terminal_size picture_cells_for(terminal_size size, std::uint64_t line_length,
                                 std::uint64_t expected_lines);
 
@@ -188,8 +188,8 @@ std::optional<level_range> levels_under_pointer(
 // stretch's line, the bounds' marks and the levels under them; the status
 // line, its fields whole or left out where the screen is narrow; the help
 // over them with options.help. Plain text no wider than the screen but for
-// the colour modes' escapes. With options.pixels the picture's rows are
-// empty lines.
+// the colour modes' escapes. With options.pixels the picture's rows and
+// the bar chart's are empty lines.
 std::string render_view(const cell_histograms& cells, const level_counts& counts,
                         level_range levels, stretch_bounds bounds, terminal_size size,
                         colour_mode mode, const view_options& options = {});
@@ -202,9 +202,10 @@ std::string render_view(const cell_histograms& cells, const level_counts& counts
 // would blank. Rows below the last line are erased. From `first_row` on:
 // the rows above it left as they are (the picture of the terminal's
 // graphics there) but for their columns from `first_column` on, where the
-// screen has it (those characters of their lines dropped).
+// screen has it (those characters of their lines dropped), below the first
+// `whole_rows`, which are left whole.
 std::string screen_update(const std::string& screen, terminal_size size, std::size_t first_row = 0,
-                          std::size_t first_column = SIZE_MAX);
+                          std::size_t first_column = SIZE_MAX, std::size_t whole_rows = 0);
 
 }  // namespace rawstretch
 

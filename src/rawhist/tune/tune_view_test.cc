@@ -595,8 +595,8 @@ TEST(LevelsUnderPointer, AWrittenLevelIsTheOneTaken) {
   EXPECT_GE(checked, 8);
 }
 
-// With the picture drawn by the terminal's graphics, its rows are left
-// empty; the rest is the screen as ever, the status line saying when the
+// With the picture and the bar chart drawn by the terminal's graphics,
+// their rows are left empty; the rest is the screen as ever, the status line saying when the
 // picture shows actual pixels.
 // With the picture in pixels, a new size lays the view out as a start at
 // that size does, whatever size the cell histograms were made for, and the
@@ -812,6 +812,11 @@ TEST(RenderView, TheHistogramBesideATallPicture) {
   EXPECT_NE(pixel_marks.find('['), std::string::npos);
   EXPECT_NE(update.find("\x1b[18;5H" + pixel_marks.substr(4)), std::string::npos);
   EXPECT_NE(update.find("\r\nlow 95"), std::string::npos);
+  // With the bar chart in pixels too, its rows are left whole.
+  ASSERT_EQ(in_pixels.bar_rows, 17u);
+  const std::string beside_bars = screen_update(text, size, in_pixels.picture_rows, 4, 17);
+  EXPECT_EQ(beside_bars.find("\x1b[17;"), std::string::npos);
+  EXPECT_EQ(beside_bars.substr(0, 10), "\x1b[H\x1b[18;5H");
 }
 
 TEST(RenderView, ThePicturesRowsEmptyWhereTheTerminalDrawsIt) {
@@ -824,9 +829,12 @@ TEST(RenderView, ThePicturesRowsEmptyWhereTheTerminalDrawsIt) {
       render_view(h.cells, h.counts, {0, 255}, {90, 130}, {80, 24}, colour_mode::grey256, pixels);
   const view_layout layout = layout_view(h.cells, {80, 24});
   ASSERT_GT(layout.picture_rows, 0u);
-  EXPECT_EQ(lines_of(shown, 0, layout.picture_rows), std::string(layout.picture_rows, '\n'));
-  EXPECT_EQ(lines_of(shown, layout.picture_rows, 24 - layout.picture_rows),
-            lines_of(plain, layout.picture_rows, 24 - layout.picture_rows));
+  // The bar chart's rows too; its marks and levels, and the status line,
+  // as ever.
+  const std::size_t empty = layout.picture_rows + layout.bar_rows;
+  ASSERT_GT(layout.bar_rows, 0u);
+  EXPECT_EQ(lines_of(shown, 0, empty), std::string(empty, '\n'));
+  EXPECT_EQ(lines_of(shown, empty, 24 - empty), lines_of(plain, empty, 24 - empty));
   pixels.zoom = 1;
   EXPECT_EQ(lines_of(render_view(h.cells, h.counts, {0, 255}, {90, 130}, {120, 24},
                                  colour_mode::grey256, pixels),
