@@ -347,13 +347,26 @@ class RawhistGraphics(unittest.TestCase):
         def shown(level):
             return level if mapping is None else mapping(harness.sixel_percent(level))
         stretched_rows = [stretched(v, low, high) for v in levels]
+        # The protocol named: a terminal slow to answer under load would
+        # otherwise leave the half blocks.
+        protocol = "sixel" if mapping is not None else "kitty"
         term, _, status = self.start(
-            terminal, ["--tune", "--stretch", str(low), str(high), path, str(width)], True)
+            terminal, ["--tune", "--graphics=" + protocol, "--stretch", str(low), str(high), path,
+                       str(width)], True)
         found = [None, []]
 
         def exact():
-            found[:] = grey_rows_shown(self.display.screenshot(), harness.SCREEN[0], gap=4)
+            screen_width, screen_height, data = self.display.screenshot()
+            if mapping is not None:
+                # xterm's white background as blank as the screen's black
+                # (no grey of the picture is white).
+                data = data.translate(bytes(range(255)) + b"\0")
+            found[:] = grey_rows_shown((screen_width, screen_height, data), screen_width, gap=4)
+            # The picture's rows, all as wide (the status line's text may
+            # follow them at the foot of the window).
             rows = found[1]
+            rows = found[1] = rows[:next((i for i, r in enumerate(rows) if r[1] != rows[0][1]),
+                                         len(rows))]
             return len(rows) >= 700 and rows == [
                 (shown(v), width * len(rows) // len(levels))
                 for v in fitted_rows(stretched_rows, len(rows))]
@@ -361,8 +374,8 @@ class RawhistGraphics(unittest.TestCase):
             harness.wait_for(exact, harness.START_DEADLINE,
                              "%s: the tall picture at least 700 pixels high" % terminal)
         except AssertionError as e:
-            raise AssertionError("%s (%d rows from column %s, the first %s)"
-                                 % (e, len(found[1]), found[0], found[1][:8])) from None
+            raise AssertionError("%s (%d rows from column %s, the first %s, the last %s)"
+                                 % (e, len(found[1]), found[0], found[1][:4], found[1][-4:])) from None
         left, rows = found
         bars = [None]
 
@@ -407,7 +420,8 @@ HISTOGRAM_BAR, HISTOGRAM_CLIPPED_BAR, HISTOGRAM_LINE = 176, 120, 255
 def histogram_bars(screen, after, shown):
     """The histogram in pixels right of column `after`: found by its top
     row, a run of 100 pixels or more of its greys (as the terminal shows
-    them, `shown`), and its first column, down to where that ends. Returns
+    them, `shown`), and its first column (left of the line), down to where
+    that ends. Returns
     the heights of its runs of bars from the left (each run a level's
     columns, its height the highest of them), its height, and the columns
     where the stretch's line meets its foot and its top; None where no
@@ -418,20 +432,25 @@ def histogram_bars(screen, after, shown):
                                              HISTOGRAM_LINE)}
     bar = bytes([shown(HISTOGRAM_BAR)] * 3)
     line = bytes([shown(HISTOGRAM_LINE)] * 3)
+    # Its edges from its other greys: the line's may be the terminal's
+    # background (xterm's white).
+    edge = greys - {line}
 
     def pixel(x, y):
         return data[(y * screen_width + x) * 3:(y * screen_width + x) * 3 + 3]
     for y0 in range(screen_height):
-        x0 = next((x for x in range(after, screen_width) if pixel(x, y0) in greys), None)
+        x0 = next((x for x in range(after, screen_width) if pixel(x, y0) in edge), None)
         if x0 is None:
             continue
-        x1 = x0
-        while x1 < screen_width and pixel(x1, y0) in greys:
-            x1 += 1
+        x, x1 = x0, x0
+        while x < screen_width and pixel(x, y0) in greys:
+            if pixel(x, y0) in edge:
+                x1 = x + 1
+            x += 1
         if x1 - x0 < 100:
             continue
         y1 = y0
-        while y1 < screen_height and pixel(x0, y1) in greys:
+        while y1 < screen_height and pixel(x0, y1) in edge:
             y1 += 1
         height = y1 - y0
         runs, last = [], None

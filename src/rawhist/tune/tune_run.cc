@@ -98,6 +98,7 @@ class pixel_picture {
     const view_layout layout = layout_view(cells, size, area());
     view_options options = state.shown;
     options.pixels = true;
+    options.histogram_pixels = true;
     options.pixel_area = area();
     options.zoom = state.zoomed ? 1 : 0;
     const std::string text = render_view(cells, counts, levels, state.bounds, size, mode, options);

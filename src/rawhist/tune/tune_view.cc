@@ -270,6 +270,52 @@ std::vector<level_label> level_labels(const histogram_scale& scale) {
   return labels;
 }
 
+// The stretch's line over `rows` rows of the histogram's columns in
+// braille dots, 2 x 4 to a cell: a straight line, joined, from the middle
+// of the low bound's level at the foot to the high bound's at the top (as
+// the histogram's picture in pixels draws it); each cell's dots as the bits
+// of its braille character, row by row.
+std::vector<std::uint8_t> line_dots(const histogram_scale& scale, stretch_bounds bounds,
+                                    std::size_t rows) {
+  const std::size_t columns = scale.columns();
+  std::vector<std::uint8_t> cells(columns * rows, 0);
+  const level_range shown = scale.levels();
+  const double per_level =
+      2.0 * static_cast<double>(columns) / static_cast<double>(shown.last - shown.first + 1);
+  const auto x_of = [&](std::int32_t v) {
+    return (static_cast<double>(v - shown.first) + 0.5) * per_level;
+  };
+  const double x0 = x_of(bounds.low);
+  const double x1 = x_of(bounds.high);
+  const double foot = static_cast<double>(4 * rows - 1);
+  // The bit of dot (x, y) within its cell: 1, 2, 4, 64 down the left
+  // column, 8, 16, 32, 128 down the right.
+  static const std::uint8_t bits[2][4] = {{1, 2, 4, 64}, {8, 16, 32, 128}};
+  const auto dot_column = [&](std::size_t x, double from, double to) {
+    const auto top = static_cast<std::size_t>(std::lround(std::min(from, to)));
+    const auto bottom = static_cast<std::size_t>(std::lround(std::max(from, to)));
+    for (std::size_t y = top; y <= bottom && y < 4 * rows; ++y) {
+      cells[(y / 4) * columns + x / 2] |= bits[x % 2][y % 4];
+    }
+  };
+  const double width = static_cast<double>(2 * columns);
+  if (x0 == x1) {
+    if (x0 >= 0.0 && x0 < width) dot_column(static_cast<std::size_t>(x0), 0.0, foot);
+    return cells;
+  }
+  const auto y_at = [&](double x) {
+    return foot * (1.0 - std::clamp((x - x0) / (x1 - x0), 0.0, 1.0));
+  };
+  const double left = std::min(x0, x1);
+  const double right = std::max(x0, x1);
+  for (double x = std::max(0.0, std::floor(left)); x <= std::min(width - 1.0, std::floor(right));
+       x += 1.0) {
+    dot_column(static_cast<std::size_t>(x), y_at(std::max(x, left)),
+               y_at(std::min(x + 1.0, right)));
+  }
+  return cells;
+}
+
 // The bar chart in `rows` rows, the stretch's line over it, then the line
 // of marks and the line of levels.
 void render_bars(std::string& text, const level_counts& counts, const histogram_scale& scale,
@@ -311,6 +357,9 @@ void render_bars(std::string& text, const level_counts& counts, const histogram_
     previous = row;
   }
   const char* const stroke = bounds.low < bounds.high ? "/" : "\\";
+  // In colour, the line in braille dots instead, 2 x 4 to a cell.
+  const std::vector<std::uint8_t> dots =
+      ascii || in_pixels ? std::vector<std::uint8_t>() : line_dots(scale, bounds, rows);
   for (std::size_t r = 0; r < rows && in_pixels; ++r) text += "\n";
   for (std::size_t r = 0; r < rows && !in_pixels; ++r) {
     const std::size_t from_bottom = rows - 1 - r;
@@ -320,16 +369,22 @@ void render_bars(std::string& text, const level_counts& counts, const histogram_
           std::min<std::size_t>(eighths - std::min(eighths, 8 * from_bottom), 8);
       const bool on_line =
           line_from[c] != no_line && line_from[c] <= from_bottom && from_bottom <= line_to[c];
-      if (!on_line) {
+      if (!ascii) {
+        const std::uint8_t mask = dots[r * columns + c];
+        if (mask == 0) {
+          text += blocks[here];
+        } else {
+          // U+2800 and the dots' bits, bright yellow.
+          const char braille[] = {'\xe2', static_cast<char>(0xA0 | (mask >> 6)),
+                                  static_cast<char>(0x80 | (mask & 0x3F)), '\0'};
+          text += "\x1b[93m";
+          text += braille;
+          text += "\x1b[39m";
+        }
+      } else if (!on_line) {
         text += ascii ? ascii_blocks[here] : blocks[here];
-      } else if (ascii) {
-        text += stroke;
       } else {
-        // In colour the line leaves the bar's block as it is, in its own
-        // colour.
-        text += "\x1b[93m";
-        text += here == 0 ? stroke : blocks[here];
-        text += "\x1b[39m";
+        text += stroke;
       }
     }
     text += "\n";
@@ -669,7 +724,7 @@ std::string render_view(const cell_histograms& cells, const level_counts& counts
       histogram += histogram_line(counts, scale, bounds, options.log_counts) + "\n";
     } else {
       render_bars(histogram, counts, scale, bounds, layout.bar_rows, mode, options.log_counts,
-                  options.pixels);
+                  options.histogram_pixels);
     }
   }
   if (layout.beside) join_beside(text, picture_part, histogram_part, layout.histogram_left);

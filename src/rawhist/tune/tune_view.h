@@ -47,9 +47,12 @@ struct view_options {
   bool before = false;      // the picture as the file holds it, not stretched
   bool log_counts = false;  // the histogram's counts on a logarithmic scale
   bool help = false;        // the keys and mouse actions over the view
-  // The picture, and the bar chart, drawn with the terminal's own graphics:
-  // their rows left empty here (the bar chart's marks and levels stay).
+  // The picture drawn with the terminal's own graphics: its rows left empty
+  // here.
   bool pixels = false;
+  // The bar chart drawn with them too: its rows left empty (its marks and
+  // levels stay text).
+  bool histogram_pixels = false;
   // Where given, the picture's rows and columns are those the picture in
   // pixels takes (see layout_view).
   std::optional<pixel_picture_area> pixel_area;
@@ -188,8 +191,8 @@ std::optional<level_range> levels_under_pointer(
 // stretch's line, the bounds' marks and the levels under them; the status
 // line, its fields whole or left out where the screen is narrow; the help
 // over them with options.help. Plain text no wider than the screen but for
-// the colour modes' escapes. With options.pixels the picture's rows and
-// the bar chart's are empty lines.
+// the colour modes' escapes. With options.pixels the picture's rows are
+// empty lines, with options.histogram_pixels the bar chart's.
 std::string render_view(const cell_histograms& cells, const level_counts& counts,
                         level_range levels, stretch_bounds bounds, terminal_size size,
                         colour_mode mode, const view_options& options = {});

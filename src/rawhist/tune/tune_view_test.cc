@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <utility>
@@ -189,16 +190,23 @@ TEST(RenderView, ABarChartWithTheStretchsLineWhereTheScreenHasTheRows) {
                         "     [                             ]    \n"
                         "90   95   100  105  110  115  120  125  \n"
                         "low 95  high 125  clipped 0.00% / 0.00%\n");
-  // In colour, the bars in blocks, the line bright yellow (over a bar, its
-  // block in that colour); the same picture but for its colours.
+  // In colour, the bars in blocks, the line in bright yellow braille dots,
+  // two columns and four rows of them to a cell: a straight line rising
+  // (where it crosses a bar, the dots in place of its block).
   const std::string colour =
       render_view(h.cells, h.counts, {98, 121}, {95, 125}, {40, 16}, colour_mode::grey256);
   const std::string full = "\xe2\x96\x88";
-  const auto line = [](const std::string& c) { return "\x1b[93m" + c + "\x1b[39m"; };
+  const auto line = [](std::initializer_list<const char*> dots) {
+    std::string out;
+    for (const char* d : dots) out += "\x1b[93m" + std::string(d) + "\x1b[39m";
+    return out;
+  };
   EXPECT_EQ(lines_of(colour, 7, 2),
-            std::string(10, ' ') + full + std::string(19, ' ') + full + repeat(line("/"), 4) +
-                std::string(5, ' ') + "\n" + std::string(10, ' ') + full + std::string(14, ' ') +
-                repeat(line("/"), 5) + line(full) + std::string(9, ' ') + "\n");
+            std::string(10, ' ') + full + std::string(19, ' ') +
+                line({"\u2880", "\u28c0", "\u2864", "\u2834", "\u281a", "\u2809"}) +
+                std::string(4, ' ') + "\n" + std::string(10, ' ') + full + std::string(14, ' ') +
+                line({"\u2880", "\u28c0", "\u2864", "\u2816", "\u281a", "\u2809"}) +
+                std::string(9, ' ') + "\n");
   EXPECT_EQ(lines_of(colour, 13, 3), lines_of(screen, 13, 3));
 }
 
@@ -792,6 +800,7 @@ TEST(RenderView, TheHistogramBesideATallPicture) {
   // In pixels: the picture's columns empty, left alone by the update.
   view_options pixels;
   pixels.pixels = true;
+  pixels.histogram_pixels = true;
   pixel_picture_area area;
   area.image_width = 40;
   area.image_height = 400;
@@ -823,6 +832,7 @@ TEST(RenderView, ThePicturesRowsEmptyWhereTheTerminalDrawsIt) {
   const halves h;
   view_options pixels;
   pixels.pixels = true;
+  pixels.histogram_pixels = true;
   const std::string plain =
       render_view(h.cells, h.counts, {0, 255}, {90, 130}, {80, 24}, colour_mode::grey256);
   const std::string shown =
