@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace rawstretch {
 
@@ -43,7 +44,11 @@ void make_histogram_picture(const level_counts& counts, const histogram_picture_
     return (v >= clipped.low.first && v <= clipped.low.last) ||
            (v >= clipped.high.first && v <= clipped.high.last);
   };
-  // Column by column: the background, then the bar from the foot.
+  // Each column's bar and greys, then the rows from the top: a pixel is
+  // its column's bar grey from the bar's top row down, else its background.
+  std::vector<std::size_t> bar_top(width);
+  std::vector<std::uint8_t> back(width);
+  std::vector<std::uint8_t> fill(width);
   for (std::size_t x = 0; x < width; ++x) {
     const std::int32_t v = level_at_pixel(levels, width, x);
     const bool shaded = clips(v);
@@ -53,12 +58,13 @@ void make_histogram_picture(const level_counts& counts, const histogram_picture_
       bar = std::clamp<std::size_t>(
           static_cast<std::size_t>(std::lround(share * static_cast<double>(height))), 1, height);
     }
-    const std::uint8_t back =
-        shaded ? histogram_greys::clipped_background : histogram_greys::background;
-    const std::uint8_t fill = shaded ? histogram_greys::clipped_bar : histogram_greys::bar;
-    for (std::size_t y = 0; y < height; ++y) {
-      out.levels[y * width + x] = y >= height - bar ? fill : back;
-    }
+    bar_top[x] = height - bar;
+    back[x] = shaded ? histogram_greys::clipped_background : histogram_greys::background;
+    fill[x] = shaded ? histogram_greys::clipped_bar : histogram_greys::bar;
+  }
+  for (std::size_t y = 0; y < height; ++y) {
+    std::uint8_t* row = out.levels.data() + y * width;
+    for (std::size_t x = 0; x < width; ++x) row[x] = y >= bar_top[x] ? fill[x] : back[x];
   }
   // The stretch's line: in each column it crosses, the rows from where it
   // enters to where it leaves, so that it is joined.
