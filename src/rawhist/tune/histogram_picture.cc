@@ -90,8 +90,10 @@ void make_histogram_picture(const level_counts& counts, const histogram_picture_
   };
   const double first = std::max(0.0, std::floor(left));
   const double last = std::min(static_cast<double>(width) - 1.0, std::floor(right));
-  for (double x = first; x <= last; x += 1.0) {
-    draw(static_cast<std::size_t>(x), row_at(std::max(x, left)), row_at(std::min(x + 1.0, right)));
+  if (last < first) return;
+  for (auto x = static_cast<std::size_t>(first); x <= static_cast<std::size_t>(last); ++x) {
+    const auto at = static_cast<double>(x);
+    draw(x, row_at(std::max(at, left)), row_at(std::min(at + 1.0, right)));
   }
 }
 

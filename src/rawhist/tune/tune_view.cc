@@ -308,10 +308,12 @@ std::vector<std::uint8_t> line_dots(const histogram_scale& scale, stretch_bounds
   };
   const double left = std::min(x0, x1);
   const double right = std::max(x0, x1);
-  for (double x = std::max(0.0, std::floor(left)); x <= std::min(width - 1.0, std::floor(right));
-       x += 1.0) {
-    dot_column(static_cast<std::size_t>(x), y_at(std::max(x, left)),
-               y_at(std::min(x + 1.0, right)));
+  const double first = std::max(0.0, std::floor(left));
+  const double last = std::min(width - 1.0, std::floor(right));
+  if (last < first) return cells;
+  for (auto x = static_cast<std::size_t>(first); x <= static_cast<std::size_t>(last); ++x) {
+    const auto at = static_cast<double>(x);
+    dot_column(x, y_at(std::max(at, left)), y_at(std::min(at + 1.0, right)));
   }
   return cells;
 }
