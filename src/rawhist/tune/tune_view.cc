@@ -318,6 +318,64 @@ std::vector<std::uint8_t> line_dots(const histogram_scale& scale, stretch_bounds
   return cells;
 }
 
+// The ascii character nearest a cell's braille dots of the line: '/' or
+// '\\' where they cross the cell's height (`rising`: the line's way where
+// the dots do not tell; '|' for a `vertical` line, one that climbs three
+// rows a column or more), else '_' low in the cell and '-' higher.
+// The rows of dots between a cell's highest and lowest dot (0: one row).
+int dot_rows_spanned(std::uint8_t mask) {
+  static const std::uint8_t row_bits[4] = {1 | 8, 2 | 16, 4 | 32, 64 | 128};
+  int top = 4;
+  int bottom = 0;
+  for (int row = 0; row < 4; ++row) {
+    if ((mask & row_bits[row]) == 0) continue;
+    top = std::min(top, row);
+    bottom = row;
+  }
+  return top > bottom ? 0 : bottom - top;
+}
+
+const char* ascii_stroke(std::uint8_t mask, bool rising, bool vertical) {
+  static const std::uint8_t row_bits[4] = {1 | 8, 2 | 16, 4 | 32, 64 | 128};
+  int top = 4;
+  int bottom = -1;
+  int sum = 0;
+  int count = 0;
+  for (int row = 0; row < 4; ++row) {
+    if ((mask & row_bits[row]) == 0) continue;
+    top = std::min(top, row);
+    bottom = std::max(bottom, row);
+    sum += row;
+    ++count;
+  }
+  // The top and bottom row of each column of dots (4 and -1: none).
+  int left_top = 4;
+  int right_top = 4;
+  int left_bottom = -1;
+  int right_bottom = -1;
+  for (int row = 0; row < 4; ++row) {
+    if ((mask & row_bits[row] & (1 | 2 | 4 | 64)) != 0) {
+      left_top = std::min(left_top, row);
+      left_bottom = row;
+    }
+    if ((mask & row_bits[row] & (8 | 16 | 32 | 128)) != 0) {
+      right_top = std::min(right_top, row);
+      right_bottom = row;
+    }
+  }
+  if (bottom - top >= 2 && (left_top == 4 || right_top == 4)) {
+    return vertical ? "|" : rising ? "/" : "\\";
+  }
+  if (bottom - top >= 2) {
+    // Rising where the right column's dots lie higher, at the top or the
+    // foot; where they are alike, as the whole line goes.
+    if (right_top != left_top) return right_top < left_top ? "/" : "\\";
+    if (right_bottom != left_bottom) return right_bottom < left_bottom ? "/" : "\\";
+    return rising ? "/" : "\\";
+  }
+  return 2 * sum >= 3 * count ? "_" : "-";
+}
+
 // The bar chart in `rows` rows, the stretch's line over it, then the line
 // of marks and the line of levels.
 void render_bars(std::string& text, const level_counts& counts, const histogram_scale& scale,
@@ -336,41 +394,28 @@ void render_bars(std::string& text, const level_counts& counts, const histogram_
   const bool ascii = mode == colour_mode::ascii;
   const std::size_t columns = scale.columns();
   const std::vector<double> heights = column_heights(counts, scale, log_counts);
-  // The stretch's line: in each column whose level lies between the bounds,
-  // the rows (from the bottom) from the one its output level falls in down
-  // (or up) to the one after the previous column's, so that it is joined.
-  constexpr std::size_t no_line = static_cast<std::size_t>(-1);
-  std::vector<std::size_t> line_from(columns, no_line);
-  std::vector<std::size_t> line_to(columns, no_line);
-  const std::int32_t lowest = std::min(bounds.low, bounds.high);
-  const std::int32_t highest = std::max(bounds.low, bounds.high);
-  std::size_t previous = no_line;
-  for (std::size_t c = 0; c < columns; ++c) {
-    const std::int32_t v = scale.levels_at(c).first;
-    if (v <= lowest || v >= highest) {
-      previous = no_line;
-      continue;
-    }
-    const auto out = static_cast<std::size_t>(map_level(static_cast<std::uint8_t>(v), bounds));
-    const std::size_t row = out * rows / 255;
-    line_from[c] = line_to[c] = row;
-    if (previous != no_line && previous < row) line_from[c] = std::min(previous + 1, row);
-    if (previous != no_line && previous > row) line_to[c] = previous - 1;
-    previous = row;
-  }
-  const char* const stroke = bounds.low < bounds.high ? "/" : "\\";
-  // In colour, the line in braille dots instead, 2 x 4 to a cell.
+  // The line in braille dots, 2 x 4 to a cell: in colour the dots
+  // themselves, in ascii the stroke they come nearest.
   const std::vector<std::uint8_t> dots =
-      ascii || in_pixels ? std::vector<std::uint8_t>() : line_dots(scale, bounds, rows);
+      in_pixels ? std::vector<std::uint8_t>() : line_dots(scale, bounds, rows);
   for (std::size_t r = 0; r < rows && in_pixels; ++r) text += "\n";
+  // In ascii, a row where the line climbs across a cell's height shows
+  // those cells alone, not the ends of the line entering and leaving them.
+  std::vector<bool> climbs(ascii && !in_pixels ? rows : 0, false);
+  const level_range shown_levels = scale.levels();
+  const double span_columns = std::abs(static_cast<double>(bounds.high - bounds.low)) *
+                              static_cast<double>(columns) /
+                              static_cast<double>(shown_levels.last - shown_levels.first + 1);
+  const bool vertical = static_cast<double>(rows) >= 3.0 * span_columns;
+  for (std::size_t i = 0; i < climbs.size() * columns; ++i) {
+    if (dot_rows_spanned(dots[i]) >= 2) climbs[i / columns] = true;
+  }
   for (std::size_t r = 0; r < rows && !in_pixels; ++r) {
     const std::size_t from_bottom = rows - 1 - r;
     for (std::size_t c = 0; c < columns; ++c) {
       const std::size_t eighths = steps_of(heights[c], 8 * rows);
       const std::size_t here =
           std::min<std::size_t>(eighths - std::min(eighths, 8 * from_bottom), 8);
-      const bool on_line =
-          line_from[c] != no_line && line_from[c] <= from_bottom && from_bottom <= line_to[c];
       if (!ascii) {
         const std::uint8_t mask = dots[r * columns + c];
         if (mask == 0) {
@@ -383,10 +428,11 @@ void render_bars(std::string& text, const level_counts& counts, const histogram_
           text += braille;
           text += "\x1b[39m";
         }
-      } else if (!on_line) {
-        text += ascii ? ascii_blocks[here] : blocks[here];
       } else {
-        text += stroke;
+        const std::uint8_t mask = dots[r * columns + c];
+        const bool shown = mask != 0 && (!climbs[r] || dot_rows_spanned(mask) >= 2);
+        text +=
+            shown ? ascii_stroke(mask, bounds.low <= bounds.high, vertical) : ascii_blocks[here];
       }
     }
     text += "\n";

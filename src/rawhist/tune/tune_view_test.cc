@@ -176,17 +176,18 @@ std::string lines_of(const std::string& screen, std::size_t from, std::size_t co
 TEST(RenderView, ABarChartWithTheStretchsLineWhereTheScreenHasTheRows) {
   const halves h;
   // 40 x 16: the picture's 4 rows and 3 free, 6 rows of bars; levels 90 to
-  // 129, one column each; with bounds 95 and 125, levels 96 to 124 rise
-  // through the rows (100 in the bottom one, 120 in the fifth).
+  // 129, one column each; with bounds 95 and 125, the line rises straight
+  // from level 95's column at the foot to 125's at the top, in ascii low
+  // in a cell '_', higher '-'.
   const std::string screen =
       render_view(h.cells, h.counts, {98, 121}, {95, 125}, {40, 16}, colour_mode::ascii);
   EXPECT_EQ(screen, repeat("........%%%%%%%%\n", 4) + "\n\n\n" +
-                        "          #                   #////     \n"
-                        "          #              //////         \n"
-                        "          #          ////     #         \n"
-                        "          #    //////         #         \n"
-                        "          #////               #         \n"
-                        "      /////                   #         \n"
+                        "          #                   ____--    \n"
+                        "          #              ____--         \n"
+                        "          #         ____--    #         \n"
+                        "          #    ___---         #         \n"
+                        "          ___---              #         \n"
+                        "     ___---                   #         \n"
                         "     [                             ]    \n"
                         "90   95   100  105  110  115  120  125  \n"
                         "low 95  high 125  clipped 0.00% / 0.00%\n");
@@ -208,6 +209,36 @@ TEST(RenderView, ABarChartWithTheStretchsLineWhereTheScreenHasTheRows) {
                 line({"\u2880", "\u28c0", "\u2864", "\u2816", "\u281a", "\u2809"}) +
                 std::string(9, ' ') + "\n");
   EXPECT_EQ(lines_of(colour, 13, 3), lines_of(screen, 13, 3));
+}
+
+// In ascii a steep line is one stroke a row, its way as the bounds go; with
+// equal bounds, straight up.
+TEST(RenderView, ASteepLineInAsciiOneStrokeARow) {
+  const halves h;
+  const struct {
+    stretch_bounds bounds;
+    char stroke;
+  } rows[] = {{{108, 112}, '/'}, {{112, 108}, '\\'}, {{110, 110}, '|'}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::string(1, r.stroke));
+    const std::string screen =
+        render_view(h.cells, h.counts, {98, 121}, r.bounds, {40, 16}, colour_mode::ascii);
+    std::size_t previous = std::string::npos;
+    for (std::size_t row = 7; row < 13; ++row) {  // the 6 rows of bars
+      const std::string line = lines_of(screen, row, 1);
+      EXPECT_EQ(std::count(line.begin(), line.end(), r.stroke), 1) << line;
+      EXPECT_EQ(line.find_first_of("_-"), std::string::npos) << line;
+      // Going down the rows: left for a rising line, right for a falling one.
+      const std::size_t at = line.find(r.stroke);
+      if (previous != std::string::npos && r.stroke == '/') {
+        EXPECT_LE(at, previous);
+      }
+      if (previous != std::string::npos && r.stroke == '\\') {
+        EXPECT_GE(at, previous);
+      }
+      previous = at;
+    }
+  }
 }
 
 TEST(RenderView, BarsInEighthsOfARowOnALinearOrALogarithmicScale) {
