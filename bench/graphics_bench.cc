@@ -19,6 +19,7 @@
 #include "cell_histograms.h"
 #include "deflate.h"
 #include "histogram.h"
+#include "histogram_picture.h"
 #include "iterm_image.h"
 #include "kitty_image.h"
 #include "level_mapping.h"
@@ -116,6 +117,8 @@ int main(int argc, char** argv) {
       {"--tune frame, kitty PNG", {}, 0},
       {"--tune frame, sixel 256", {}, 0},
       {"--tune frame, kitty PNG, z (1:1)", {}, 0},
+      {"--tune frame, histogram in pixels, kitty", {}, 0},
+      {"--tune frame, histogram in pixels, sixel", {}, 0},
   };
   std::size_t total = 0;
   // As a redraw would: the picture and the escapes written into memory
@@ -161,6 +164,40 @@ int main(int argc, char** argv) {
     if (zoomed) request.centre = rawstretch::picture_point{held.width() / 2, held.height() / 2};
     rawstretch::make_tune_picture(held, request, tune_shown);
     painter.show(out, tune_shown.picture);
+    return out.size();
+  };
+  // The same frame with the bar chart in pixels too, as tune_run now makes
+  // it: its rows left out of the text, its picture made and encoded after
+  // the image's.
+  const rawstretch::view_layout layout = rawstretch::layout_view(cells, screen);
+  const rawstretch::histogram_scale scale(shown, layout.histogram_columns());
+  rawstretch::picture_painter kitty_histogram(graphics_of(rawstretch::graphics_protocol::kitty),
+                                              rawstretch::tune_histogram_ids);
+  rawstretch::picture_painter sixel_histogram(graphics_of(rawstretch::graphics_protocol::sixel),
+                                              rawstretch::tune_histogram_ids);
+  rawstretch::grey_picture histogram_shown;
+  const auto histogram_frame = [&](rawstretch::picture_painter& painter,
+                                   rawstretch::picture_painter& histogram_painter) {
+    rawstretch::view_options options = pixel_view;
+    options.histogram_pixels = true;
+    const std::string text = rawstretch::render_view(cells, counts, shown, bounds, screen,
+                                                     rawstretch::colour_mode::truecolor, options);
+    out.clear();
+    rawstretch::tune_picture_request request;
+    request.bounds = bounds;
+    request.area_width = area_width;
+    request.area_height = area_height;
+    rawstretch::make_tune_picture(held, request, tune_shown);
+    painter.show(out, tune_shown.picture);
+    rawstretch::histogram_picture_request bars;
+    bars.levels = scale.levels();
+    bars.bounds = bounds;
+    bars.width = scale.columns() * (area_width / columns);
+    bars.height = layout.bar_rows * (area_height / rows);
+    rawstretch::make_histogram_picture(counts, bars, histogram_shown);
+    histogram_painter.place(layout.histogram_top, layout.histogram_left);
+    histogram_painter.show(out, histogram_shown);
+    out += rawstretch::screen_update(text, screen, picture_rows + layout.bar_rows);
     return out.size();
   };
   for (int r = 0; r < rounds; ++r) {
@@ -216,6 +253,8 @@ int main(int argc, char** argv) {
     time(encoders[10], [&] { return tune_frame(kitty_painter, false); });
     time(encoders[11], [&] { return tune_frame(sixel_painter, false); });
     time(encoders[12], [&] { return tune_frame(kitty_painter, true); });
+    time(encoders[13], [&] { return histogram_frame(kitty_painter, kitty_histogram); });
+    time(encoders[14], [&] { return histogram_frame(sixel_painter, sixel_histogram); });
   }
 
   std::printf("picture %zu x %zu screen pixels; zlib %s; median of %d rounds\n", frame.width,

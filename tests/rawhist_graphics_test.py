@@ -255,7 +255,8 @@ class RawhistGraphics(unittest.TestCase):
 
                 def exact():
                     # The picture fills its height: its width follows.
-                    found[:] = grey_rows_shown(self.display.screenshot(), 720)
+                    # Beside the histogram: a gap of a cell at least between.
+                    found[:] = grey_rows_shown(self.display.screenshot(), 720, gap=4)
                     rows = found[1]
                     return len(rows) > 100 and rows == [
                         (v, width * len(rows) // len(levels)) for v in fitted_rows(levels, len(rows))]
@@ -385,6 +386,147 @@ class RawhistGraphics(unittest.TestCase):
 
     def test_mlterm_the_pointer_and_a_region_give_the_bounds(self):
         self.check_pointer("mlterm")
+    def check_tall_image(self, terminal):
+        # 128 x 1000 pixels in a window of about 1260 x 780: the picture
+        # beside the histogram, at least 700 pixels high, every row the
+        # exact mean of the stretched rows it covers (as the terminal shows
+        # a level); right of it the histogram in pixels, each level's bar
+        # its count's share of the highest, the stretch's line from its foot
+        # on the left to its top on the right.
+        self.need(terminal)
+        width, low, high = 128, 40, 200
+        levels = [60 if (y // 3) % 4 == 0 else 127 for y in range(1000)]
+        path = os.path.join(self.scratch, "tall.raw")
+        with open(path, "wb") as f:
+            for v in levels:
+                f.write(bytes([v]) * width)
+        mapping = harness.TERMINALS[terminal]["sixel"]
+
+        def shown(level):
+            return level if mapping is None else mapping(harness.sixel_percent(level))
+        stretched_rows = [stretched(v, low, high) for v in levels]
+        # The protocol named: a terminal slow to answer under load would
+        # otherwise leave the half blocks.
+        protocol = "sixel" if mapping is not None else "kitty"
+        term, _, status = self.start(
+            terminal, ["--tune", "--graphics=" + protocol, "--stretch", str(low), str(high), path,
+                       str(width)], True)
+        found = [None, []]
+
+        def exact():
+            screen_width, screen_height, data = self.display.screenshot()
+            if mapping is not None:
+                # xterm's white background as blank as the screen's black
+                # (no grey of the picture is white).
+                data = data.translate(bytes(range(255)) + b"\0")
+            found[:] = grey_rows_shown((screen_width, screen_height, data), screen_width, gap=4)
+            # The picture's rows, all as wide (the status line's text may
+            # follow them at the foot of the window).
+            rows = found[1]
+            rows = found[1] = rows[:next((i for i, r in enumerate(rows) if r[1] != rows[0][1]),
+                                         len(rows))]
+            return len(rows) >= 700 and rows == [
+                (shown(v), width * len(rows) // len(levels))
+                for v in fitted_rows(stretched_rows, len(rows))]
+        try:
+            harness.wait_for(exact, harness.START_DEADLINE,
+                             "%s: the tall picture at least 700 pixels high" % terminal)
+        except AssertionError as e:
+            raise AssertionError("%s (%d rows from column %s, the first %s, the last %s)"
+                                 % (e, len(found[1]), found[0], found[1][:4], found[1][-4:])) from None
+        left, rows = found
+        bars = [None]
+
+        def histogram_shown():
+            bars[0] = histogram_bars(self.display.screenshot(), left + rows[0][1], shown)
+            return bars[0] is not None and len(bars[0][0]) == 2
+        harness.wait_for(histogram_shown, harness.DRAW_DEADLINE,
+                         "%s: the histogram in pixels beside the picture" % terminal)
+        heights, height, foot, top = bars[0]
+        # 252 rows of level 60, 748 of 127: the highest bar is the full
+        # height, the other its share, rounded.
+        self.assertEqual(heights, [(252 * height + 374) // 748, height])
+        self.assertLess(foot, top)
+        self.keys(left + 10, 100, "Return")
+        harness.wait_for(lambda: harness.read_status(status), harness.DRAW_DEADLINE,
+                         "%s: the end of --tune" % terminal)
+        self.assertEqual(harness.read_status(status), "0\n")
+        term.close()
+
+    def test_kitty_a_tall_image_beside_the_histogram(self):
+        self.check_tall_image("kitty-wide")
+
+    def test_xterm_a_tall_image_beside_the_histogram(self):
+        self.check_tall_image("xterm-wide")
+
+
+# Windows of about 1260 x 780 pixels, for a tall image.
+harness.TERMINALS["kitty-wide"] = dict(
+    harness.TERMINALS["kitty"],
+    argv=["kitty", "--config", "NONE", "-o", "initial_window_width=1260", "-o",
+          "initial_window_height=780", "-o", "remember_window_size=no"])
+harness.TERMINALS["xterm-wide"] = dict(
+    harness.TERMINALS["xterm"],
+    argv=["xterm", "-ti", "vt340", "-xrm", "XTerm*numColorRegisters: 256", "-geometry", "210x60",
+          "-e"])
+
+# The greys of the histogram's picture (histogram_picture.h).
+HISTOGRAM_BACKGROUND, HISTOGRAM_CLIPPED_BACKGROUND = 24, 72
+HISTOGRAM_BAR, HISTOGRAM_CLIPPED_BAR, HISTOGRAM_LINE = 176, 120, 255
+
+
+def histogram_bars(screen, after, shown):
+    """The histogram in pixels right of column `after`: found by its top
+    row, a run of 100 pixels or more of its greys (as the terminal shows
+    them, `shown`), and its first column (left of the line), down to where
+    that ends. Returns
+    the heights of its runs of bars from the left (each run a level's
+    columns, its height the highest of them), its height, and the columns
+    where the stretch's line meets its foot and its top; None where no
+    histogram shows."""
+    screen_width, screen_height, data = screen
+    greys = {bytes([shown(v)] * 3) for v in (HISTOGRAM_BACKGROUND, HISTOGRAM_CLIPPED_BACKGROUND,
+                                             HISTOGRAM_BAR, HISTOGRAM_CLIPPED_BAR,
+                                             HISTOGRAM_LINE)}
+    bar = bytes([shown(HISTOGRAM_BAR)] * 3)
+    line = bytes([shown(HISTOGRAM_LINE)] * 3)
+    # Its edges from its other greys: the line's may be the terminal's
+    # background (xterm's white).
+    edge = greys - {line}
+
+    def pixel(x, y):
+        return data[(y * screen_width + x) * 3:(y * screen_width + x) * 3 + 3]
+    for y0 in range(screen_height):
+        x0 = next((x for x in range(after, screen_width) if pixel(x, y0) in edge), None)
+        if x0 is None:
+            continue
+        x, x1 = x0, x0
+        while x < screen_width and pixel(x, y0) in greys:
+            if pixel(x, y0) in edge:
+                x1 = x + 1
+            x += 1
+        if x1 - x0 < 100:
+            continue
+        y1 = y0
+        while y1 < screen_height and pixel(x0, y1) in edge:
+            y1 += 1
+        height = y1 - y0
+        runs, last = [], None
+        for x in range(x0, x1):
+            top = next((y for y in range(y0, y1) if pixel(x, y) == bar), None)
+            h = 0 if top is None else y1 - top
+            if h and last is not None and last == x - 1:
+                runs[-1] = max(runs[-1], h)
+            elif h:
+                runs.append(h)
+            if h:
+                last = x
+        foot = next((x for x in range(x0, x1) if pixel(x, y1 - 1) == line), None)
+        top = next((x for x in range(x0, x1) if pixel(x, y0) == line), None)
+        if foot is None or top is None:
+            return None
+        return runs, height, foot, top
+    return None
 
 
 def fitted_rows(levels, height):
@@ -403,11 +545,12 @@ def fitted_rows(levels, height):
     return out
 
 
-def grey_rows_shown(screen, within):
+def grey_rows_shown(screen, within, gap=None):
     """The grey rows of a picture on the screen, left of `within`: from the
     first screen row that holds anything, each row one run of a grey level
-    from the same column with nothing right of it, as (left, [(level,
-    width)])."""
+    from the same column with nothing right of it (with `gap`, nothing in
+    the `gap` pixels right of it: a histogram may lie beyond), as (left,
+    [(level, width)])."""
     screen_width, screen_height, data = screen
     left, rows = None, []
     for y in range(screen_height):
@@ -422,7 +565,8 @@ def grey_rows_shown(screen, within):
         run = len(rest) - len(rest.lstrip(bytes([level])))
         if left is None:
             left = x
-        if x != left or run % 3 or rest[run:].strip(b"\0"):
+        beyond = rest[run:] if gap is None else rest[run:run + 3 * gap]
+        if x != left or run % 3 or beyond.strip(b"\0"):
             break
         rows.append((level, run // 3))
     return left, rows

@@ -580,8 +580,8 @@ class TuneTest(unittest.TestCase):
                 self.assert_shown_again_and_in_use(session, mark)
                 self.assertIn(MOUSE_ON, session.screen[mark:])
                 lines = session.last_frame().split("\n")
-                # 34 x 34 picture pixels merged 2 x 2 in the 10 rows there are.
-                self.assertEqual([len(line) for line in lines[:8]], [17] * 8)
+                # 39 x 39 picture pixels merged 2 x 2 in the 10 rows there are.
+                self.assertEqual([len(line) for line in lines[:8]], [20] * 8)
                 self.assertEqual(len(lines), 12)
 
     @unittest.skipIf(UNDER_WINE, "Windows has no job control")
@@ -842,15 +842,18 @@ class TuneTest(unittest.TestCase):
         env = dict(os.environ, NO_COLOR="1")
         session = self.session(["--stretch", "100", "140", SAMPLE, "256"], rows=24, columns=80,
                                env=env)
-        # 256 x 256 pixels in the 17 rows that 24 leave beside 4 of bars and 3
-        # lines: 34 x 34 picture pixels, 34 characters wide.
-        self.assertEqual(len(session.frame("low 100  high 140")[0]), 34)
+        # 256 x 256 pixels beside the histogram, in the 39 columns and 23
+        # rows it leaves (below it, 17 rows: 34 x 34): 39 x 39 picture
+        # pixels, 20 rows of 39 characters, the histogram from column 40.
+        lines = session.frame("low 100  high 140")
+        self.assertEqual([line[39] for line in lines[:23]], [" "] * 23)
+        self.assertIn("[", lines[21][40:])
         mark = len(session.screen)
         session.resize(12, 60)
-        # 10 rows and the one-line histogram: the picture pixels merged 2 x 2,
-        # 17 characters wide.
+        # 10 rows and the one-line histogram under the picture: its pixels
+        # merged 2 x 2, 20 characters wide.
         lines = session.frame("low 100  high 140", after=mark)
-        self.assertEqual([len(line) for line in lines[:8]], [17] * 8)
+        self.assertEqual([len(line) for line in lines[:8]], [20] * 8)
         self.assertEqual(len(lines), 12)
         session.send(b"\r")
         self.assertEqual(session.finish(), (0, "100 140\n", ""))
@@ -869,8 +872,11 @@ class TuneTest(unittest.TestCase):
             session.send(b"\r")
             self.assertEqual(session.finish(), (0, "108 130\n", ""))
             frames.append(session.last_frame())
-        # 256 x 256 pixels in 17 rows: 34 x 34 picture pixels, 34 characters wide.
-        self.assertEqual(len(frames[1].split("\n")[0]), 34)
+        # 256 x 256 pixels beside the histogram: 39 x 39 picture pixels, the
+        # histogram from column 40.
+        lines = frames[1].split("\n")
+        self.assertEqual([line[39] for line in lines[:23]], [" "] * 23)
+        self.assertIn("[", lines[21][40:])
         self.assertEqual(frames[1], frames[0])
 
     @unittest.skipIf(UNDER_WINE, "wine's console keeps its size when the terminal's changes")
@@ -889,10 +895,11 @@ class TuneTest(unittest.TestCase):
     @unittest.skipIf(UNDER_WINE, "wine's console passes no mouse on (see windows_console_test.py)")
     def test_the_mouse_on_the_histogram_sets_and_drags_the_nearer_bound(self):
         env = dict(os.environ, NO_COLOR="1")
-        session = self.session([SAMPLE, "256"], env=env)
+        session = self.session([SAMPLE, "256"], rows=24, columns=120, env=env)
         lines = session.frame("low 108  high 130")
-        # 80 x 24: the status line last, over it the line of levels, the
-        # marks, and the bars. A level written there starts at its column.
+        # 120 x 24: the status line last, over it the line of levels, the
+        # marks, and the bars, beside the picture, two columns to a level. A
+        # level written there starts at its column.
         levels, marks, bars = len(lines) - 2, len(lines) - 3, len(lines) - 4
 
         def written(level):

@@ -2,6 +2,7 @@
 #include "picture_painter.h"
 
 #include <algorithm>
+#include <string>
 
 #include "iterm_image.h"
 #include "kitty_image.h"
@@ -38,9 +39,20 @@ std::size_t rows_of(std::size_t height, const picture_graphics& graphics) {
   return (height + cell - 1) / cell;
 }
 
+std::string picture_painter::origin() const {
+  if (row_ == 0 && column_ == 0) return "\x1b[H";
+  return "\x1b[" + std::to_string(row_ + 1) + ";" + std::to_string(column_ + 1) + "H";
+}
+
 void picture_painter::erase_rows(std::string& out, std::size_t rows) const {
-  out += "\x1b[H";
-  for (std::size_t r = 0; r < rows; ++r) out += "\x1b[2K\x1b[B";
+  if (column_ == 0) {
+    out += origin();
+    for (std::size_t r = 0; r < rows; ++r) out += "\x1b[2K\x1b[B";
+    return;
+  }
+  for (std::size_t r = 0; r < rows; ++r) {
+    out += "\x1b[" + std::to_string(row_ + r + 1) + ";" + std::to_string(column_ + 1) + "H\x1b[K";
+  }
 }
 
 void picture_painter::show(std::string& out, const grey_picture& picture, std::size_t text_rows) {
@@ -50,10 +62,10 @@ void picture_painter::show(std::string& out, const grey_picture& picture, std::s
     erase = std::max(erase, rows_of(height_, graphics_));
   }
   if (erase > 0) erase_rows(out, erase);
-  out += "\x1b[H";
+  out += origin();
   const std::size_t id = shown_ ? 1 - id_ : id_;
-  append_image(out, picture, graphics_, tune_image_ids[id]);
-  if (kitty && shown_) out += kitty_delete(tune_image_ids[id_]);
+  append_image(out, picture, graphics_, ids_[id]);
+  if (kitty && shown_) out += kitty_delete(ids_[id_]);
   shown_ = true;
   id_ = id;
   width_ = picture.width;
@@ -63,7 +75,7 @@ void picture_painter::show(std::string& out, const grey_picture& picture, std::s
 void picture_painter::hide(std::string& out) {
   if (!shown_) return;
   if (graphics_.protocol == graphics_protocol::kitty) {
-    out += kitty_delete(tune_image_ids[id_]);
+    out += kitty_delete(ids_[id_]);
   } else {
     erase_rows(out, rows_of(height_, graphics_));
   }
@@ -73,7 +85,7 @@ void picture_painter::hide(std::string& out) {
 std::string picture_painter::leave_bytes() const {
   std::string bytes = string_terminator;
   if (graphics_.protocol == graphics_protocol::kitty) {
-    for (const std::uint32_t id : tune_image_ids) bytes += kitty_delete(id);
+    for (const std::uint32_t id : ids_) bytes += kitty_delete(id);
   }
   return bytes;
 }
@@ -85,9 +97,14 @@ void append_inline_picture(std::string& out, const grey_picture& picture,
   // saved; the picture; the cursor back there, then down past the picture.
   out += "\r";
   out.append(rows_of(picture.height, graphics), '\n');
-  out += "\x1b[" + rows + "A\x1b" "7";
+  out += "\x1b[" + rows +
+         "A\x1b"
+         "7";
   append_image(out, picture, graphics, 0);
-  out += "\x1b" "8\x1b[" + rows + "B\r";
+  out +=
+      "\x1b"
+      "8\x1b[" +
+      rows + "B\r";
 }
 
 }  // namespace rawstretch

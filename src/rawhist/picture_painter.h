@@ -14,17 +14,30 @@
 
 namespace rawstretch {
 
-// The kitty image ids of --tune's pictures, taken in turn.
+// The kitty image ids of --tune's pictures, taken in turn: the image's,
+// and the histogram's.
 constexpr std::uint32_t tune_image_ids[2] = {0x72480001, 0x72480002};
+constexpr std::uint32_t tune_histogram_ids[2] = {0x72480003, 0x72480004};
 
 // The rows of character cells `height` pixels take.
 std::size_t rows_of(std::size_t height, const picture_graphics& graphics);
 
-// The picture of --tune at the screen's top left, in graphics.protocol (not
-// none).
+// A picture of --tune, in graphics.protocol (not none): the image at the
+// screen's top left, or one placed elsewhere (the histogram), under kitty
+// ids of its own.
 class picture_painter {
  public:
-  explicit picture_painter(const picture_graphics& graphics) : graphics_(graphics) {}
+  explicit picture_painter(const picture_graphics& graphics,
+                           const std::uint32_t (&ids)[2] = tune_image_ids)
+      : graphics_(graphics), ids_(ids) {}
+
+  // The picture shown from character cell (row, column), counted from 0,
+  // from the next show on. Its rows are erased from that column to the
+  // line's end.
+  void place(std::size_t row, std::size_t column) {
+    row_ = row;
+    column_ = column;
+  }
 
   // Appends the bytes that show `picture` (not empty) in place of the one
   // shown, with no moment without one: kitty's image sent under the id not
@@ -45,15 +58,21 @@ class picture_painter {
 
   // What every way out writes before leaving the view, whatever was sent
   // and however much of it: ST, which ends an escape string cut short (an
-  // image half sent), then for kitty both images deleted.
+  // image half sent), then for kitty both of its ids' images deleted.
   std::string leave_bytes() const;
 
  private:
   void erase_rows(std::string& out, std::size_t rows) const;
 
+  // The escape that moves the cursor to the picture's top left.
+  std::string origin() const;
+
   picture_graphics graphics_;
+  const std::uint32_t (&ids_)[2];
+  std::size_t row_ = 0;
+  std::size_t column_ = 0;
   bool shown_ = false;
-  std::size_t id_ = 0;  // the index in tune_image_ids of the one shown
+  std::size_t id_ = 0;  // the index in ids_ of the one shown
   std::size_t width_ = 0;
   std::size_t height_ = 0;
 };

@@ -53,6 +53,31 @@ TEST(PicturePainter, KittyReplacesUnderTheOtherIdThenDeletesTheOld) {
   EXPECT_EQ(out, "");
 }
 
+// A picture placed away from the top left (the histogram's): drawn there,
+// its rows erased from its column on, under its own kitty ids.
+TEST(PicturePainter, APlacedPictureKeepsToItsCellsAndIds) {
+  const grey_picture p = blank_picture(30, 50, 7);  // 3 rows of 20 pixels
+  picture_painter kitty_painter(graphics_of(graphics_protocol::kitty), tune_histogram_ids);
+  kitty_painter.place(4, 12);
+  std::string out;
+  kitty_painter.show(out, p, 2);
+  EXPECT_EQ(out, "\x1b[5;13H\x1b[K\x1b[6;13H\x1b[K\x1b[5;13H" +
+                     kitty_image(p, {tune_histogram_ids[0], 1, kitty_payload::png}));
+  out.clear();
+  kitty_painter.hide(out);
+  EXPECT_EQ(out, kitty_delete(tune_histogram_ids[0]));
+  EXPECT_EQ(kitty_painter.leave_bytes(), "\x1b\\" + kitty_delete(tune_histogram_ids[0]) +
+                                             kitty_delete(tune_histogram_ids[1]));
+  picture_painter sixel_painter(graphics_of(graphics_protocol::sixel), tune_histogram_ids);
+  sixel_painter.place(4, 12);
+  out.clear();
+  sixel_painter.show(out, p);
+  EXPECT_EQ(out, "\x1b[5;13H" + sixel_image(p, {16}));
+  out.clear();
+  sixel_painter.hide(out);
+  EXPECT_EQ(out, "\x1b[5;13H\x1b[K\x1b[6;13H\x1b[K\x1b[7;13H\x1b[K");
+}
+
 TEST(PicturePainter, SixelAndItermDrawOverTheOldErasingItsRowsWhereItIsNotCovered) {
   for (const graphics_protocol protocol : {graphics_protocol::sixel, graphics_protocol::iterm}) {
     SCOPED_TRACE(graphics_protocol_name(protocol));

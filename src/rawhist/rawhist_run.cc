@@ -67,8 +67,9 @@ std::optional<preview> make_preview(const rawhist_options& options, const input_
   return preview(length, expected, size.width, size.height, mode);
 }
 
-// The histograms --tune draws from, sized for the terminal's screen less
-// the histogram's and the status line's rows, and for the lines that come.
+// The histograms --tune draws from, sized for the picture's room on the
+// terminal's screen in the layout that shows it larger, and for the lines
+// that come.
 cell_histograms_builder make_cell_histograms_builder(const rawhist_options& options,
                                                      const input_file& in,
                                                      const tune_terminal& terminal) {
@@ -77,8 +78,14 @@ cell_histograms_builder make_cell_histograms_builder(const rawhist_options& opti
   // A regular file that reports no full line (as /proc files do) may hold
   // any number: it is taken as unknown (0), as a pipe is.
   const std::uint64_t reported = in.is_regular() ? in.size() / length : 0;
-  return cell_histograms_builder(length, std::min<std::uint64_t>(reported, max_lines),
-                                 screen.columns, picture_rows_for(screen));
+  const std::uint64_t expected = std::min<std::uint64_t>(reported, max_lines);
+  const terminal_size cells = picture_cells_for(screen, length, expected);
+  cell_histograms_builder builder(length, expected, cells.columns, cells.rows);
+  builder.size_by_lines([screen, length](std::uint64_t lines) {
+    const terminal_size chosen = picture_cells_for(screen, length, lines);
+    return std::pair<int, int>{chosen.columns, chosen.rows};
+  });
+  return builder;
 }
 
 // The image held for a picture in the terminal's own graphics, where it may

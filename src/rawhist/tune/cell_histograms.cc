@@ -441,6 +441,11 @@ cell_histograms_builder::cell_histograms_builder(std::uint64_t line_length,
   if (expected_lines > 0) cells_.emplace(line_length, expected_lines, a.width, a.height);
 }
 
+void cell_histograms_builder::size_by_lines(
+    std::function<std::pair<int, int>(std::uint64_t lines)> size_for) {
+  size_for_ = std::move(size_for);
+}
+
 void cell_histograms_builder::add(const std::uint8_t* data, std::size_t size) {
   if (!cells_ && size <= held_limit_ - held_.size()) {
     if (held_.size() + size > held_.capacity()) {
@@ -494,7 +499,9 @@ cell_histograms cell_histograms_builder::finish() {
     // Every byte held: the picture of a file of these lines.
     const std::uint64_t lines =
         std::min<std::uint64_t>(held_.size() / line_length_, static_cast<std::uint64_t>(max_lines));
-    cell_histograms cells(line_length_, lines, width_, height_);
+    const std::pair<int, int> size =
+        size_for_ ? size_for_(lines) : std::pair<int, int>{width_, height_};
+    cell_histograms cells(line_length_, lines, size.first, size.second);
     cells.add(held_.data(), static_cast<std::size_t>(lines * line_length_));
     std::vector<std::uint8_t>().swap(held_);
     return cells;

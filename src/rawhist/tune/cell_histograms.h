@@ -8,7 +8,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -130,6 +132,11 @@ class cell_histograms_builder {
   cell_histograms_builder(std::uint64_t line_length, std::uint64_t expected_lines, int width,
                           int height, std::optional<std::size_t> held_limit = std::nullopt);
 
+  // Where the lines were not known beforehand and all come within the
+  // bytes held: the picture's width and height for the number that came,
+  // as for a file of them (else the constructor's).
+  void size_by_lines(std::function<std::pair<int, int>(std::uint64_t lines)> size_for);
+
   // Adds the next bytes of the image, split anywhere.
   void add(const std::uint8_t* data, std::size_t size);
 
@@ -147,6 +154,7 @@ class cell_histograms_builder {
   int height_;
   std::size_t held_limit_;
   std::vector<std::uint8_t> held_;
+  std::function<std::pair<int, int>(std::uint64_t)> size_for_;
   std::optional<cell_histograms> cells_;
   bool fine_ = false;  // cells_ holds the finer rows
 };

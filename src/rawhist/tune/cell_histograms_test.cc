@@ -249,6 +249,33 @@ TEST(CellHistogramsBuilder, LinesNotKnownBeforehandGiveThePictureOfAFileOfThem) 
   }
 }
 
+// From a pipe, the picture's size may follow the lines that came (the
+// layout that shows the picture larger): once all are held, as a file of
+// them would have; past the bytes held, the size first given.
+TEST(CellHistogramsBuilder, ASizeChosenByTheLinesThatCame) {
+  const std::vector<std::uint8_t> image = textured(64, 640);
+  std::vector<std::uint64_t> asked;
+  const auto make = [&](std::optional<std::size_t> held_limit) {
+    cell_histograms_builder builder(64, 0, 80, 10, held_limit);
+    builder.size_by_lines([&](std::uint64_t lines) {
+      asked.push_back(lines);
+      return std::pair<int, int>{30, 40};
+    });
+    builder.add(image.data(), image.size());
+    return builder.finish();
+  };
+  const cell_histograms held = make(std::nullopt);
+  cell_histograms file(64, 640, 30, 40);
+  file.add(image.data(), image.size());
+  EXPECT_EQ(asked, std::vector<std::uint64_t>{640});
+  EXPECT_EQ(held.columns(), file.columns());  // 8 x 80: made for 30 x 40, not 80 x 10
+  EXPECT_EQ(held.pixel_rows(), file.pixel_rows());
+  EXPECT_EQ(held.columns(), 8u);
+  const cell_histograms fine = make(image.size() / 4);
+  EXPECT_EQ(asked.size(), 1u);
+  EXPECT_EQ(fine.pixel_rows(), 20u);  // 2 x 20 for 80 x 10
+}
+
 TEST(CellHistogramsBuilder, PastTheBytesHeldAPictureCloseToTheFilesInMemoryThatFollowsTheScreen) {
   // A smooth image: levels rising along and across the lines.
   const struct {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "failure.h"
+#include "histogram_picture.h"
 #include "picture_painter.h"
 #include "pointer_readout.h"
 #include "region_counts.h"
@@ -59,11 +60,21 @@ bool same_request(const tune_picture_request& a, const tune_picture_request& b) 
          a.area_height == b.area_height && same_point(a.centre, b.centre);
 }
 
+// Whether two requests make the same bar chart.
+bool same_request(const histogram_picture_request& a, const histogram_picture_request& b) {
+  return a.levels.first == b.levels.first && a.levels.last == b.levels.last &&
+         a.bounds.low == b.bounds.low && a.bounds.high == b.bounds.high &&
+         a.log_counts == b.log_counts && a.width == b.width && a.height == b.height;
+}
+
 // The picture in the terminal's own graphics, as the view draws it.
 class pixel_picture {
  public:
   pixel_picture(const held_image& held, const picture_graphics& graphics)
-      : held_(held), graphics_(graphics), painter_(graphics) {}
+      : held_(held),
+        graphics_(graphics),
+        painter_(graphics),
+        histogram_painter_(graphics, tune_histogram_ids) {}
 
   const picture_graphics& graphics() const { return graphics_; }
 
@@ -85,11 +96,13 @@ class pixel_picture {
   view_layout layout(const cell_histograms& cells, terminal_size size) const {
     return layout_view(cells, size, area());
   }
-  std::string leave_bytes() const { return painter_.leave_bytes(); }
+  std::string leave_bytes() const {
+    return painter_.leave_bytes() + histogram_painter_.leave_bytes();
+  }
 
   // The area of screen pixels the picture has in `layout`.
   void area_of(const view_layout& layout, std::size_t& width, std::size_t& height) const {
-    width = layout.columns * static_cast<std::size_t>(graphics_.cell.width);
+    width = layout.picture_room * static_cast<std::size_t>(graphics_.cell.width);
     height = layout.picture_rows * static_cast<std::size_t>(graphics_.cell.height);
     if (graphics_.protocol == graphics_protocol::sixel && graphics_.sixel_limit) {
       width = std::min(width, static_cast<std::size_t>(graphics_.sixel_limit->width));
@@ -164,19 +177,24 @@ class pixel_picture {
     const view_layout layout = layout_view(cells, size, area());
     view_options options = state.shown;
     options.pixels = true;
+    options.histogram_pixels = true;
     options.pixel_area = area();
     options.zoom = state.zoomed ? 1 : 0;
     std::string out;
     if (full) {
       painter_.hide(out);
+      histogram_painter_.hide(out);
       out += "\x1b[H\x1b[2J";
       painter_.forget();
+      histogram_painter_.forget();
       text_rows_ = 0;
     }
     if (state.shown.help || layout.picture_rows == 0) {
       painter_.hide(out);
+      histogram_painter_.hide(out);
       out += screen_update(render_view(cells, counts, levels, state.bounds, size, mode, options),
                            size);
+      made_.reset();
       text_rows_ = layout.picture_rows;
       return out;
     }
@@ -195,17 +213,66 @@ class pixel_picture {
       made_ = request;
     }
     options.notes = notes(state);
-    out += screen_update(render_view(cells, counts, levels, state.bounds, size, mode, options),
-                         size, layout.picture_rows);
-    if (again) return out;
-    if (shown_.picture.width > 0) {
-      painter_.show(out, shown_.picture, text_rows_);
+    const std::string text = render_view(cells, counts, levels, state.bounds, size, mode, options);
+    if (!again) {
+      if (shown_.picture.width > 0) {
+        painter_.show(out, shown_.picture, text_rows_);
+      } else {
+        painter_.hide(out);
+        made_.reset();
+      }
+    }
+    const std::size_t bar_rows = show_histogram(out, counts, levels, state, layout, again);
+    // The text after the pictures, since a sixel or iTerm2 picture's rows
+    // are erased whole before it is drawn: beside the picture, the
+    // histogram's marks and levels; below it, those and the status line.
+    if (layout.beside) {
+      out += screen_update(text, size, layout.picture_rows, layout.picture_columns, bar_rows);
     } else {
-      painter_.hide(out);
-      made_.reset();
+      out += screen_update(text, size, layout.picture_rows + bar_rows);
     }
     text_rows_ = 0;
     return out;
+  }
+
+  // The bar chart of `counts` in pixels where the layout has one, placed
+  // where its text would be (the first time, the rows it takes erased from
+  // its column on), else none; the rows it takes. With `picture_kept` (the
+  // picture was not sent again), the same chart in the same place is not
+  // sent again either: a pointer's move costs the status line only.
+  std::size_t show_histogram(std::string& out, const level_counts& counts, level_range levels,
+                             const tune_state& state, const view_layout& layout,
+                             bool picture_kept) {
+    if (layout.bar_rows == 0) {
+      histogram_painter_.hide(out);
+      histogram_made_.reset();
+      return 0;
+    }
+    const histogram_scale scale(levels, layout.histogram_columns());
+    histogram_picture_request request;
+    request.levels = scale.levels();
+    request.bounds = state.bounds;
+    request.log_counts = state.shown.log_counts;
+    request.width = scale.columns() * static_cast<std::size_t>(graphics_.cell.width);
+    request.height = layout.bar_rows * static_cast<std::size_t>(graphics_.cell.height);
+    if (graphics_.protocol == graphics_protocol::sixel && graphics_.sixel_limit) {
+      request.width =
+          std::min(request.width, static_cast<std::size_t>(graphics_.sixel_limit->width));
+      request.height =
+          std::min(request.height, static_cast<std::size_t>(graphics_.sixel_limit->height));
+    }
+    if (picture_kept && histogram_painter_.shown() && histogram_made_ &&
+        same_request(request, *histogram_made_) && histogram_top_ == layout.histogram_top &&
+        histogram_left_ == layout.histogram_left) {
+      return layout.bar_rows;
+    }
+    make_histogram_picture(counts, request, histogram_);
+    histogram_made_ = request;
+    histogram_top_ = layout.histogram_top;
+    histogram_left_ = layout.histogram_left;
+    histogram_painter_.place(layout.histogram_top, layout.histogram_left);
+    histogram_painter_.show(out, histogram_, histogram_painter_.shown() ? 0 : layout.bar_rows);
+    return layout.bar_rows;
   }
 
   // The picture's rows hold text (the half blocks before the terminal
@@ -245,8 +312,13 @@ class pixel_picture {
   const held_image& held_;
   picture_graphics graphics_;
   picture_painter painter_;
+  picture_painter histogram_painter_;
   tune_picture shown_;
   std::optional<tune_picture_request> made_;  // what shown_ was made for
+  grey_picture histogram_;
+  std::optional<histogram_picture_request> histogram_made_;  // what histogram_ was made for
+  std::size_t histogram_top_ = 0;
+  std::size_t histogram_left_ = 0;
   std::size_t text_rows_ = 0;
 };
 
@@ -269,8 +341,8 @@ stretch_bounds run_tune(tune_terminal& terminal, const cell_histograms& cells,
   // asked, as named.
   std::optional<pixel_picture> pixels;
   const auto use_graphics = [&](const terminal_replies& replies) {
-    const picture_graphics graphics = decide_graphics(setup.graphics, setup.hints, replies,
-                                                      terminal.size(), terminal.pixels());
+    const picture_graphics graphics =
+        decide_graphics(setup.graphics, setup.hints, replies, terminal.size(), terminal.pixels());
     if (graphics.protocol == graphics_protocol::none) return false;
     pixels.emplace(*held, graphics);
     terminal.on_leave(pixels->leave_bytes());

@@ -31,20 +31,60 @@ std::size_t merge_factor(const cell_histograms& cells, std::size_t columns, std:
       {std::size_t{1}, ceil_div(cells.columns(), columns), ceil_div(cells.pixel_rows(), 2 * rows)});
 }
 
-// The rows of cells the picture takes within `rows` (at least 1).
-std::size_t rows_taken(const cell_histograms& cells, std::size_t columns, std::size_t rows) {
-  if (cells.pixel_rows() == 0) return 1;  // the line that says so
-  return ceil_div(ceil_div(cells.pixel_rows(), merge_factor(cells, columns, rows)), 2);
+// The picture as a layout places it: its pixels (half blocks' or the
+// screen's) and the character cells it covers.
+struct picture_extent {
+  std::size_t pixels = 0;
+  std::size_t columns = 0;
+  std::size_t rows = 1;
+};
+
+// The half blocks' picture within `columns` x `rows` cells (at least 1 row).
+picture_extent cells_extent(const cell_histograms& cells, std::size_t columns, std::size_t rows) {
+  if (cells.pixel_rows() == 0)
+    return {0, std::min<std::size_t>(columns, 14), 1};  // the line that says so
+  const std::size_t k = merge_factor(cells, columns, rows);
+  const std::size_t width = ceil_div(cells.columns(), k);
+  const std::size_t height = ceil_div(cells.pixel_rows(), k);
+  return {width * height, width, ceil_div(height, 2)};
 }
 
-// The rows of cells the picture in pixels takes within `columns` x `rows`
-// cells (at least 1): those its fitted height covers.
-std::size_t pixel_rows_taken(const pixel_picture_area& area, std::size_t columns,
+// The picture in pixels within `columns` x `rows` cells: the cells its
+// fitted size covers (at least 1 row).
+picture_extent pixels_extent(const pixel_picture_area& area, std::size_t columns,
                              std::size_t rows) {
   const picture_fit fit = fit_into(area.image_width, area.image_height,
                                    std::min(columns * area.cell_width, area.most_width),
                                    std::min(rows * area.cell_height, area.most_height));
-  return std::clamp<std::size_t>(ceil_div(fit.height, area.cell_height), 1, rows);
+  return {fit.width * fit.height, std::min(ceil_div(fit.width, area.cell_width), columns),
+          std::clamp<std::size_t>(ceil_div(fit.height, area.cell_height), 1, rows)};
+}
+
+// The columns `line` takes: its characters, less the bytes that continue
+// one (UTF-8) and the control sequences (ESC [ ... final byte); no more
+// than `most`, and `read` set to the bytes those take (the control
+// sequences before the next character too).
+std::size_t columns_taken(const char* line, std::size_t size, std::size_t most = SIZE_MAX,
+                          std::size_t* read = nullptr) {
+  std::size_t taken = 0;
+  std::size_t i = 0;
+  for (; i < size; ++i) {
+    const auto c = static_cast<unsigned char>(line[i]);
+    if (c == 0x1b && i + 1 < size && line[i + 1] == '[') {
+      i += 2;
+      while (i < size && (static_cast<unsigned char>(line[i]) < 0x40 ||
+                          static_cast<unsigned char>(line[i]) > 0x7E)) {
+        ++i;
+      }
+      continue;
+    }
+    if ((c & 0xC0) != 0x80) {
+      if (taken == most) break;
+      ++taken;
+    }
+  }
+  if (read != nullptr) *read = i;
+  return taken;
 }
 
 // Where a pixel on the screen clips, if it does: half or more of `pixels`.
@@ -230,10 +270,117 @@ std::vector<level_label> level_labels(const histogram_scale& scale) {
   return labels;
 }
 
+// The stretch's line over `rows` rows of the histogram's columns in
+// braille dots, 2 x 4 to a cell: a straight line, joined, from the middle
+// of the low bound's level at the foot to the high bound's at the top (as
+// the histogram's picture in pixels draws it); each cell's dots as the bits
+// of its braille character, row by row.
+std::vector<std::uint8_t> line_dots(const histogram_scale& scale, stretch_bounds bounds,
+                                    std::size_t rows) {
+  const std::size_t columns = scale.columns();
+  std::vector<std::uint8_t> cells(columns * rows, 0);
+  const level_range shown = scale.levels();
+  const double per_level =
+      2.0 * static_cast<double>(columns) / static_cast<double>(shown.last - shown.first + 1);
+  const auto x_of = [&](std::int32_t v) {
+    return (static_cast<double>(v - shown.first) + 0.5) * per_level;
+  };
+  const double x0 = x_of(bounds.low);
+  const double x1 = x_of(bounds.high);
+  const double foot = static_cast<double>(4 * rows - 1);
+  // The bit of dot (x, y) within its cell: 1, 2, 4, 64 down the left
+  // column, 8, 16, 32, 128 down the right.
+  static const std::uint8_t bits[2][4] = {{1, 2, 4, 64}, {8, 16, 32, 128}};
+  const auto dot_column = [&](std::size_t x, double from, double to) {
+    const auto top = static_cast<std::size_t>(std::lround(std::min(from, to)));
+    const auto bottom = static_cast<std::size_t>(std::lround(std::max(from, to)));
+    for (std::size_t y = top; y <= bottom && y < 4 * rows; ++y) {
+      cells[(y / 4) * columns + x / 2] |= bits[x % 2][y % 4];
+    }
+  };
+  const double width = static_cast<double>(2 * columns);
+  if (x0 == x1) {
+    if (x0 >= 0.0 && x0 < width) dot_column(static_cast<std::size_t>(x0), 0.0, foot);
+    return cells;
+  }
+  const auto y_at = [&](double x) {
+    return foot * (1.0 - std::clamp((x - x0) / (x1 - x0), 0.0, 1.0));
+  };
+  const double left = std::min(x0, x1);
+  const double right = std::max(x0, x1);
+  const double first = std::max(0.0, std::floor(left));
+  const double last = std::min(width - 1.0, std::floor(right));
+  if (last < first) return cells;
+  for (auto x = static_cast<std::size_t>(first); x <= static_cast<std::size_t>(last); ++x) {
+    const auto at = static_cast<double>(x);
+    dot_column(x, y_at(std::max(at, left)), y_at(std::min(at + 1.0, right)));
+  }
+  return cells;
+}
+
+// The ascii character nearest a cell's braille dots of the line: '/' or
+// '\\' where they cross the cell's height (`rising`: the line's way where
+// the dots do not tell; '|' for a `vertical` line, one that climbs three
+// rows a column or more), else '_' low in the cell and '-' higher.
+// The rows of dots between a cell's highest and lowest dot (0: one row).
+int dot_rows_spanned(std::uint8_t mask) {
+  static const std::uint8_t row_bits[4] = {1 | 8, 2 | 16, 4 | 32, 64 | 128};
+  int top = 4;
+  int bottom = 0;
+  for (int row = 0; row < 4; ++row) {
+    if ((mask & row_bits[row]) == 0) continue;
+    top = std::min(top, row);
+    bottom = row;
+  }
+  return top > bottom ? 0 : bottom - top;
+}
+
+const char* ascii_stroke(std::uint8_t mask, bool rising, bool vertical) {
+  static const std::uint8_t row_bits[4] = {1 | 8, 2 | 16, 4 | 32, 64 | 128};
+  int top = 4;
+  int bottom = -1;
+  int sum = 0;
+  int count = 0;
+  for (int row = 0; row < 4; ++row) {
+    if ((mask & row_bits[row]) == 0) continue;
+    top = std::min(top, row);
+    bottom = std::max(bottom, row);
+    sum += row;
+    ++count;
+  }
+  // The top and bottom row of each column of dots (4 and -1: none).
+  int left_top = 4;
+  int right_top = 4;
+  int left_bottom = -1;
+  int right_bottom = -1;
+  for (int row = 0; row < 4; ++row) {
+    if ((mask & row_bits[row] & (1 | 2 | 4 | 64)) != 0) {
+      left_top = std::min(left_top, row);
+      left_bottom = row;
+    }
+    if ((mask & row_bits[row] & (8 | 16 | 32 | 128)) != 0) {
+      right_top = std::min(right_top, row);
+      right_bottom = row;
+    }
+  }
+  if (bottom - top >= 2 && (left_top == 4 || right_top == 4)) {
+    return vertical ? "|" : rising ? "/" : "\\";
+  }
+  if (bottom - top >= 2) {
+    // Rising where the right column's dots lie higher, at the top or the
+    // foot; where they are alike, as the whole line goes.
+    if (right_top != left_top) return right_top < left_top ? "/" : "\\";
+    if (right_bottom != left_bottom) return right_bottom < left_bottom ? "/" : "\\";
+    return rising ? "/" : "\\";
+  }
+  return 2 * sum >= 3 * count ? "_" : "-";
+}
+
 // The bar chart in `rows` rows, the stretch's line over it, then the line
 // of marks and the line of levels.
 void render_bars(std::string& text, const level_counts& counts, const histogram_scale& scale,
-                 stretch_bounds bounds, std::size_t rows, colour_mode mode, bool log_counts) {
+                 stretch_bounds bounds, std::size_t rows, colour_mode mode, bool log_counts,
+                 bool in_pixels) {
   static const char* const blocks[] = {" ",
                                        "\xe2\x96\x81",
                                        "\xe2\x96\x82",
@@ -247,47 +394,45 @@ void render_bars(std::string& text, const level_counts& counts, const histogram_
   const bool ascii = mode == colour_mode::ascii;
   const std::size_t columns = scale.columns();
   const std::vector<double> heights = column_heights(counts, scale, log_counts);
-  // The stretch's line: in each column whose level lies between the bounds,
-  // the rows (from the bottom) from the one its output level falls in down
-  // (or up) to the one after the previous column's, so that it is joined.
-  constexpr std::size_t no_line = static_cast<std::size_t>(-1);
-  std::vector<std::size_t> line_from(columns, no_line);
-  std::vector<std::size_t> line_to(columns, no_line);
-  const std::int32_t lowest = std::min(bounds.low, bounds.high);
-  const std::int32_t highest = std::max(bounds.low, bounds.high);
-  std::size_t previous = no_line;
-  for (std::size_t c = 0; c < columns; ++c) {
-    const std::int32_t v = scale.levels_at(c).first;
-    if (v <= lowest || v >= highest) {
-      previous = no_line;
-      continue;
-    }
-    const auto out = static_cast<std::size_t>(map_level(static_cast<std::uint8_t>(v), bounds));
-    const std::size_t row = out * rows / 255;
-    line_from[c] = line_to[c] = row;
-    if (previous != no_line && previous < row) line_from[c] = std::min(previous + 1, row);
-    if (previous != no_line && previous > row) line_to[c] = previous - 1;
-    previous = row;
+  // The line in braille dots, 2 x 4 to a cell: in colour the dots
+  // themselves, in ascii the stroke they come nearest.
+  const std::vector<std::uint8_t> dots =
+      in_pixels ? std::vector<std::uint8_t>() : line_dots(scale, bounds, rows);
+  for (std::size_t r = 0; r < rows && in_pixels; ++r) text += "\n";
+  // In ascii, a row where the line climbs across a cell's height shows
+  // those cells alone, not the ends of the line entering and leaving them.
+  std::vector<bool> climbs(ascii && !in_pixels ? rows : 0, false);
+  const level_range shown_levels = scale.levels();
+  const double span_columns = std::abs(static_cast<double>(bounds.high - bounds.low)) *
+                              static_cast<double>(columns) /
+                              static_cast<double>(shown_levels.last - shown_levels.first + 1);
+  const bool vertical = static_cast<double>(rows) >= 3.0 * span_columns;
+  for (std::size_t i = 0; i < climbs.size() * columns; ++i) {
+    if (dot_rows_spanned(dots[i]) >= 2) climbs[i / columns] = true;
   }
-  const char* const stroke = bounds.low < bounds.high ? "/" : "\\";
-  for (std::size_t r = 0; r < rows; ++r) {
+  for (std::size_t r = 0; r < rows && !in_pixels; ++r) {
     const std::size_t from_bottom = rows - 1 - r;
     for (std::size_t c = 0; c < columns; ++c) {
       const std::size_t eighths = steps_of(heights[c], 8 * rows);
       const std::size_t here =
           std::min<std::size_t>(eighths - std::min(eighths, 8 * from_bottom), 8);
-      const bool on_line =
-          line_from[c] != no_line && line_from[c] <= from_bottom && from_bottom <= line_to[c];
-      if (!on_line) {
-        text += ascii ? ascii_blocks[here] : blocks[here];
-      } else if (ascii) {
-        text += stroke;
+      if (!ascii) {
+        const std::uint8_t mask = dots[r * columns + c];
+        if (mask == 0) {
+          text += blocks[here];
+        } else {
+          // U+2800 and the dots' bits, bright yellow.
+          const char braille[] = {'\xe2', static_cast<char>(0xA0 | (mask >> 6)),
+                                  static_cast<char>(0x80 | (mask & 0x3F)), '\0'};
+          text += "\x1b[93m";
+          text += braille;
+          text += "\x1b[39m";
+        }
       } else {
-        // In colour the line leaves the bar's block as it is, in its own
-        // colour.
-        text += "\x1b[93m";
-        text += here == 0 ? stroke : blocks[here];
-        text += "\x1b[39m";
+        const std::uint8_t mask = dots[r * columns + c];
+        const bool shown = mask != 0 && (!climbs[r] || dot_rows_spanned(mask) >= 2);
+        text +=
+            shown ? ascii_stroke(mask, bounds.low <= bounds.high, vertical) : ascii_blocks[here];
       }
     }
     text += "\n";
@@ -365,6 +510,25 @@ std::string status_line(const level_counts& counts, stretch_bounds bounds, bool 
     line += field;
   }
   return line;
+}
+
+// Each line of `left` padded to `column` columns, then the same line of
+// `right`, into `text`; as many lines as the longer has.
+void join_beside(std::string& text, const std::string& left, const std::string& right,
+                 std::size_t column) {
+  std::size_t l = 0;
+  std::size_t r = 0;
+  while (l < left.size() || r < right.size()) {
+    std::size_t l_end = std::min(left.find('\n', l), left.size());
+    std::size_t r_end = std::min(right.find('\n', r), right.size());
+    text.append(left, l, l_end - l);
+    const std::size_t taken = columns_taken(left.data() + l, l_end - l);
+    if (taken < column) text.append(column - taken, ' ');
+    text.append(right, r, r_end - r);
+    text += '\n';
+    l = std::min(l_end + 1, left.size());
+    r = std::min(r_end + 1, right.size());
+  }
 }
 
 // The keys and mouse actions, as the help shows them.
@@ -488,17 +652,59 @@ view_layout layout_view(const cell_histograms& cells, terminal_size size,
   layout.columns = static_cast<std::size_t>(std::clamp(size.columns, 1, max_screen_side));
   layout.rows = static_cast<std::size_t>(std::clamp(size.rows, 1, max_screen_side));
   layout.histogram = layout.rows >= 2;
+  layout.picture_room = layout.columns;
+  const auto extent = [&](std::size_t columns, std::size_t rows) {
+    return pixels ? pixels_extent(*pixels, columns, rows) : cells_extent(cells, columns, rows);
+  };
   if (layout.rows < static_cast<std::size_t>(tall_histogram_screen)) {
     layout.picture_rows = layout.rows >= 3 ? layout.rows - 2 : 0;
+    layout.histogram_top = layout.picture_rows;
+    if (layout.picture_rows > 0) {
+      layout.picture_columns = extent(layout.columns, layout.picture_rows).columns;
+    }
     return layout;
   }
   const std::size_t least = least_bar_rows(layout.rows);
   const std::size_t room = layout.rows - lines_under_bars - least;
-  const std::size_t spare = room - (pixels ? pixel_rows_taken(*pixels, layout.columns, room)
-                                           : rows_taken(cells, layout.columns, room));
-  layout.bar_rows = std::min(least + spare, 2 * least);
+  const picture_extent below = extent(layout.columns, room);
+  if (layout.columns >= least_beside_columns + 2) {
+    const std::size_t beside_room = layout.columns - least_beside_columns - 1;
+    const picture_extent beside = extent(beside_room, layout.rows - 1);
+    if (beside.pixels > below.pixels) {
+      layout.beside = true;
+      layout.picture_rows = layout.rows - 1;
+      layout.bar_rows = layout.rows - lines_under_bars;
+      layout.picture_room = beside_room;
+      layout.picture_columns = beside.columns;
+      layout.histogram_left = beside.columns + 1;
+      return layout;
+    }
+  }
+  layout.bar_rows = std::min(least + room - below.rows, 2 * least);
   layout.picture_rows = layout.rows - lines_under_bars - layout.bar_rows;
+  layout.picture_columns = below.columns;
+  layout.histogram_top = layout.picture_rows;
   return layout;
+}
+
+terminal_size picture_cells_for(terminal_size size, std::uint64_t line_length,
+                                std::uint64_t expected_lines) {
+  const terminal_size below{size.columns, picture_rows_for(size)};
+  const int columns = std::clamp(size.columns, 1, max_screen_side);
+  const int rows = std::clamp(size.rows, 1, max_screen_side);
+  const int beside_columns = columns - static_cast<int>(least_beside_columns) - 1;
+  if (expected_lines == 0 || rows < tall_histogram_screen || beside_columns < 1) return below;
+  const terminal_size beside{beside_columns, rows - 1};
+  // The picture's pixels each way, as the cell histograms would make it.
+  const auto pixels = [&](terminal_size cells) {
+    const preview_layout p =
+        make_preview_layout(line_length, expected_lines, cells.columns, cells.rows);
+    const std::uint64_t height =
+        std::min<std::uint64_t>(ceil_div(expected_lines * p.row_num, p.row_den),
+                                2 * static_cast<std::uint64_t>(cells.rows));
+    return static_cast<std::uint64_t>(p.columns) * height;
+  };
+  return pixels(beside) > pixels(below) ? beside : below;
 }
 
 std::optional<level_range> levels_under_pointer(const cell_histograms& cells, level_range levels,
@@ -507,12 +713,16 @@ std::optional<level_range> levels_under_pointer(const cell_histograms& cells, le
                                                 const std::optional<pixel_picture_area>& pixels) {
   const view_layout layout = layout_view(cells, size, pixels);
   if (!layout.histogram || column < 0 || row < 0) return std::nullopt;
-  const std::size_t first_row = layout.picture_rows;
+  const std::size_t first_row = layout.histogram_top;
   const std::size_t last_row = layout.rows - 2;  // the row above the status line
   const auto r = static_cast<std::size_t>(row);
   if (!anywhere && (r < first_row || r > last_row)) return std::nullopt;
-  const histogram_scale scale(levels, layout.columns);
-  const auto c = static_cast<std::size_t>(column);
+  const histogram_scale scale(levels, layout.histogram_columns());
+  if (static_cast<std::size_t>(column) < layout.histogram_left) {
+    if (!anywhere) return std::nullopt;
+    return scale.levels_at(0);
+  }
+  const auto c = static_cast<std::size_t>(column) - layout.histogram_left;
   if (c >= scale.columns()) {
     if (!anywhere) return std::nullopt;
     return scale.levels_at(scale.columns() - 1);
@@ -541,8 +751,14 @@ std::string render_view(const cell_histograms& cells, const level_counts& counts
                                   std::min(layout.rows, ceil_div(cells.pixel_rows(), 2) + 1);
   const std::size_t bar_cells = std::min<std::size_t>(columns, 256) * (layout.bar_rows + 2);
   text.reserve(cells_shown * 40 + bar_cells * 12 + layout.rows * 5 + 512);
+  // Beside, the picture's lines and the histogram's are made apart, then
+  // joined row by row.
+  std::string picture_part;
+  std::string histogram_part;
+  std::string& picture = layout.beside ? picture_part : text;
+  std::string& histogram = layout.beside ? histogram_part : text;
   if (layout.picture_rows > 0 && options.pixels) {
-    text.append(layout.picture_rows, '\n');
+    picture.append(layout.picture_rows, '\n');
   } else if (layout.picture_rows > 0) {
     stretch_table table;
     if (options.before) {
@@ -552,58 +768,47 @@ std::string render_view(const cell_histograms& cells, const level_counts& counts
     }
     std::optional<clipped_levels> clipped;
     if (options.clipping) clipped = clipped_by(bounds);
-    render_picture(text, cells, table, clipped, columns, layout.picture_rows, mode);
+    render_picture(picture, cells, table, clipped, layout.picture_room, layout.picture_rows, mode);
   }
   if (layout.histogram) {
-    const histogram_scale scale(levels, columns);
+    const histogram_scale scale(levels, layout.histogram_columns());
     if (layout.bar_rows == 0) {
-      text += histogram_line(counts, scale, bounds, options.log_counts) + "\n";
+      histogram += histogram_line(counts, scale, bounds, options.log_counts) + "\n";
     } else {
-      render_bars(text, counts, scale, bounds, layout.bar_rows, mode, options.log_counts);
+      render_bars(histogram, counts, scale, bounds, layout.bar_rows, mode, options.log_counts,
+                  options.histogram_pixels);
     }
   }
+  if (layout.beside) join_beside(text, picture_part, histogram_part, layout.histogram_left);
   text += status_line(counts, bounds, options.before, options.zoom, options.notes, columns) + "\n";
   if (options.help) write_help(text, columns);
   return text;
 }
 
-namespace {
-
-// The columns `line` takes: its characters, less the bytes that continue
-// one (UTF-8) and the control sequences (ESC [ ... final byte).
-std::size_t columns_taken(const char* line, std::size_t size) {
-  std::size_t taken = 0;
-  for (std::size_t i = 0; i < size; ++i) {
-    const auto c = static_cast<unsigned char>(line[i]);
-    if (c == 0x1b && i + 1 < size && line[i + 1] == '[') {
-      i += 2;
-      while (i < size && (static_cast<unsigned char>(line[i]) < 0x40 ||
-                          static_cast<unsigned char>(line[i]) > 0x7E)) {
-        ++i;
-      }
-      continue;
-    }
-    if ((c & 0xC0) != 0x80) ++taken;
-  }
-  return taken;
-}
-
-}  // namespace
-
-std::string screen_update(const std::string& screen, terminal_size size, std::size_t first_row) {
+std::string screen_update(const std::string& screen, terminal_size size, std::size_t first_row,
+                          std::size_t first_column, std::size_t whole_rows) {
   const auto columns = static_cast<std::size_t>(std::max(size.columns, 1));
   const auto rows = static_cast<std::size_t>(std::max(size.rows, 1));
-  std::string out = first_row == 0 ? "\x1b[H" : "\x1b[" + std::to_string(first_row + 1) + "H";
+  // The rows above first_row: left as they are, or written from first_column.
+  const bool right_part = first_row > 0 && first_column < columns;
+  std::string out =
+      first_row == 0 || right_part ? "\x1b[H" : "\x1b[" + std::to_string(first_row + 1) + "H";
   const auto lines = static_cast<std::size_t>(std::count(screen.begin(), screen.end(), '\n'));
-  out.reserve(screen.size() + 5 * lines + 16);
+  out.reserve(screen.size() + 12 * lines + 16);
   std::size_t start = 0;
   std::size_t drawn = 0;
-  // The lines above first_row are left as they are.
   for (; drawn < first_row && start < screen.size(); ++drawn) {
-    const std::size_t end = screen.find('\n', start);
-    start = end == std::string::npos ? screen.size() : end + 1;
+    const std::size_t end = std::min(screen.find('\n', start), screen.size());
+    if (right_part && drawn >= whole_rows) {
+      std::size_t left = 0;
+      (void)columns_taken(screen.data() + start, end - start, first_column, &left);
+      out += "\x1b[" + std::to_string(drawn + 1) + ";" + std::to_string(first_column + 1) + "H";
+      out.append(screen, start + left, end - start - left);
+      if (columns_taken(screen.data() + start, end - start) < columns) out += "\x1b[K";
+    }
+    start = end + 1;
   }
-  const std::size_t skipped = drawn;
+  const std::size_t skipped = right_part ? 0 : drawn;
   while (start < screen.size()) {
     std::size_t end = screen.find('\n', start);
     if (end == std::string::npos) end = screen.size();

@@ -51,8 +51,11 @@ struct view_options {
   // The picture drawn with the terminal's own graphics: its rows left empty
   // here.
   bool pixels = false;
-  // Where given, the picture's rows are those the picture in pixels takes
-  // (see layout_view).
+  // The bar chart drawn with them too: its rows left empty (its marks and
+  // levels stay text).
+  bool histogram_pixels = false;
+  // Where given, the picture's rows and columns are those the picture in
+  // pixels takes (see layout_view).
   std::optional<pixel_picture_area> pixel_area;
   // The picture shown at one held pixel to a screen pixel, each held pixel
   // standing for zoom x zoom of the image's (1: actual pixels); 0: fitted.
@@ -119,30 +122,55 @@ class histogram_scale {
 // what the histogram, its marks, the level scale and the status line leave.
 int picture_rows_for(terminal_size size);
 
-// Where the parts of the screen lie, from the top: the picture's rows (with
-// any it leaves free under it), the bar chart's rows, then the line of
-// marks and the line of levels, and the status line; or, on a screen of
-// fewer than tall_histogram_screen rows, the picture's rows, the one-line
-// histogram and the status line. A screen of 2 rows has no picture, one of
-// 1 row the status line alone.
+// Where the parts of the screen lie. Below: from the top, the picture's
+// rows (with any it leaves free under it), the bar chart's rows, then the
+// line of marks and the line of levels, and the status line; or, on a
+// screen of fewer than tall_histogram_screen rows, the picture's rows, the
+// one-line histogram and the status line. A screen of 2 rows has no
+// picture, one of 1 row the status line alone. Beside: the picture at the
+// left of every row above the status line, the bar chart, the marks and
+// the levels right of it, from column histogram_left to the last.
 struct view_layout {
   std::size_t columns = 1;
   std::size_t rows = 1;
   std::size_t picture_rows = 0;
   std::size_t bar_rows = 0;  // 0: the one-line histogram, if any
   bool histogram = false;
+  bool beside = false;
+  // The columns the picture may fill, and those it takes of them.
+  std::size_t picture_room = 1;
+  std::size_t picture_columns = 0;
+  std::size_t histogram_left = 0;  // the histogram's first column
+  std::size_t histogram_top = 0;   // its first row: the bar chart's or the one line's
+  std::size_t histogram_columns() const { return columns - histogram_left; }
 };
 
+// The fewest columns a histogram beside the picture takes, and the column
+// left empty between the two.
+constexpr std::size_t least_beside_columns = 40;
+
 // The layout of a screen of `size` (each side within 1..max_screen_side)
-// for `cells`: the bar chart takes a fifth of the rows (3 to 12), and as
-// many more, up to twice that, as the picture leaves free. With `pixels`,
-// the picture is the one in pixels that fits the rest of the screen
-// (fit_into, within the terminal's largest picture), and takes the rows it
-// covers: the layout depends on the screen's size alone, whatever size the
-// cell histograms were made for, so that a new size lays the view out as a
-// start at that size would.
+// for `cells`: below or beside, whichever shows the larger picture (below
+// where they are alike, and on a screen of fewer than
+// tall_histogram_screen rows or too narrow for least_beside_columns and
+// the picture). Below, the bar chart takes a fifth of the rows (3 to 12),
+// and as many more, up to twice that, as the picture leaves free; beside,
+// every row above the marks' and levels' lines. With `pixels`, the picture
+// is the one in pixels that fits its room (fit_into, within the
+// terminal's largest picture), and takes the rows and columns it covers:
+// the layout depends on the screen's size alone, whatever size the cell
+// histograms were made for, so that a new size lays the view out as a
+// start at that size would. Without, the half blocks' picture as
+// render_view draws it from `cells`.
 view_layout layout_view(const cell_histograms& cells, terminal_size size,
                         const std::optional<pixel_picture_area>& pixels = std::nullopt);
+
+// The size of character cells to make the cell histograms for, for an
+// image of `line_length` bytes a line and `expected_lines` lines (0: not
+// known) on a screen of `size`: the picture's room in the layout that
+// shows it larger (below where the lines are not known: 0).
+terminal_size picture_cells_for(terminal_size size, std::uint64_t line_length,
+                                std::uint64_t expected_lines);
 
 // The levels of the histogram column at screen cell (column, row) of the
 // screen render_view draws (laid out with `pixels` as layout_view): where
@@ -168,7 +196,7 @@ std::optional<level_range> levels_under_pointer(
 // line, its fields whole or left out where the screen is narrow; the help
 // over them with options.help. Plain text no wider than the screen but for
 // the colour modes' escapes. With options.pixels the picture's rows are
-// empty lines.
+// empty lines, with options.histogram_pixels the bar chart's.
 std::string render_view(const cell_histograms& cells, const level_counts& counts,
                         level_range levels, stretch_bounds bounds, terminal_size size,
                         colour_mode mode, const view_options& options = {});
@@ -180,8 +208,11 @@ std::string render_view(const cell_histograms& cells, const level_counts& counts
 // after a full line the cursor waits on the last column, which an erase
 // would blank. Rows below the last line are erased. From `first_row` on:
 // the rows above it left as they are (the picture of the terminal's
-// graphics there).
-std::string screen_update(const std::string& screen, terminal_size size, std::size_t first_row = 0);
+// graphics there) but for their columns from `first_column` on, where the
+// screen has it (those characters of their lines dropped), below the first
+// `whole_rows`, which are left whole.
+std::string screen_update(const std::string& screen, terminal_size size, std::size_t first_row = 0,
+                          std::size_t first_column = SIZE_MAX, std::size_t whole_rows = 0);
 
 }  // namespace rawstretch
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <utility>
@@ -175,31 +176,69 @@ std::string lines_of(const std::string& screen, std::size_t from, std::size_t co
 TEST(RenderView, ABarChartWithTheStretchsLineWhereTheScreenHasTheRows) {
   const halves h;
   // 40 x 16: the picture's 4 rows and 3 free, 6 rows of bars; levels 90 to
-  // 129, one column each; with bounds 95 and 125, levels 96 to 124 rise
-  // through the rows (100 in the bottom one, 120 in the fifth).
+  // 129, one column each; with bounds 95 and 125, the line rises straight
+  // from level 95's column at the foot to 125's at the top, in ascii low
+  // in a cell '_', higher '-'.
   const std::string screen =
       render_view(h.cells, h.counts, {98, 121}, {95, 125}, {40, 16}, colour_mode::ascii);
   EXPECT_EQ(screen, repeat("........%%%%%%%%\n", 4) + "\n\n\n" +
-                        "          #                   #////     \n"
-                        "          #              //////         \n"
-                        "          #          ////     #         \n"
-                        "          #    //////         #         \n"
-                        "          #////               #         \n"
-                        "      /////                   #         \n"
+                        "          #                   ____--    \n"
+                        "          #              ____--         \n"
+                        "          #         ____--    #         \n"
+                        "          #    ___---         #         \n"
+                        "          ___---              #         \n"
+                        "     ___---                   #         \n"
                         "     [                             ]    \n"
                         "90   95   100  105  110  115  120  125  \n"
                         "low 95  high 125  clipped 0.00% / 0.00%\n");
-  // In colour, the bars in blocks, the line bright yellow (over a bar, its
-  // block in that colour); the same picture but for its colours.
+  // In colour, the bars in blocks, the line in bright yellow braille dots,
+  // two columns and four rows of them to a cell: a straight line rising
+  // (where it crosses a bar, the dots in place of its block).
   const std::string colour =
       render_view(h.cells, h.counts, {98, 121}, {95, 125}, {40, 16}, colour_mode::grey256);
   const std::string full = "\xe2\x96\x88";
-  const auto line = [](const std::string& c) { return "\x1b[93m" + c + "\x1b[39m"; };
+  const auto line = [](std::initializer_list<const char*> dots) {
+    std::string out;
+    for (const char* d : dots) out += "\x1b[93m" + std::string(d) + "\x1b[39m";
+    return out;
+  };
   EXPECT_EQ(lines_of(colour, 7, 2),
-            std::string(10, ' ') + full + std::string(19, ' ') + full + repeat(line("/"), 4) +
-                std::string(5, ' ') + "\n" + std::string(10, ' ') + full + std::string(14, ' ') +
-                repeat(line("/"), 5) + line(full) + std::string(9, ' ') + "\n");
+            std::string(10, ' ') + full + std::string(19, ' ') +
+                line({"\u2880", "\u28c0", "\u2864", "\u2834", "\u281a", "\u2809"}) +
+                std::string(4, ' ') + "\n" + std::string(10, ' ') + full + std::string(14, ' ') +
+                line({"\u2880", "\u28c0", "\u2864", "\u2816", "\u281a", "\u2809"}) +
+                std::string(9, ' ') + "\n");
   EXPECT_EQ(lines_of(colour, 13, 3), lines_of(screen, 13, 3));
+}
+
+// In ascii a steep line is one stroke a row, its way as the bounds go; with
+// equal bounds, straight up.
+TEST(RenderView, ASteepLineInAsciiOneStrokeARow) {
+  const halves h;
+  const struct {
+    stretch_bounds bounds;
+    char stroke;
+  } rows[] = {{{108, 112}, '/'}, {{112, 108}, '\\'}, {{110, 110}, '|'}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::string(1, r.stroke));
+    const std::string screen =
+        render_view(h.cells, h.counts, {98, 121}, r.bounds, {40, 16}, colour_mode::ascii);
+    std::size_t previous = std::string::npos;
+    for (std::size_t row = 7; row < 13; ++row) {  // the 6 rows of bars
+      const std::string line = lines_of(screen, row, 1);
+      EXPECT_EQ(std::count(line.begin(), line.end(), r.stroke), 1) << line;
+      EXPECT_EQ(line.find_first_of("_-"), std::string::npos) << line;
+      // Going down the rows: left for a rising line, right for a falling one.
+      const std::size_t at = line.find(r.stroke);
+      if (previous != std::string::npos && r.stroke == '/') {
+        EXPECT_LE(at, previous);
+      }
+      if (previous != std::string::npos && r.stroke == '\\') {
+        EXPECT_GE(at, previous);
+      }
+      previous = at;
+    }
+  }
 }
 
 TEST(RenderView, BarsInEighthsOfARowOnALinearOrALogarithmicScale) {
@@ -506,7 +545,8 @@ TEST(LayoutView, TheBarChartOnATallScreenWithTheRowsThePictureLeaves) {
       {"60 rows: 11 at least, 22 at most", h.cells, {80, 60}, 35, 22, true},
       {"an absurd size: 12 at least, 24 at most", h.cells, {30000, 30000}, 9973, 24, true},
       {"a picture that fills its rows", filled, {80, 24}, 17, 4, true},
-      {"the same picture on fewer rows, merged 2 x 2: 9 rows of 14", filled, {80, 20}, 11, 6, true},
+      {"the same picture on fewer rows, merged 2 x 2: 9 rows of 14", filled, {60, 20}, 11, 6, true},
+      {"with room beside it, whole there", filled, {80, 20}, 19, 17, true},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
@@ -594,8 +634,8 @@ TEST(LevelsUnderPointer, AWrittenLevelIsTheOneTaken) {
   EXPECT_GE(checked, 8);
 }
 
-// With the picture drawn by the terminal's graphics, its rows are left
-// empty; the rest is the screen as ever, the status line saying when the
+// With the picture and the bar chart drawn by the terminal's graphics,
+// their rows are left empty; the rest is the screen as ever, the status line saying when the
 // picture shows actual pixels.
 // With the picture in pixels, a new size lays the view out as a start at
 // that size does, whatever size the cell histograms were made for, and the
@@ -612,7 +652,8 @@ TEST(LayoutView, InPixelsANewSizeAsAFreshStart) {
       {"30 x 10 to 120 x 40", 4096, 2300, {30, 10}, {120, 40}, 8, 17, 908, 510},
       {"100 x 30 to 80 x 24", 4096, 2300, {100, 30}, {80, 24}, 8, 17, 514, 289},
       {"as started", 4096, 2300, {100, 30}, {100, 30}, 8, 17, 666, 374},
-      {"a tall image", 300, 2000, {80, 24}, {200, 60}, 10, 20, 138, 920},
+      {"a tall image, beside", 300, 2000, {80, 24}, {200, 60}, 10, 20, 177, 1180},
+      {"a tall image, after a resize", 300, 2000, {200, 60}, {80, 24}, 10, 20, 69, 460},
       {"one pixel fills its area", 1, 1, {34, 24}, {34, 24}, 10, 20, 340, 340},
       {"one pixel, after a resize", 1, 1, {80, 50}, {34, 24}, 10, 20, 340, 340},
   };
@@ -635,12 +676,20 @@ TEST(LayoutView, InPixelsANewSizeAsAFreshStart) {
     const view_layout anew = layout_view(fresh, r.now, area);
     EXPECT_EQ(resized.picture_rows, anew.picture_rows);
     EXPECT_EQ(resized.bar_rows, anew.bar_rows);
-    const picture_fit fit = fit_into(r.image_width, r.image_height, resized.columns * r.cell_width,
-                                     resized.picture_rows * r.cell_height);
+    EXPECT_EQ(resized.beside, anew.beside);
+    EXPECT_EQ(resized.histogram_left, anew.histogram_left);
+    const picture_fit fit =
+        fit_into(r.image_width, r.image_height, resized.picture_room * r.cell_width,
+                 resized.picture_rows * r.cell_height);
     EXPECT_EQ(fit.width, r.picture_width);
     EXPECT_EQ(fit.height, r.picture_height);
-    // The picture's rows: those its height covers, the bar chart the rest.
-    EXPECT_EQ(resized.picture_rows, (fit.height + r.cell_height - 1) / r.cell_height);
+    // Below, the picture's rows are those its height covers, the bar chart
+    // the rest; beside, the histogram starts after the columns it covers.
+    if (resized.beside) {
+      EXPECT_EQ(resized.histogram_left, (fit.width + r.cell_width - 1) / r.cell_width + 1);
+    } else {
+      EXPECT_EQ(resized.picture_rows, (fit.height + r.cell_height - 1) / r.cell_height);
+    }
   }
 }
 
@@ -664,19 +713,169 @@ TEST(LayoutView, InPixelsWithinTheLargestPicture) {
   EXPECT_EQ(limited.bar_rows, 22u);
 }
 
+// The layout that shows the larger picture, in pixels and in half blocks:
+// a tall image beside the histogram, a wide one above it, and below on a
+// screen too short or too narrow for the histogram beside it.
+TEST(LayoutView, TheLayoutWithTheLargerPicture) {
+  const struct {
+    const char* name;
+    std::size_t image_width, image_height;
+    terminal_size size;
+    bool beside;
+    std::size_t picture_width, picture_height;  // in screen pixels, 10 x 20 to a cell
+    bool cells_beside;
+    std::size_t cells_width, cells_height;  // in half blocks' pixels
+  } rows[] = {
+      // 126 x 39 cells: a window of 1260 x 780 pixels.
+      {"a tall strip", 128, 1000, {126, 39}, true, 97, 760, true, 9, 71},
+      // Enlarged twice either way in pixels; half blocks, never enlarged,
+      // show more of it beside.
+      {"a square", 256, 256, {126, 39}, false, 512, 512, true, 76, 76},
+      {"a wide image", 1000, 128, {126, 39}, false, 1000, 128, false, 126, 17},
+      {"a short screen: the one-line histogram under it",
+       128,
+       1000,
+       {126, 15},
+       false,
+       33,
+       260,
+       false,
+       3,
+       24},
+      {"too narrow for the histogram beside it", 128, 1000, {41, 39}, false, 74, 580, false, 7, 55},
+      {"a tall image on a wide screen", 300, 2000, {200, 60}, true, 177, 1180, true, 17, 114},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    pixel_picture_area area;
+    area.image_width = r.image_width;
+    area.image_height = r.image_height;
+    area.cell_width = 10;
+    area.cell_height = 20;
+    const std::vector<std::uint8_t> image(r.image_width * r.image_height, 100);
+    const terminal_size made_for = picture_cells_for(r.size, r.image_width, r.image_height);
+    cell_histograms cells(r.image_width, r.image_height, made_for.columns, made_for.rows);
+    cells.add(image.data(), image.size());
+    const view_layout in_pixels = layout_view(cells, r.size, area);
+    EXPECT_EQ(in_pixels.beside, r.beside);
+    const picture_fit fit =
+        fit_into(r.image_width, r.image_height, in_pixels.picture_room * area.cell_width,
+                 in_pixels.picture_rows * area.cell_height);
+    EXPECT_EQ(fit.width, r.picture_width);
+    EXPECT_EQ(fit.height, r.picture_height);
+    const view_layout in_cells = layout_view(cells, r.size);
+    EXPECT_EQ(in_cells.beside, r.cells_beside);
+    EXPECT_EQ(cells.columns(), r.cells_width);
+    EXPECT_EQ(cells.pixel_rows(), r.cells_height);
+    // Drawn whole: its columns, its rows within those it has.
+    EXPECT_EQ(in_cells.picture_columns, r.cells_width);
+    EXPECT_GE(2 * in_cells.picture_rows, r.cells_height);
+    for (const view_layout& layout : {in_pixels, in_cells}) {
+      if (layout.beside) {
+        EXPECT_EQ(layout.picture_rows, static_cast<std::size_t>(r.size.rows - 1));
+        EXPECT_EQ(layout.histogram_left, layout.picture_columns + 1);
+        EXPECT_EQ(layout.histogram_top, 0u);
+        EXPECT_GE(layout.histogram_columns(), least_beside_columns);
+      } else {
+        EXPECT_EQ(layout.histogram_left, 0u);
+        EXPECT_EQ(layout.histogram_top, layout.picture_rows);
+      }
+    }
+  }
+}
+
+// Beside the picture, every row above the status line holds the picture's
+// row, then from histogram_left the histogram's, which the pointer finds
+// there; the same with the picture in pixels, whose columns the update
+// leaves alone.
+TEST(RenderView, TheHistogramBesideATallPicture) {
+  std::vector<std::uint8_t> levels;
+  for (int y = 0; y < 400; ++y) {
+    for (int x = 0; x < 40; ++x) levels.push_back(static_cast<std::uint8_t>(x < 20 ? 100 : 120));
+  }
+  const terminal_size size{70, 20};
+  const terminal_size made_for = picture_cells_for(size, 40, 400);
+  image_of im(40, levels);
+  cell_histograms cells(40, 400, made_for.columns, made_for.rows);
+  cells.add(im.image.data(), im.image.size());
+  const view_layout layout = layout_view(cells, size);
+  ASSERT_TRUE(layout.beside);
+  ASSERT_EQ(layout.picture_columns, 3u);  // 3 x 30 half blocks' pixels
+  ASSERT_EQ(layout.histogram_left, 4u);
+  const level_range shown{90, 130};
+  const std::string below_ascii =
+      render_view(im.cells, im.counts, shown, {95, 125}, {66, 60}, colour_mode::ascii);
+  const std::string screen =
+      render_view(cells, im.counts, shown, {95, 125}, size, colour_mode::ascii);
+  ASSERT_EQ(lines_of(screen, 0, 20).size(), screen.size());
+  // The picture's 15 rows: dark, mixed, light; then the rows it leaves.
+  EXPECT_EQ(lines_of(screen, 0, 1).substr(0, 4), ".+% ");
+  EXPECT_EQ(lines_of(screen, 14, 1).substr(0, 4), ".+% ");
+  EXPECT_EQ(lines_of(screen, 15, 1).substr(0, 4), "    ");
+  // The line of marks and of levels, then the status line, are those of a
+  // screen of the histogram's width with the picture below.
+  const std::string marks = lines_of(screen, 17, 1);
+  EXPECT_EQ(marks.substr(4), lines_of(below_ascii, 57, 1));
+  EXPECT_EQ(lines_of(screen, 18, 1).substr(4), lines_of(below_ascii, 58, 1));
+  EXPECT_EQ(lines_of(screen, 19, 1).substr(0, 15), "low 95  high 12");
+  // The pointer on the marks' line finds the bound marked there.
+  const std::size_t low_mark = marks.find('[');
+  ASSERT_NE(low_mark, std::string::npos);
+  const std::optional<level_range> at_mark =
+      levels_under_pointer(cells, shown, size, static_cast<int>(low_mark), 17, false);
+  ASSERT_TRUE(at_mark.has_value());
+  EXPECT_EQ(at_mark->first, 95);
+  EXPECT_EQ(levels_under_pointer(cells, shown, size, 0, 0, false), std::nullopt);
+  EXPECT_EQ(levels_under_pointer(cells, shown, size, 1, 0, true)->first,
+            histogram_scale(shown, layout.histogram_columns()).levels().first);
+  // In pixels: the picture's columns empty, left alone by the update.
+  view_options pixels;
+  pixels.pixels = true;
+  pixels.histogram_pixels = true;
+  pixel_picture_area area;
+  area.image_width = 40;
+  area.image_height = 400;
+  area.cell_width = 10;
+  area.cell_height = 20;
+  pixels.pixel_area = area;
+  const view_layout in_pixels = layout_view(cells, size, area);
+  ASSERT_TRUE(in_pixels.beside);
+  ASSERT_EQ(in_pixels.picture_columns, 4u);  // 38 x 380 pixels
+  const std::string text =
+      render_view(cells, im.counts, shown, {95, 125}, size, colour_mode::ascii, pixels);
+  EXPECT_EQ(lines_of(text, 0, 1).substr(0, 5), "     ");
+  const std::string update = screen_update(text, size, in_pixels.picture_rows, 4);
+  EXPECT_EQ(update.substr(0, 9), "\x1b[H\x1b[1;5H");
+  std::string pixel_marks = lines_of(text, 17, 1);
+  pixel_marks.pop_back();
+  ASSERT_EQ(pixel_marks.substr(0, 5), "     ");
+  EXPECT_NE(pixel_marks.find('['), std::string::npos);
+  EXPECT_NE(update.find("\x1b[18;5H" + pixel_marks.substr(4)), std::string::npos);
+  EXPECT_NE(update.find("\r\nlow 95"), std::string::npos);
+  // With the bar chart in pixels too, its rows are left whole.
+  ASSERT_EQ(in_pixels.bar_rows, 17u);
+  const std::string beside_bars = screen_update(text, size, in_pixels.picture_rows, 4, 17);
+  EXPECT_EQ(beside_bars.find("\x1b[17;"), std::string::npos);
+  EXPECT_EQ(beside_bars.substr(0, 10), "\x1b[H\x1b[18;5H");
+}
+
 TEST(RenderView, ThePicturesRowsEmptyWhereTheTerminalDrawsIt) {
   const halves h;
   view_options pixels;
   pixels.pixels = true;
+  pixels.histogram_pixels = true;
   const std::string plain =
       render_view(h.cells, h.counts, {0, 255}, {90, 130}, {80, 24}, colour_mode::grey256);
   const std::string shown =
       render_view(h.cells, h.counts, {0, 255}, {90, 130}, {80, 24}, colour_mode::grey256, pixels);
   const view_layout layout = layout_view(h.cells, {80, 24});
   ASSERT_GT(layout.picture_rows, 0u);
-  EXPECT_EQ(lines_of(shown, 0, layout.picture_rows), std::string(layout.picture_rows, '\n'));
-  EXPECT_EQ(lines_of(shown, layout.picture_rows, 24 - layout.picture_rows),
-            lines_of(plain, layout.picture_rows, 24 - layout.picture_rows));
+  // The bar chart's rows too; its marks and levels, and the status line,
+  // as ever.
+  const std::size_t empty = layout.picture_rows + layout.bar_rows;
+  ASSERT_GT(layout.bar_rows, 0u);
+  EXPECT_EQ(lines_of(shown, 0, empty), std::string(empty, '\n'));
+  EXPECT_EQ(lines_of(shown, empty, 24 - empty), lines_of(plain, empty, 24 - empty));
   pixels.zoom = 1;
   EXPECT_EQ(lines_of(render_view(h.cells, h.counts, {0, 255}, {90, 130}, {120, 24},
                                  colour_mode::grey256, pixels),
