@@ -558,7 +558,9 @@ std::string render_view(const cell_histograms& cells, const level_counts& counts
       render_bars(text, counts, scale, bounds, layout.bar_rows, mode, options.log_counts);
     }
   }
-  text += status_line(counts, bounds, options.before, options.zoom, columns) + "\n";
+  const std::size_t note = options.note.size() < columns ? options.note.size() : 0;
+  text += status_line(counts, bounds, options.before, options.zoom, columns - note) +
+          options.note.substr(0, note) + "\n";
   if (options.help) write_help(text, columns);
   return text;
 }

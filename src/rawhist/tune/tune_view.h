@@ -56,6 +56,9 @@ struct view_options {
   // The picture shown at one held pixel to a screen pixel, each held pixel
   // standing for zoom x zoom of the image's (1: actual pixels); 0: fitted.
   std::size_t zoom = 0;
+  // Said at the end of the status line where given (why the picture is not
+  // in the terminal's pixels), the legend and the last fields making way.
+  std::string note;
 };
 
 // Levels from `first` to `last`; none where first > last.
