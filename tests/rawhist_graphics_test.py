@@ -17,9 +17,11 @@ interactive bash and stopped by a signal at a moment in its first second
 the shell: a command typed at the prompt afterwards runs as typed; in
 kitty, an image past the 32 MiB held in memory (read again from its file)
 shows in --preview and --tune with every row the exact mean of the
-stretched rows it covers; in each terminal, [ and ] with the pointer on
-known pixels, and a region dragged on the picture, give the bounds that
-the image's bytes there give.
+stretched rows it covers; so do images of 6000 x 6000 and 65,536 x 10,000
+pixels in mlterm (iTerm2 images and sixel) and xterm (sixel), the picture
+found whatever surrounds it (mlterm's scroll bar and white window); in
+each terminal, [ and ] with the pointer on known pixels, and a region
+dragged on the picture, give the bounds that the image's bytes there give.
 
 The harness (Xvfb, the terminals, screenshots, what a picture is meant to
 be) is tests/graphics_terminal_test.py's. Every wait has a deadline and
@@ -34,6 +36,7 @@ Usage: rawhist_graphics_test.py RAWHIST SAMPLE_RAW [unittest options]
          for the README: tools/make_pictures.sh)
 """
 import os
+import re
 import shlex
 import shutil
 import signal
@@ -58,6 +61,11 @@ CASES = {
     "xterm": {"tune": 256, "preview": 512},
     "mlterm": {"tune": 512, "preview": 512},
 }
+
+# The bounds the large images are stretched with: 60 becomes 1 and 127
+# becomes 172, so that the mean of stretched lines differs from the stretch
+# of their mean.
+LARGE_BOUNDS = (100, 140)
 
 # Runs the command, its standard output to $1 (or the terminal if $1 is
 # empty); then hides the cursor, so that the screen left is blank, writes
@@ -272,6 +280,81 @@ class RawhistGraphics(unittest.TestCase):
                                  "kitty: the end of %s" % arguments[0])
                 self.assertEqual(harness.read_status(status), "0\n")
                 term.close()
+
+    def large_image(self, width, height):
+        """A raw image of `height` lines of `width` pixels in the scratch
+        folder, made once, line by line (never whole in memory): each line
+        one level, 60 or 127 in bands of three lines, so that a screen row
+        mixes both; returns its path and its lines' levels as rawstretch
+        writes them with LARGE_BOUNDS."""
+        path = os.path.join(self.scratch, "large-%dx%d.raw" % (width, height))
+        levels = [60 if (y // 3) % 2 == 0 else 127 for y in range(height)]
+        if not os.path.exists(path):
+            with open(path + ".new", "wb") as f:
+                for v in levels:
+                    f.write(bytes([v]) * width)
+            os.rename(path + ".new", path)
+        return path, [stretched(v, *LARGE_BOUNDS) for v in levels]
+
+    def check_large(self, terminal, graphics, sixel):
+        """6000 x 6000 (36 MB) and 65,536 x 10,000 (655 MB), past the 32
+        MiB held in memory and read again from the file, in --preview and
+        --tune with --graphics=`graphics` (sixel where `sixel`): every row of
+        the picture the exact mean of the stretched lines it covers (for
+        sixel, as the terminal shows its percent), its size the image's
+        fitted into the window."""
+        self.need(terminal)
+        mapping = harness.TERMINALS[terminal]["sixel"] if sixel else None
+        leave = "ctrl+c" if terminal == "mlterm" else "Return"
+        for width, height in ((6000, 6000), (65536, 10000)):
+            path, levels = self.large_image(width, height)
+            for mode in ("--preview", "--tune"):
+                with self.subTest(image="%d x %d" % (width, height), mode=mode):
+                    arguments = [mode, "--graphics=" + graphics, "--stretch",
+                                 *map(str, LARGE_BOUNDS), path, str(width)]
+                    if mode == "--preview":
+                        arguments.insert(1, "--no-report")
+                    term, out, status = self.start(terminal, arguments, mode == "--tune")
+                    found = [None]
+
+                    def exact():
+                        found[0] = picture_rows(self.display.screenshot())
+                        left, top, shown, rows = found[0]
+                        meant = fitted_rows(levels, len(rows))
+                        if mapping is not None:
+                            meant = [mapping(harness.sixel_percent(v)) for v in meant]
+                        # The side that limits fills the window, the other
+                        # follows, rounded down.
+                        fitted = shown == width * len(rows) // height or \
+                            len(rows) == height * shown // width
+                        return len(rows) >= 50 and fitted and rows == meant
+                    try:
+                        harness.wait_for(exact, harness.START_DEADLINE,
+                                         "%s: the exact picture of %s" % (terminal, mode))
+                    except AssertionError as e:
+                        left, top, shown, rows = found[0] or (None, None, 0, [])
+                        raise AssertionError("%s (%d x %d at %s, %s, the first rows %s)"
+                                             % (e, shown, len(rows), left, top, rows[:8])) \
+                            from None
+                    if mode == "--tune":
+                        left, top, shown, rows = found[0]
+                        self.keys(left + shown // 2, top + len(rows) // 2, leave)
+                    term.wait_for_file(status, harness.DRAW_DEADLINE, "the end of " + mode)
+                    if mode == "--preview" or leave == "Return":
+                        self.assertEqual(harness.read_status(status), "0\n")
+                    if mode == "--tune":
+                        bounds = "%d %d\n" % LARGE_BOUNDS if leave == "Return" else ""
+                        self.assertEqual(harness.read_status(out), bounds)
+                    term.close()
+
+    def test_mlterm_large_images_in_iterm2_images(self):
+        self.check_large("mlterm", "auto", False)
+
+    def test_mlterm_large_images_in_sixel(self):
+        self.check_large("mlterm", "sixel", True)
+
+    def test_xterm_large_images_in_sixel(self):
+        self.check_large("xterm", "auto", True)
 
     def test_xterm_a_stop_in_the_first_second_leaves_the_shell_its_input(self):
         # bash at xterm's prompt; r PID STATUS runs --tune in the foreground,
@@ -570,6 +653,36 @@ def grey_rows_shown(screen, within, gap=None):
             break
         rows.append((level, run // 3))
     return left, rows
+
+
+def picture_rows(screen):
+    """The picture of an image whose lines are each one level, as a
+    terminal shows it: the most screen rows in a row that each hold the same
+    run of one grey (40 pixels wide or more, neither black nor white, the
+    backgrounds), as (left, top, width, [level of each row]). The terminal's
+    own edges (mlterm's scroll bar, its white window) are no part of it."""
+    screen_width, screen_height, data = screen
+    best, current = (None, None, 0, []), None
+    for y in range(screen_height):
+        row = data[y * screen_width * 3:(y + 1) * screen_width * 3]
+        run = (None, 0, None)
+        # A grey run is a run of one byte; whole pixels within it count.
+        for m in GREY_RUN.finditer(row):
+            start, end = (m.start() + 2) // 3, m.end() // 3
+            level = row[m.start()]
+            if 0 < level < 255 and end - start >= 40 and end - start > run[1]:
+                run = (start, end - start, level)
+        if run[0] is not None and current is not None and (current[0], current[2]) == run[:2]:
+            current[3].append(run[2])
+        else:
+            current = [run[0], y, run[1], [run[2]]] if run[0] is not None else None
+        if current is not None and len(current[3]) > len(best[3]):
+            best = current
+    left, top, width, rows = best
+    return left, top, width, list(rows)
+
+
+GREY_RUN = re.compile(rb"(.)\1{119,}", re.DOTALL)
 
 
 def screenshot(path):

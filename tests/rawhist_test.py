@@ -13,6 +13,7 @@ import resource
 import shlex
 import subprocess
 import sys
+import time
 import unittest
 
 from scratch_folder import ScratchFolderTestCase
@@ -448,6 +449,82 @@ class RawhistTest(ScratchFolderTestCase):
                 self.assertEqual(proc.wait(timeout=60), 0)
                 proc.stderr.close()
                 self.assertTrue(seen.decode().startswith(start), seen)
+
+    def on_terminal(self, args, stdin=None, tmpdir=None):
+        """rawhist's status and what it writes on a pseudo-terminal of 80 x
+        24 named as kitty, inside tmux so that nothing is asked of it, read
+        with a deadline."""
+        import pty
+        import select
+        import struct
+        import termios
+        master, slave = pty.openpty()
+        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 80, 0, 0))
+        env = {k: v for k, v in os.environ.items() if k not in ("COLORTERM", "NO_COLOR")}
+        env.update(TERM="xterm-kitty", TMUX="/tmp/none,1,0", TMPDIR=tmpdir)
+        proc = subprocess.Popen(EMULATOR + [RAWHIST, *args], stdin=stdin, stdout=slave,
+                                stderr=subprocess.PIPE, cwd=self.dir, env=env)
+        os.close(slave)
+        seen, deadline = b"", time.monotonic() + 120
+        try:
+            while True:
+                left = deadline - time.monotonic()
+                if left <= 0:
+                    proc.kill()
+                    self.fail("rawhist did not end within 120 s")
+                if not select.select([master], [], [], left)[0]:
+                    continue
+                try:
+                    chunk = os.read(master, 1 << 16)
+                except OSError:
+                    break  # the terminal closed with the program
+                if not chunk:
+                    break
+                seen += chunk
+        finally:
+            os.close(master)
+            status = proc.wait(timeout=60)
+            err = proc.stderr.read()
+            proc.stderr.close()
+        self.assertEqual(err, b"")
+        return status, seen
+
+    @unittest.skipUnless(POSIX_HOST, "needs a POSIX terminal")
+    def test_a_pipe_too_large_to_hold_shows_the_picture_a_file_does(self):
+        # 4096 x 8200 pixels, 33.6 MB: past the 32 MiB held in memory, in
+        # bands of three lines of 60 and 127, so that each screen row mixes
+        # levels the stretch clips and keeps. The file is read again for
+        # the picture; the pipe, from its temporary copy: the same bytes
+        # on the terminal, and nothing left in the temporary folder.
+        with open(self.path("large.raw"), "wb") as f:
+            for y in range(8200):
+                f.write(bytes([60 if (y // 3) % 2 == 0 else 127]) * 4096)
+        args = ["--preview", "--graphics=kitty", "--stretch", "100", "140"]
+        spool = self.path("spool")
+        os.mkdir(spool)
+        status, from_file = self.on_terminal(["--no-report", *args, "large.raw", "4096"],
+                                             tmpdir=spool)
+        self.assertEqual(status, 0)
+        self.assertIn(b"\x1b_G", from_file)
+
+        def piped(tmpdir, report=False):
+            cat = subprocess.Popen(["cat", self.path("large.raw")], stdout=subprocess.PIPE)
+            try:
+                return self.on_terminal(([] if report else ["--no-report"]) + args
+                                        + ["/dev/stdin", "4096"], cat.stdout, tmpdir)
+            finally:
+                cat.stdout.close()
+                cat.wait(timeout=60)
+        self.assertEqual(piped(spool), (0, from_file))
+        self.assertEqual(os.listdir(spool), [])
+        # No folder for the copy: the half blocks, the heading saying why.
+        missing = self.path("missing")
+        status, shown = piped(missing, report=True)
+        self.assertEqual(status, 0)
+        self.assertNotIn(b"\x1b_G", shown)
+        self.assertIn("\u2580".encode(), shown)
+        self.assertIn(("; not in pixels: cannot create a temporary file in '%s': "
+                       "No such file or directory):" % missing).encode(), shown)
 
     def test_help_and_version(self):
         status, out, err = run(RAWHIST, ["--help"], self.dir)

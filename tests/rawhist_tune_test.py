@@ -879,6 +879,32 @@ class TuneTest(unittest.TestCase):
         self.assertIn("[", lines[21][40:])
         self.assertEqual(frames[1], frames[0])
 
+    @unittest.skipIf(UNDER_WINE, "wine's console reads keys from standard input")
+    def test_a_pipe_too_large_to_hold_is_drawn_from_a_temporary_copy_or_says_why_not(self):
+        # 4096 x 8200 pixels, 33.6 MB: past the 32 MiB held in memory. With
+        # kitty graphics named and tmux set, nothing is asked of the
+        # terminal: the picture is drawn at once, from the copy; with no
+        # folder for one, in half blocks, the status line saying why.
+        data = b"".join(bytes([60 if (y // 3) % 2 == 0 else 127]) * 4096 for y in range(8200))
+        scratch = tempfile.mkdtemp(prefix="rawhist-tune-")
+        self.addCleanup(shutil.rmtree, scratch, ignore_errors=True)
+        args = ["--graphics=kitty", "--stretch", "100", "140", "/dev/stdin", "4096"]
+        for folder, copied in ((scratch, True), (os.path.join(scratch, "missing"), False)):
+            with self.subTest(copied=copied):
+                env = dict(os.environ, TERM="xterm-kitty", TMUX="/tmp/none,1,0", TMPDIR=folder)
+                session = self.session(args, columns=160, env=env, image=data)
+                if copied:
+                    session.read_until(b"\x1b_G")
+                    self.assertNotIn(b"half blocks", session.screen)
+                else:
+                    session.read_until(b"picture: stretched   ? help  Enter: accept  q: quit  "
+                                       b"half blocks: no temporary copy (No such file or "
+                                       b"directory)")
+                    self.assertNotIn(b"\x1b_G", session.screen)
+                session.send(b"\r")
+                self.assertEqual(session.finish(), (0, "100 140\n", ""))
+        self.assertEqual(os.listdir(scratch), [])
+
     @unittest.skipIf(UNDER_WINE, "wine's console keeps its size when the terminal's changes")
     def test_an_absurd_size_neither_ends_the_view_nor_takes_memory(self):
         session = self.session([SAMPLE, "256"], rows=30000, columns=30000)

@@ -55,6 +55,13 @@ int truncate_fd(int fd, std::uint64_t length);
 // (fewer with errno set). Safe in a POSIX signal handler.
 std::size_t write_fully(int fd, const void* data, std::size_t size);
 
+// A new file for reading and writing in the system's folder for temporary
+// files (POSIX: TMPDIR, else /tmp; Windows: GetTempPath's), which no name
+// reaches (nameless, or its name removed at once; on Windows removed on
+// close) and which goes once closed, however the run ends: a descriptor, or
+// -1 with errno set. `folder` is set to the folder used, for a message.
+int open_temporary_file(std::string& folder);
+
 // Whether reading `fd` would return within `milliseconds`; false where the
 // system cannot tell (Windows).
 bool can_read_within(int fd, int milliseconds);

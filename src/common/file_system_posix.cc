@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <utility>
 
 #include "file_system.h"
@@ -63,6 +64,27 @@ long long seek_fd(int fd, long long offset, int whence) {
 }
 
 int truncate_fd(int fd, std::uint64_t length) { return ftruncate(fd, static_cast<off_t>(length)); }
+
+int open_temporary_file(std::string& folder) {
+  const char* named = std::getenv("TMPDIR");
+  folder = named != nullptr && named[0] != '\0' ? named : "/tmp";
+#ifdef O_TMPFILE
+  // Nameless from the start where the system and the file system allow it.
+  const int nameless = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (nameless >= 0) return nameless;
+#endif
+  // Else a new name (never an existing file), removed at once.
+  std::string name = folder + (folder.back() == '/' ? "" : "/") + "rawhist-XXXXXX";
+  const int fd = mkostemp(&name[0], O_CLOEXEC);
+  if (fd < 0) return -1;
+  if (unlink(name.c_str()) != 0) {
+    const int error = errno;
+    close(fd);
+    errno = error;
+    return -1;
+  }
+  return fd;
+}
 
 bool can_read_within(int fd, int milliseconds) {
   pollfd ready{};

@@ -6,6 +6,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <cwchar>
 #include <cwctype>
 
 #include "console_windows.h"
@@ -235,6 +236,50 @@ int truncate_fd(int fd, std::uint64_t length) {
   const errno_t error = _chsize_s(fd, static_cast<long long>(length));
   if (error != 0) errno = error;
   return error == 0 ? 0 : -1;
+}
+
+int open_temporary_file(std::string& folder) {
+  // GetTempPath's folder (from TMP or TEMP), with its backslash at the end.
+  std::wstring path(MAX_PATH + 1, L'\0');
+  DWORD length = GetTempPathW(static_cast<DWORD>(path.size()), &path[0]);
+  if (length > path.size()) {
+    path.assign(length, L'\0');
+    length = GetTempPathW(static_cast<DWORD>(path.size()), &path[0]);
+  }
+  if (length == 0 || length > path.size()) {
+    errno = length == 0 ? errno_from(GetLastError()) : ENAMETOOLONG;
+    return -1;
+  }
+  path.resize(length);
+  folder = utf8_from_wide(path);
+  // A new name, never an existing file (CREATE_NEW), another one on a
+  // clash; the system removes the file when its handle is closed.
+  LARGE_INTEGER now;
+  QueryPerformanceCounter(&now);
+  for (unsigned attempt = 0; attempt < 100; ++attempt) {
+    wchar_t leaf[64];
+    (void)std::swprintf(leaf, 64, L"rawhist-%lx-%llx.tmp", GetCurrentProcessId(),
+                        static_cast<unsigned long long>(now.QuadPart) + attempt);
+    const HANDLE handle =
+        CreateFileW((path + leaf).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                    FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      const DWORD error = GetLastError();
+      if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
+      errno = errno_from(error);
+      return -1;
+    }
+    const int fd =
+        _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDWR | _O_BINARY | _O_NOINHERIT);
+    if (fd < 0) {
+      const int error = errno;
+      CloseHandle(handle);
+      errno = error;
+    }
+    return fd;
+  }
+  errno = EEXIST;
+  return -1;
 }
 
 bool can_read_within(int, int) { return false; }

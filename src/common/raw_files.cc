@@ -81,6 +81,18 @@ input_file::input_file(const std::string& name) : name_(name) {
   identity_ = st.identity;
 }
 
+input_file::input_file(int fd, const std::string& name) : name_(name), fd_(fd) {
+  file_status st;
+  if (!status_of(fd_, st)) {
+    const int error = errno;
+    close_fd(fd_);
+    throw file_failure("cannot examine " + quoted(name), error);
+  }
+  regular_ = st.type == file_status::kind::regular;
+  size_ = regular_ ? st.size : 0;
+  identity_ = st.identity;
+}
+
 input_file::~input_file() {
   if (fd_ >= 0) close_fd(fd_);
 }

@@ -45,6 +45,10 @@ class input_file final : public input_source {
   // Opens `name` (standard input itself where the name denotes it and it is
   // no regular file). Throws failure if it cannot, or it is a directory.
   explicit input_file(const std::string& name);
+  // Takes `fd`, a regular file open for reading (the temporary copy of a
+  // pipe, for one), as the input called `name`, and closes it at the end.
+  // Throws failure, having closed it, if the system cannot examine it.
+  input_file(int fd, const std::string& name);
   ~input_file() override;
   input_file(const input_file&) = delete;
   input_file& operator=(const input_file&) = delete;

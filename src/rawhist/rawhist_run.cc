@@ -14,6 +14,7 @@
 #include "failure.h"
 #include "held_image.h"
 #include "histogram.h"
+#include "input_spool.h"
 #include "line_reader.h"
 #include "map_kernels.h"
 #include "picture_graphics.h"
@@ -90,18 +91,32 @@ cell_histograms_builder make_cell_histograms_builder(const rawhist_options& opti
 
 // The image held for a picture in the terminal's own graphics, where it may
 // be drawn so: a protocol named, or the terminal to be asked. A regular
-// file too large to hold is read again for each picture.
+// file too large to hold is read again for each picture; so is a pipe,
+// from the copy `spool` is made to keep of it, where that can be made.
 std::optional<held_image_builder> make_held_image_builder(const rawhist_options& options,
                                                           input_file& in,
-                                                          const terminal_hints& hints) {
+                                                          const terminal_hints& hints,
+                                                          std::optional<input_spool>& spool) {
   if (characters_requested(options.graphics) || (options.graphics == graphics_request::automatic &&
                                                  !should_ask_terminal(options.graphics, hints))) {
     return std::nullopt;
   }
   const auto length = static_cast<std::uint64_t>(options.line_length);
   const std::uint64_t reported = in.is_regular() ? in.size() / length : 0;
+  input_file* again = in.is_regular() ? &in : nullptr;
+  if (again == nullptr && length <= held_longest_line) {
+    spool.emplace(in.name());
+    again = spool->file();
+  }
   return held_image_builder(length, std::min<std::uint64_t>(reported, max_lines),
-                            static_cast<std::uint64_t>(max_lines), in.is_regular() ? &in : nullptr);
+                            static_cast<std::uint64_t>(max_lines), again);
+}
+
+// Why the picture is not in the terminal's pixels where the copy of a pipe
+// too large to hold could not be made; empty otherwise.
+std::string without_pixels_because(const std::optional<input_spool>& spool,
+                                   const std::optional<held_image>& image) {
+  return spool && !spool->complete() && !image ? spool->why() : std::string();
 }
 
 void write_bounds(std::FILE* out, stretch_bounds bounds) {
@@ -167,8 +182,9 @@ void run_rawhist(const std::vector<std::string>& args, std::FILE* out) {
   // The file's levels, to stretch for each picture: for --tune, and for
   // --preview on a terminal (a file or a pipe gets characters).
   std::optional<held_image_builder> held;
+  std::optional<input_spool> spool;
   if ((terminal || (picture && is_terminal(out))) && options.line_length > 0) {
-    held = make_held_image_builder(options, in, hints);
+    held = make_held_image_builder(options, in, hints, spool);
   }
   std::optional<stretch_table> table;
   if (options.stretch) table = make_stretch_table(build_level_table(), *options.stretch);
@@ -193,6 +209,7 @@ void run_rawhist(const std::vector<std::string>& args, std::FILE* out) {
       }
       count_levels(p.data + p.whole_bytes, p.size - p.whole_bytes, pending);
     }
+    if (spool) spool->add(p.data, p.size);
     if (held) held->add(p.data, p.size);
     if (picture) {
       // The preview shows the levels rawstretch would write.
@@ -240,7 +257,10 @@ void run_rawhist(const std::vector<std::string>& args, std::FILE* out) {
     setup.graphics = options.graphics;
     setup.hints = hints;
     std::optional<held_image> pixels;
-    if (held) pixels = held->finish();
+    if (held) pixels = finish_with_spool(*held, spool ? &*spool : nullptr);
+    if (!without_pixels_because(spool, pixels).empty()) {
+      setup.picture_note = "  half blocks: no temporary copy (" + spool->cause() + ")";
+    }
     const stretch_bounds chosen = run_tune(*terminal, *cell_counts, pixels, counts, setup);
     return write_bounds(out, chosen);
   }
@@ -256,7 +276,8 @@ void run_rawhist(const std::vector<std::string>& args, std::FILE* out) {
     // In the terminal's own graphics, where it has them.
     std::optional<pixel_preview> pixels;
     std::optional<held_image> levels;
-    if (held && image.lines > 0) levels = held->finish();
+    if (held && image.lines > 0) levels = finish_with_spool(*held, spool ? &*spool : nullptr);
+    const std::string note = without_pixels_because(spool, levels);
     if (levels) {
       pixels = preview_in_pixels(*levels, options.stretch, options.graphics, hints, options.width,
                                  options.height, out);
@@ -271,7 +292,8 @@ void run_rawhist(const std::vector<std::string>& args, std::FILE* out) {
       } else {
         text += "Preview (" +
                 count_of(static_cast<std::uint64_t>(picture->columns()), "character") + " wide, " +
-                colour_mode_name(picture->mode()) + "):\n";
+                colour_mode_name(picture->mode()) +
+                (note.empty() ? "" : "; not in pixels: " + note) + "):\n";
       }
     }
     if (pixels) {

@@ -334,6 +334,7 @@ stretch_bounds run_tune(tune_terminal& terminal, const cell_histograms& cells,
   const level_range levels = histogram_levels(counts, setup.start, setup.suggested);
   tune_state state;
   state.bounds = setup.start;
+  state.shown.note = setup.picture_note;
   state.next_preset = choices.first_preset;
 
   // The picture in the terminal's own graphics, once it is known that the

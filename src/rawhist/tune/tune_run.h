@@ -6,6 +6,7 @@
 #define RAWSTRETCH_TUNE_RUN_H
 
 #include <optional>
+#include <string>
 
 #include "cell_histograms.h"
 #include "held_image.h"
@@ -31,6 +32,9 @@ struct tune_setup {
   std::optional<colour_mode> mode;
   graphics_request graphics = graphics_request::automatic;
   terminal_hints hints;
+  // Why the picture is not in the terminal's pixels, for the status line;
+  // empty where nothing keeps it from them.
+  std::string picture_note;
 };
 
 // Shows the view on `terminal` from setup.start until Enter, and returns

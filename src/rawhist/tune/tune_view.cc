@@ -780,7 +780,9 @@ std::string render_view(const cell_histograms& cells, const level_counts& counts
     }
   }
   if (layout.beside) join_beside(text, picture_part, histogram_part, layout.histogram_left);
-  text += status_line(counts, bounds, options.before, options.zoom, options.notes, columns) + "\n";
+  const std::size_t note = options.note.size() < columns ? options.note.size() : 0;
+  text += status_line(counts, bounds, options.before, options.zoom, options.notes, columns - note) +
+          options.note.substr(0, note) + "\n";
   if (options.help) write_help(text, columns);
   return text;
 }

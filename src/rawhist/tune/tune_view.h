@@ -63,6 +63,9 @@ struct view_options {
   // Status fields shown after the bounds (the level under the pointer, the
   // region in use), each with the spaces before it.
   std::vector<std::string> notes;
+  // Said at the end of the status line where given (why the picture is not
+  // in the terminal's pixels), the legend and the last fields making way.
+  std::string note;
 };
 
 // Levels from `first` to `last`; none where first > last.

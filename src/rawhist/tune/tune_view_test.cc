@@ -358,6 +358,29 @@ TEST(RenderView, ClippedPixelsPaintedWhereHalfOrMoreOfTheirPixelsClip) {
   }
 }
 
+TEST(RenderView, ANoteEndsTheStatusLineTheLegendAndLastFieldsMakingWay) {
+  const halves h;
+  view_options noted;
+  noted.note = "  half blocks: no temporary copy (No space left on device)";  // 58 characters
+  const std::string fields = "low 90  high 130  clipped 0.00% / 0.00%  picture: stretched";
+  const struct {
+    int width;
+    std::string line;
+  } rows[] = {
+      {200, fields + "   ? help  arrows, mouse: bounds  Enter: accept  q: quit" + noted.note},
+      {118, fields + noted.note},
+      {80, "low 90  high 130" + noted.note},
+      // A note as wide as the screen is left out, never cut.
+      {58, "low 90  high 130  clipped 0.00% / 0.00%"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::to_string(r.width) + " columns");
+    EXPECT_EQ(render_view(h.cells, h.counts, {0, 255}, {90, 130}, {r.width, 1},
+                          colour_mode::ascii, noted),
+              r.line + "\n");
+  }
+}
+
 TEST(RenderView, BeforeTheStretchTheFilesLevelsAndTheStatusLineSaysSo) {
   const halves h;
   view_options before;
