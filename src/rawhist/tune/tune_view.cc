@@ -549,11 +549,11 @@ const char* const help_lines[] = {
     "Enter           accept: write the bounds and exit",
     "q, Esc, Ctrl-C  leave without choosing",
     "Ctrl-Z          suspend (not on Windows)",
-    "With the picture in pixels, the level under the pointer shows, and:",
+    "Over the picture, the level under the pointer shows, and:",
     "[, ]            the low, the high bound to the lowest, highest there",
     "drag            a region: p and the suggested bounds from it; a: all",
-    "z               actual pixels around the point last pressed, a drag",
-    "                there moving them; z again: the whole picture",
+    "z               in pixels: actual pixels around the point pressed, a",
+    "                drag there moving them; z again: the whole picture",
 };
 
 // The help in a box, over the rows of `text` above its last, centred.
