@@ -1030,12 +1030,18 @@ class TuneTest(unittest.TestCase):
 
     def test_in_half_blocks_the_pointer_reads_levels_and_a_region_gives_the_bounds(self):
         # No graphics: each cell stands for a rectangle of the image, whose
-        # lowest and highest levels the status line gives.
-        session = self.session(["--graphics=blocks", SAMPLE, "256"],
-                               env=dict(os.environ, NO_COLOR="1"))
-        session.read_until(b"low 108  high 130  clipped")
+        # lowest and highest levels the status line gives; from a file or a
+        # pipe alike.
         with open(SAMPLE, "rb") as f:
             image = f.read()
+        for args, data in (([SAMPLE, "256"], None), (["/dev/stdin", "256"], image)):
+            with self.subTest(args=args):
+                self.check_half_block_readout(args, data, image)
+
+    def check_half_block_readout(self, args, data, image):
+        session = self.session(["--graphics=blocks"] + args, image=data,
+                               env=dict(os.environ, NO_COLOR="1"))
+        session.read_until(b"low 108  high 130  clipped")
         readout = re.compile(r"x (\d+)\.\.(\d+) y (\d+)\.\.(\d+): (\d+)\.\.(\d+)")
 
         def hover(column, row, bounds=(108, 130)):
