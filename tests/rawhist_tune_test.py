@@ -1028,6 +1028,68 @@ class TuneTest(unittest.TestCase):
         self.assertEqual(session.finish(), (0, f"{low} {high}\n", ""))
         self.assert_restored(session)
 
+    def test_in_half_blocks_the_pointer_reads_levels_and_a_region_gives_the_bounds(self):
+        # No graphics: each cell stands for a rectangle of the image, whose
+        # lowest and highest levels the status line gives; from a file or a
+        # pipe alike.
+        with open(SAMPLE, "rb") as f:
+            image = f.read()
+        for args, data in (([SAMPLE, "256"], None), (["/dev/stdin", "256"], image)):
+            with self.subTest(args=args):
+                self.check_half_block_readout(args, data, image)
+
+    def check_half_block_readout(self, args, data, image):
+        session = self.session(["--graphics=blocks"] + args, image=data,
+                               env=dict(os.environ, NO_COLOR="1"))
+        session.read_until(b"low 108  high 130  clipped")
+        readout = re.compile(r"x (\d+)\.\.(\d+) y (\d+)\.\.(\d+): (\d+)\.\.(\d+)")
+
+        def hover(column, row, bounds=(108, 130)):
+            """The readout with the pointer over cell (column, row): the
+            image rectangle and its lowest and highest levels, checked
+            against the file's bytes."""
+            line = status_line(session, mouse("hover", column, row),
+                               f"low {bounds[0]}  high {bounds[1]}  x ")
+            found = readout.search(line)
+            self.assertTrue(found, line)
+            left, right, top, bottom, lowest, highest = (int(n) for n in found.groups())
+            levels = [image[y * 256 + x]
+                      for y in range(top, bottom + 1) for x in range(left, right + 1)]
+            self.assertEqual((lowest, highest), (min(levels), max(levels)), line)
+            return left, right, top, bottom, lowest, highest
+
+        rects = [hover(column, row)[:4] for column, row in ((0, 0), (1, 0), (0, 1), (30, 8))]
+        # Neighbouring cells, neighbouring rectangles.
+        self.assertEqual(rects[1][0], rects[0][1] + 1)
+        self.assertEqual(rects[2][2], rects[0][3] + 1)
+        status_line(session, mouse("hover", 40, session.rows - 1), "low 108  high 130  clipped")
+        lowest = hover(5, 3)[4]
+        status_line(session, b"[", f"low {lowest}  high 130")
+        highest = hover(12, 6, (lowest, 130))[5]
+        status_line(session, b"]", f"low {lowest}  high {highest}")
+        # A drag marks the cells' blocks: the suggested bounds of those
+        # bytes of the file.
+        first = hover(2, 1, (lowest, highest))
+        last = hover(20, 5, (lowest, highest))
+        session.send(mouse("press", 2, 1) + mouse("drag", 11, 3) + mouse("drag", 20, 5))
+        line = status_line(session, mouse("release", 20, 5), "low ")
+        while "region" not in line:  # screens drawn before the release came
+            line = status_line(session, b"", "low ")
+        found = re.search(r"region (\d+) x (\d+) at (\d+),(\d+)", line)
+        self.assertTrue(found, line)
+        self.assertEqual(tuple(int(n) for n in found.groups()),
+                         (last[1] + 1 - first[0], last[3] + 1 - first[2], first[0], first[2]))
+        width, height, left, top = (int(n) for n in found.groups())
+        region = sorted(image[(top + y) * 256 + left + x]
+                        for y in range(height) for x in range(width))
+        n = max(1, -(-len(region) * 5 // 1000))  # ceil(0.5 % of them)
+        low, high = region[n - 1], region[len(region) - n]
+        self.assertNotEqual((low, high), (108, 130))
+        self.assertTrue(line.startswith(f"low {low}  high {high}  region"), line)
+        session.send(b"\r")
+        self.assertEqual(session.finish(), (0, f"{low} {high}\n", ""))
+        self.assert_restored(session)
+
     def test_p_steps_through_the_clip_presets_and_a_goes_back(self):
         presets = []
         for clip in ("1", "2", "5", "0.5"):

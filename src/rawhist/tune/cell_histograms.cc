@@ -92,6 +92,16 @@ std::uint64_t cell_histograms::pixels(std::size_t column, std::size_t row) const
   return (layout_.column_start[column + 1] - layout_.column_start[column]) * row_lines_[row];
 }
 
+void cell_histograms::add_levels(std::size_t column, std::size_t row,
+                                 std::array<std::uint64_t, levels>& counts) const {
+  std::visit(
+      [&](const auto& cells) {
+        const auto* c = cells.data() + (row * layout_.columns + column) * levels;
+        for (std::size_t v = 0; v < levels; ++v) counts[v] += c[v];
+      },
+      cells_);
+}
+
 void cell_histograms::start_row_for(std::uint64_t line) {
   auto row = static_cast<std::size_t>(line * layout_.row_num / layout_.row_den);
   while (row_budget_ != 0 && row >= row_budget_) {

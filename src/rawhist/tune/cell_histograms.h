@@ -46,6 +46,18 @@ class cell_histograms {
   // Full lines added.
   std::uint64_t lines() const { return lines_; }
 
+  // The bytes of every line that picture column `column` holds: from
+  // column_start(column) up to column_start(column + 1) (column <=
+  // columns()).
+  std::uint64_t column_start(std::size_t column) const { return layout_.column_start[column]; }
+  // The lines picture row `row` (< pixel_rows()) holds: the next ones after
+  // those of the rows above it.
+  std::uint64_t row_lines(std::size_t row) const { return row_lines_[row]; }
+  // Adds the levels of picture pixel (column, row) to `counts`, each
+  // level's count at its index.
+  void add_levels(std::size_t column, std::size_t row,
+                  std::array<std::uint64_t, 256>& counts) const;
+
   // For every picture pixel, the sum of its levels mapped through `table`,
   // row by row (pixel_rows() x columns() entries).
   void mapped_sums(const stretch_table& table, std::vector<std::uint64_t>& sums) const;

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "tune_run.h"
 
+#include <algorithm>
 #include <cstdlib>
 
+#include "block_readout.h"
 #include "failure.h"
 #include "histogram_picture.h"
 #include "picture_painter.h"
@@ -65,6 +67,54 @@ bool same_request(const histogram_picture_request& a, const histogram_picture_re
   return a.levels.first == b.levels.first && a.levels.last == b.levels.last &&
          a.bounds.low == b.bounds.low && a.bounds.high == b.bounds.high &&
          a.log_counts == b.log_counts && a.width == b.width && a.height == b.height;
+}
+
+// The pointer at cell (column, row) over the half blocks' picture of
+// `layout`; with `levels`, the lowest and highest level under it where it
+// is on the picture.
+picture_pointer block_pointer_at(const cell_histograms& cells, const view_layout& layout,
+                                 int column, int row, bool levels = false) {
+  picture_pointer p;
+  p.block = image_rect_of(cells, block_under(cells, layout, column, row, true));
+  const cell_block under = block_under(cells, layout, column, row);
+  if (under.columns == 0) return p;
+  const picture_rect rect = image_rect_of(cells, under);
+  p.on = picture_point{rect.left, rect.top};
+  if (levels) {
+    const level_counts counts = counts_of(cells, under);
+    if (counts.total() > 0) p.levels = level_range{min_level(counts), max_level(counts)};
+  }
+  return p;
+}
+
+// The status fields for `state` over the half blocks' picture of
+// `layout`: the level under the pointer, the region being marked or in use.
+std::vector<std::string> block_notes(const cell_histograms& cells, const view_layout& layout,
+                                     const tune_state& state) {
+  std::vector<std::string> fields;
+  if (state.shown.help) return fields;
+  if (state.marking) {
+    const cell_block a =
+        block_under(cells, layout, state.marking->from.column, state.marking->from.row, true);
+    const cell_block b =
+        block_under(cells, layout, state.marking->to.column, state.marking->to.row, true);
+    cell_block both;
+    both.column = std::min(a.column, b.column);
+    both.row = std::min(a.row, b.row);
+    both.columns = std::max(a.column + a.columns, b.column + b.columns) - both.column;
+    both.rows = std::max(a.row + a.rows, b.row + b.rows) - both.row;
+    fields.push_back("  marking " + size_of(image_rect_of(cells, both)));
+  } else if (state.region) {
+    fields.push_back("  region " + size_and_place(*state.region));
+  }
+  if (state.over) {
+    const cell_block under = block_under(cells, layout, state.over->column, state.over->row);
+    const level_counts counts = counts_of(cells, under);
+    if (counts.total() > 0) {
+      fields.push_back(block_field(image_rect_of(cells, under), counts, state.bounds));
+    }
+  }
+  return fields;
 }
 
 // The picture in the terminal's own graphics, as the view draws it.
@@ -367,8 +417,10 @@ stretch_bounds run_tune(tune_terminal& terminal, const cell_histograms& cells,
       terminal.draw(pixels->frame(cells, counts, levels, state, size, shown_mode, full));
       return;
     }
+    view_options options = state.shown;
+    options.notes = block_notes(cells, layout_view(cells, size), state);
     const std::string screen =
-        render_view(cells, counts, levels, state.bounds, size, shown_mode, state.shown);
+        render_view(cells, counts, levels, state.bounds, size, shown_mode, options);
     terminal.draw(terminal.escapes() ? screen_update(screen, size) : screen);
   };
   draw(false);
@@ -386,12 +438,18 @@ stretch_bounds run_tune(tune_terminal& terminal, const cell_histograms& cells,
             cells, levels, terminal.size(), key.column, key.row, key.action != tune_action::press,
             pixels ? std::optional<pixel_picture_area>(pixels->area()) : std::nullopt);
       }
+      const bool here = key.action == tune_action::low_here || key.action == tune_action::high_here;
       if (pixels && pointer_action(key.action)) {
         on_picture = pixels->pointer_at(key.column, key.row);
-      } else if (pixels && state.over &&
-                 (key.action == tune_action::low_here || key.action == tune_action::high_here)) {
+      } else if (pixels && state.over && here) {
         // The pointer where the last mouse report left it.
         on_picture = pixels->pointer_at(state.over->column, state.over->row, true);
+      } else if (!pixels && pointer_action(key.action)) {
+        on_picture =
+            block_pointer_at(cells, layout_view(cells, terminal.size()), key.column, key.row);
+      } else if (!pixels && state.over && here) {
+        on_picture = block_pointer_at(cells, layout_view(cells, terminal.size()),
+                                      state.over->column, state.over->row, true);
       }
       const tune_outcome outcome = react(state, key, choices, pointer, on_picture);
       if (outcome.ends == tune_outcome::end::accept) break;
@@ -402,13 +460,20 @@ stretch_bounds run_tune(tune_terminal& terminal, const cell_histograms& cells,
       tune_state next = outcome.state;
       if (next.region && !next.region_choices) {
         // A region just marked: its own suggested bounds and presets,
-        // counted from its pixels in the file (or as held).
-        const level_counts region = count_region(pixels->held(), *next.region);
-        const stretch_bounds suggested{level_from_bottom(region, setup.clip_percent),
-                                       level_from_top(region, setup.clip_percent)};
-        next.region_choices = make_choices(region, suggested, setup.clip_percent);
-        next.bounds = suggested;
-        next.next_preset = next.region_choices->first_preset;
+        // counted from its pixels in the file (or as held), or in half
+        // blocks from the histograms of the picture pixels it spans.
+        const level_counts region = pixels ? count_region(pixels->held(), *next.region)
+                                           : counts_of(cells, block_within(cells, *next.region));
+        if (region.total() == 0) {
+          // Rows of the picture that hold no lines (a pipe's last ones).
+          next.region.reset();
+        } else {
+          const stretch_bounds suggested{level_from_bottom(region, setup.clip_percent),
+                                         level_from_top(region, setup.clip_percent)};
+          next.region_choices = make_choices(region, suggested, setup.clip_percent);
+          next.bounds = suggested;
+          next.next_preset = next.region_choices->first_preset;
+        }
       }
       if (pixels) pixels->settle(next, pixels->layout(cells, terminal.size()));
       if (!draws_the_same(next, state)) stale = true;

@@ -96,7 +96,7 @@ tune_outcome react(const tune_state& state, const tune_key& key, const tune_choi
   tune_outcome outcome{state};
   tune_state& s = outcome.state;
   if (is_mouse(key.action)) {
-    if (s.pixels && picture && picture->on) {
+    if (picture && picture->on) {
       s.over = screen_cell{key.column, key.row};
     } else {
       s.over.reset();
@@ -169,8 +169,8 @@ tune_outcome react(const tune_state& state, const tune_key& key, const tune_choi
       if (pointer) {
         s.dragged = nearer_bound(s.bounds, *pointer);
         s.bounds = moved_to(s.bounds, s.dragged, *pointer);
-      } else if (s.pixels && picture && picture->on) {
-        s.pressed = picture->on;
+      } else if (picture && picture->on) {
+        if (s.pixels) s.pressed = picture->on;  // for z, which needs them
         if (s.zoomed && s.centre) {
           s.panning = picture_pan{picture->x, picture->y, *s.centre};
         } else if (!s.zoomed) {

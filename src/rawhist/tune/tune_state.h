@@ -72,8 +72,8 @@ struct tune_state {
   std::optional<picture_point> pressed;  // the held pixel last pressed on the picture
   std::optional<picture_point> centre;   // zoomed: the held pixel at the centre (none: the image's)
   std::optional<picture_pan> panning;    // a drag on the zoomed picture, until the release
-  // The cell under the pointer while it is over the picture in the
-  // terminal's graphics (the level there shown): from the last mouse report.
+  // The cell under the pointer while it is over the picture (the level
+  // there shown): from the last mouse report.
   std::optional<screen_cell> over;
   std::optional<region_mark> marking;  // a drag on the fitted picture, until the release
   // The image pixels the suggested bounds and p's presets come from (none:
@@ -82,9 +82,10 @@ struct tune_state {
   std::optional<tune_choices> region_choices;
 };
 
-// The pointer over the picture drawn with the terminal's graphics, for a
-// mouse action: the held pixel under it (none where it is off the picture)
-// and where it is, in screen pixels from the picture's top left.
+// The pointer over the picture, for a mouse action: the held pixel under
+// it (none where it is off the picture; in half blocks, the top left image
+// pixel of the cell) and, in graphics, where it is, in screen pixels from
+// the picture's top left.
 struct picture_pointer {
   std::optional<picture_point> on;
   std::int64_t x = 0;
@@ -125,12 +126,12 @@ struct tune_outcome {
 // that moves the picture with the pointer (the centre the other way, never
 // below 0; the loop keeps it inside the image) until the release.
 //
-// With the picture in graphics, any mouse report notes in `over` the cell
-// under the pointer where it is on the picture (picture->on), and clears
-// it elsewhere. [ sets the low
+// Wherever the loop gives `picture` (in graphics or in half blocks), any
+// mouse report notes in `over` the cell under the pointer where it is on
+// the picture (picture->on), and clears it elsewhere. [ sets the low
 // bound to the lowest of picture->levels, ] the high one to the highest
 // (nothing where the pointer is not on the picture). On the fitted picture
-// a press also starts a region's mark, which a drag moves and a release to
+// (always so in half blocks) a press starts a region's mark, which a drag moves and a release to
 // another cell ends: the region is then the image pixels the two cells'
 // blocks span, its choices left for the loop to count (region_choices
 // empty); a release on the cell pressed marks nothing. While a region is in

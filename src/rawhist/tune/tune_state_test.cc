@@ -211,9 +211,11 @@ TEST(React, ZoomAndDragsOnThePicture) {
   };
   tune_state s;
   s.bounds = {108, 130};
-  // Characters: z and a press on the picture do nothing.
+  // Characters: z does nothing, and a press on the picture notes no pixel
+  // for it.
   s = react(s, key(tune_action::zoom), choices, std::nullopt).state;
   s = react(s, key(tune_action::press), choices, std::nullopt, over(5, 6, 50, 60)).state;
+  s = react(s, key(tune_action::release), choices, std::nullopt, over(5, 6, 50, 60)).state;
   EXPECT_FALSE(s.zoomed);
   EXPECT_FALSE(s.pressed);
   s.pixels = true;
@@ -262,7 +264,7 @@ TEST(React, ZoomAndDragsOnThePicture) {
   EXPECT_EQ(point(s.centre), "35,28");
 }
 
-// The pointer over the picture in graphics: the cell noted, [ and ] from
+// The pointer over the picture, in graphics or half blocks: the cell noted, [ and ] from
 // the levels under it, a drag that marks a region, a and p with one.
 TEST(React, BoundsFromThePointerAndARegion) {
   const tune_choices whole = make_choices(ramp(), {10, 189}, {5, 1});
@@ -356,6 +358,19 @@ TEST(React, BoundsFromThePointerAndARegion) {
   s = react(s, key(tune_action::hover, 5, 5), whole, std::nullopt, on(1, 1, {1, 1, 1, 1})).state;
   EXPECT_TRUE(s.shown.help);
   EXPECT_EQ(cell(s.over), "5,5");
+  // In half blocks alike: the cell noted, [ from its levels, a drag's
+  // region.
+  tune_state b;
+  b.bounds = {10, 189};
+  b = react(b, key(tune_action::hover, 4, 3), whole, std::nullopt, on(8, 6, {8, 6, 2, 2})).state;
+  EXPECT_EQ(cell(b.over), "4,3");
+  b = react(b, key(tune_action::low_here), whole, std::nullopt,
+            on(8, 6, {8, 6, 2, 2}, level_range{40, 70}))
+          .state;
+  EXPECT_EQ(b.bounds.low, 40);
+  b = react(b, key(tune_action::press, 4, 3), whole, std::nullopt, on(8, 6, {8, 6, 2, 2})).state;
+  b = react(b, key(tune_action::release, 1, 1), whole, std::nullopt, on(2, 2, {2, 2, 2, 2})).state;
+  EXPECT_EQ(rect(b.region), "2,2 8x6");
 }
 
 TEST(React, MovesSwapsAndReturnsWithinTheLimits) {

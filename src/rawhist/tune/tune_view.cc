@@ -549,11 +549,11 @@ const char* const help_lines[] = {
     "Enter           accept: write the bounds and exit",
     "q, Esc, Ctrl-C  leave without choosing",
     "Ctrl-Z          suspend (not on Windows)",
-    "With the picture in pixels, the level under the pointer shows, and:",
+    "Over the picture, the level under the pointer shows, and:",
     "[, ]            the low, the high bound to the lowest, highest there",
     "drag            a region: p and the suggested bounds from it; a: all",
-    "z               actual pixels around the point last pressed, a drag",
-    "                there moving them; z again: the whole picture",
+    "z               in pixels: actual pixels around the point pressed, a",
+    "                drag there moving them; z again: the whole picture",
 };
 
 // The help in a box, over the rows of `text` above its last, centred.
@@ -685,6 +685,29 @@ view_layout layout_view(const cell_histograms& cells, terminal_size size,
   layout.picture_columns = below.columns;
   layout.histogram_top = layout.picture_rows;
   return layout;
+}
+
+cell_block block_under(const cell_histograms& cells, const view_layout& layout, int column, int row,
+                       bool onto) {
+  if (layout.picture_rows == 0 || cells.pixel_rows() == 0) return {};
+  const std::size_t k = merge_factor(cells, layout.picture_room, layout.picture_rows);
+  // The cells the picture takes: its merged pixels, two rows to a cell.
+  const auto across = static_cast<std::int64_t>(ceil_div(cells.columns(), k));
+  const auto down = static_cast<std::int64_t>(ceil_div(ceil_div(cells.pixel_rows(), k), 2));
+  std::int64_t c = column;
+  std::int64_t r = row;
+  if (onto) {
+    c = std::clamp<std::int64_t>(c, 0, across - 1);
+    r = std::clamp<std::int64_t>(r, 0, down - 1);
+  } else if (c < 0 || r < 0 || c >= across || r >= down) {
+    return {};
+  }
+  cell_block block;
+  block.column = static_cast<std::size_t>(c) * k;
+  block.row = static_cast<std::size_t>(r) * 2 * k;
+  block.columns = std::min(cells.columns(), block.column + k) - block.column;
+  block.rows = std::min(cells.pixel_rows(), block.row + 2 * k) - block.row;
+  return block;
 }
 
 terminal_size picture_cells_for(terminal_size size, std::uint64_t line_length,

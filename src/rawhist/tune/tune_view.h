@@ -168,6 +168,23 @@ constexpr std::size_t least_beside_columns = 40;
 view_layout layout_view(const cell_histograms& cells, terminal_size size,
                         const std::optional<pixel_picture_area>& pixels = std::nullopt);
 
+// A rectangle of the picture pixels of `cells` (two to a character cell
+// in the half blocks' picture): `columns` x `rows` from (column, row).
+struct cell_block {
+  std::size_t column = 0;
+  std::size_t row = 0;
+  std::size_t columns = 0;
+  std::size_t rows = 0;
+};
+
+// The picture pixels that screen cell (column, row) shows in the half
+// blocks' picture of `layout` (drawn from the top left by render_view, its
+// pixels merged k x k where the room is smaller than the picture): empty
+// where the cell is off the picture. With `onto`, a cell off it is moved
+// onto its nearest edge first (empty only where there is no picture).
+cell_block block_under(const cell_histograms& cells, const view_layout& layout, int column, int row,
+                       bool onto = false);
+
 // The size of character cells to make the cell histograms for, for an
 // image of `line_length` bytes a line and `expected_lines` lines (0: not
 // known) on a screen of `size`: the picture's room in the layout that
