@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Readers for the graphics tests: what the encoders write, decoded back
-// independently of them (zlib's inflate where the build has zlib, else a
-// reader of stored blocks, the only kind such a build writes).
+// independently of them (zlib's inflate for the zlib streams).
 #ifndef RAWSTRETCH_GRAPHICS_TEST_SUPPORT_H
 #define RAWSTRETCH_GRAPHICS_TEST_SUPPORT_H
 
@@ -24,11 +23,8 @@ grey_picture noise(std::size_t width, std::size_t height, std::uint32_t seed, bo
 // Each of these records a test failure (GoogleTest's ADD_FAILURE) for what
 // it cannot read and returns what it could.
 
-// A zlib stream's bytes, of stored blocks only, header and Adler-32 checked.
-std::vector<std::uint8_t> inflate_stored(const std::vector<std::uint8_t>& stream);
-
-// A zlib stream's bytes: by zlib where the build has it, else as
-// inflate_stored.
+// A zlib stream's bytes, inflated by zlib, which checks its header and
+// Adler-32; nothing may follow the stream.
 std::vector<std::uint8_t> inflate(const std::vector<std::uint8_t>& stream);
 
 std::vector<std::uint8_t> decode_base64(const std::string& text);
