@@ -10,10 +10,25 @@
 namespace rawstretch {
 namespace test {
 
+namespace {
+
+void fill_noise(std::mt19937& engine, std::vector<std::uint8_t>& bytes) {
+  for (auto& b : bytes) b = static_cast<std::uint8_t>(engine() & 0xff);
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> noise_bytes(std::size_t size, std::uint32_t seed) {
+  std::mt19937 engine(seed);
+  std::vector<std::uint8_t> bytes(size);
+  fill_noise(engine, bytes);
+  return bytes;
+}
+
 grey_picture noise(std::size_t width, std::size_t height, std::uint32_t seed, bool overlay) {
   std::mt19937 engine(seed);
   grey_picture p = blank_picture(width, height);
-  for (auto& level : p.levels) level = static_cast<std::uint8_t>(engine() & 0xff);
+  fill_noise(engine, p.levels);
   if (overlay) {
     p.overlay.resize(p.levels.size());
     for (auto& mark : p.overlay) mark = static_cast<overlay_class>(engine() % 3);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Readers for the graphics tests: what the encoders write, decoded back
-// independently of them (zlib's inflate for the zlib streams).
+// What the unit tests share: pictures and bytes of noise, and readers of
+// what the graphics encoders write, decoded back independently of them
+// (zlib's inflate for the zlib streams).
 #ifndef RAWSTRETCH_GRAPHICS_TEST_SUPPORT_H
 #define RAWSTRETCH_GRAPHICS_TEST_SUPPORT_H
 
@@ -15,9 +16,12 @@
 namespace rawstretch {
 namespace test {
 
-// A picture of levels from a fixed generator (the engine's own output, the
-// same with every standard library) and, with `overlay`, marks of all three
-// classes.
+// `size` bytes from a fixed generator (the engine's own output, the same
+// with every standard library).
+std::vector<std::uint8_t> noise_bytes(std::size_t size, std::uint32_t seed);
+
+// A picture whose levels are noise_bytes(width * height, seed) and, with
+// `overlay`, marks of all three classes from the same generator.
 grey_picture noise(std::size_t width, std::size_t height, std::uint32_t seed, bool overlay);
 
 // Each of these records a test failure (GoogleTest's ADD_FAILURE) for what
