@@ -17,7 +17,6 @@
 
 #include "bench_timing.h"
 #include "cell_histograms.h"
-#include "deflate.h"
 #include "histogram.h"
 #include "histogram_picture.h"
 #include "iterm_image.h"
@@ -257,8 +256,8 @@ int main(int argc, char** argv) {
     time(encoders[14], [&] { return histogram_frame(sixel_painter, sixel_histogram); });
   }
 
-  std::printf("picture %zu x %zu screen pixels; zlib %s; median of %d rounds\n", frame.width,
-              frame.height, rawstretch::zlib_compresses() ? "on" : "off (stored)", rounds);
+  std::printf("picture %zu x %zu screen pixels; median of %d rounds\n", frame.width, frame.height,
+              rounds);
   for (const measured& m : fits) std::printf("%-42s %8.2f ms\n", m.name.c_str(), median(m.times));
   const double reference = median(encoders[0].times);
   const double fit = median(fits[0].times);

@@ -12,3 +12,5 @@ set(CMAKE_CXX_COMPILER clang++)
 set(CMAKE_CXX_COMPILER_TARGET aarch64-linux-gnu)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64-static)
+# Libraries of the arm64 architecture (zlib1g-dev:arm64), not the host's.
+set(CMAKE_LIBRARY_ARCHITECTURE aarch64-linux-gnu)

@@ -7,3 +7,5 @@ set(CMAKE_C_FLAGS_INIT "-m32")
 set(CMAKE_CXX_FLAGS_INIT "-m32")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-m32 -static")
 set(CMAKE_CROSSCOMPILING_EMULATOR qemu-i386-static)
+# Libraries of the i386 architecture (zlib1g-dev:i386), not the host's.
+set(CMAKE_LIBRARY_ARCHITECTURE i386-linux-gnu)

@@ -13,5 +13,5 @@ run-clang-tidy -p build-analyze -quiet -j 2 "^$PWD/(src|bench|fuzz|tests)/" \
   2> >(grep -v 'warnings generated' >&2)
 echo "cppcheck:"
 cppcheck --enable=warning,performance,portability --std=c++17 --library=googletest \
-  --error-exitcode=1 --inline-suppr --quiet -I src/common -I src/rawstretch -I src/rawhist -I src/rawhist/tune -I src/rawhist/graphics src fuzz bench
+  --error-exitcode=1 --inline-suppr --quiet -I src/common -I src/rawstretch -I src/rawhist -I src/rawhist/tune -I src/rawhist/graphics -I tests/support src fuzz bench
 echo "static analysis clean"

@@ -113,11 +113,11 @@ int errno_for_name(const std::wstring& name, DWORD error) {
   return error == ERROR_FILENAME_EXCED_RANGE ? ENAMETOOLONG : ENOENT;
 }
 
-// Opens `name` with `access` for the C runtime, as _wopen would (others may
-// read and write it too), its failure's cause kept.
-int open_existing(const std::wstring& name, DWORD access, int flags) {
-  const HANDLE handle = CreateFileW(name.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+// What CreateFileW gave for `name` as a C-runtime descriptor with `flags`:
+// -1 with errno for the cause where it gave no handle; where the runtime
+// refuses the handle, -1 with the runtime's errno, the handle closed and
+// the file removed first where this call `created` it.
+int descriptor_for(const std::wstring& name, HANDLE handle, int flags, bool created) {
   if (handle == INVALID_HANDLE_VALUE) {
     errno = errno_for_name(name, GetLastError());
     return -1;
@@ -126,10 +126,19 @@ int open_existing(const std::wstring& name, DWORD access, int flags) {
       _open_osfhandle(reinterpret_cast<intptr_t>(handle), flags | _O_BINARY | _O_NOINHERIT);
   if (fd < 0) {
     const int error = errno;
+    if (created) remove_on_close(handle);
     CloseHandle(handle);
     errno = error;
   }
   return fd;
+}
+
+// Opens `name` with `access` for the C runtime, as _wopen would (others may
+// read and write it too), its failure's cause kept.
+int open_existing(const std::wstring& name, DWORD access, int flags) {
+  const HANDLE handle = CreateFileW(name.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  return descriptor_for(name, handle, flags, false);
 }
 
 // Creates `name` for writing with the right to remove it through its handle,
@@ -142,19 +151,7 @@ int create_new_file(const std::wstring& name) {
                          CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle != INVALID_HANDLE_VALUE) break;
   }
-  if (handle == INVALID_HANDLE_VALUE) {
-    errno = errno_for_name(name, GetLastError());
-    return -1;
-  }
-  const int fd =
-      _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY | _O_NOINHERIT);
-  if (fd < 0) {
-    const int error = errno;
-    remove_on_close(handle);
-    CloseHandle(handle);
-    errno = error;
-  }
-  return fd;
+  return descriptor_for(name, handle, _O_WRONLY, true);
 }
 
 // The volume serial and 128-bit file id, where given (Windows 8 and later).

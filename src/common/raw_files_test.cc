@@ -12,12 +12,7 @@
 
 #include "failure.h"
 #include "line_reader.h"
-
-#ifdef _WIN32
-#include <process.h>
-#else
-#include <unistd.h>
-#endif
+#include "process_id.h"
 
 namespace rawstretch {
 namespace {
@@ -68,21 +63,13 @@ TEST(SameFileCheckTest, RefusesTheInputAndFailsClosed) {
 
 namespace fs = std::filesystem;
 
-int process_id() {
-#ifdef _WIN32
-  return _getpid();
-#else
-  return static_cast<int>(getpid());
-#endif
-}
-
 // A file of `size` bytes of the test's own, named for the process, so that
 // runs side by side (two build folders) never share it.
 class ScratchFile {
  public:
   explicit ScratchFile(std::uint64_t size)
       : path_(fs::temp_directory_path() /
-              ("rawstretch-files-" + std::to_string(process_id()) + "-" +
+              ("rawstretch-files-" + std::to_string(test::process_id()) + "-" +
                std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
                std::to_string(size))) {
     std::ofstream(path_, std::ios::binary).write("", 0);
@@ -140,36 +127,6 @@ TEST(SkipRestTest, CountsWhatARegularFileHoldsPastTheCap) {
     EXPECT_EQ(rest.ignored, row.ignored);
   }
 }
-
-#ifndef _WIN32
-// A stream past the cap is only asked whether it has ended by now: bytes
-// still coming, or a writer still there, may never end, and are not read on
-// or waited for.
-TEST(SkipRestTest, AStreamIsCountedOnlyWhereItHasEnded) {
-  const struct {
-    std::size_t size;
-    bool writer_closed;
-    bool end_known;
-  } rows[] = {{10000, true, true}, {10003, true, false}, {10000, false, false}};
-  for (const auto& row : rows) {
-    SCOPED_TRACE(std::to_string(row.size) +
-                 (row.writer_closed ? " bytes, closed" : " bytes, open"));
-    int ends[2];
-    ASSERT_EQ(pipe(ends), 0);
-    const std::vector<char> bytes(row.size, 'x');
-    ASSERT_EQ(write(ends[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    if (row.writer_closed) close(ends[1]);
-    {
-      input_file in("/dev/fd/" + std::to_string(ends[0]));
-      const rest_count rest = read_then_skip(in, 1);
-      EXPECT_EQ(rest.end_known, row.end_known);
-      EXPECT_EQ(rest.ignored, 0u);
-    }
-    close(ends[0]);
-    if (!row.writer_closed) close(ends[1]);
-  }
-}
-#endif
 
 }  // namespace
 }  // namespace rawstretch

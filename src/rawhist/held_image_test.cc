@@ -6,21 +6,16 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
-#include <random>
 #include <vector>
 
 #include "failure.h"
+#include "graphics_test_support.h"
 #include "scratch_file_test_support.h"
 
 namespace rawstretch {
 namespace {
 
-std::vector<std::uint8_t> noise(std::size_t size, std::uint32_t seed) {
-  std::mt19937 engine(seed);
-  std::vector<std::uint8_t> bytes(size);
-  for (auto& b : bytes) b = static_cast<std::uint8_t>(engine() & 0xff);
-  return bytes;
-}
+using test::noise_bytes;
 
 // The bytes added in pieces of `piece` bytes (the last piece what is left).
 std::optional<held_image> built(held_image_builder builder, const std::vector<std::uint8_t>& bytes,
@@ -43,7 +38,7 @@ std::vector<std::uint8_t> pixels_of(const held_image& held) {
 }
 
 TEST(HeldImage, WholeWhereItFitsFromPiecesOfAnySize) {
-  const std::vector<std::uint8_t> image = noise(std::size_t{17} * 9, 1);
+  const std::vector<std::uint8_t> image = noise_bytes(std::size_t{17} * 9, 1);
   for (const std::size_t piece : {std::size_t{1}, std::size_t{5}, std::size_t{17}, image.size()}) {
     for (const std::uint64_t expected : {std::uint64_t{9}, std::uint64_t{0}}) {
       SCOPED_TRACE(testing::Message() << "pieces of " << piece << ", lines known: " << expected);
@@ -60,7 +55,7 @@ TEST(HeldImage, WholeWhereItFitsFromPiecesOfAnySize) {
 
 // In memory or read again from the file, the same lines.
 TEST(HeldImage, AnUnfinishedLineAndLinesPastTheMostAreLeftOut) {
-  const std::vector<std::uint8_t> image = noise(10 * 6 + 4, 2);
+  const std::vector<std::uint8_t> image = noise_bytes(10 * 6 + 4, 2);
   const scratch_file file(image);
   input_file in(file.name());
   const std::vector<std::uint8_t> five(image.begin(), image.begin() + 50);
@@ -96,7 +91,7 @@ TEST(HeldImage, PastTheBudgetReadAgainFromTheFileOrNothing) {
   for (const auto& r : rows) {
     SCOPED_TRACE(r.what);
     const std::vector<std::uint8_t> image =
-        noise(length * r.lines, static_cast<std::uint32_t>(r.lines));
+        noise_bytes(length * r.lines, static_cast<std::uint32_t>(r.lines));
     const scratch_file file(image);
     input_file in(file.name());
     held_image_builder builder(length, r.expected, 10000, r.file ? &in : nullptr, budget);
@@ -118,7 +113,7 @@ TEST(HeldImage, PastTheBudgetReadAgainFromTheFileOrNothing) {
 TEST(HeldImage, ALineLongerThanTheLongestGivesNone) {
   for (const std::uint64_t length : {held_longest_line, held_longest_line + 1}) {
     SCOPED_TRACE(length);
-    const std::vector<std::uint8_t> image = noise(static_cast<std::size_t>(length), 8);
+    const std::vector<std::uint8_t> image = noise_bytes(static_cast<std::size_t>(length), 8);
     const scratch_file file(image);
     input_file in(file.name());
     for (input_file* from : {&in, static_cast<input_file*>(nullptr)}) {
@@ -133,7 +128,7 @@ TEST(HeldImage, ALineLongerThanTheLongestGivesNone) {
 // Standard input can be a file that an earlier program left partly read:
 // the image is read again from where it started.
 TEST(HeldImage, ReadAgainFromWhereTheImageStarted) {
-  const std::vector<std::uint8_t> image = noise(std::size_t{12} * 10, 6);
+  const std::vector<std::uint8_t> image = noise_bytes(std::size_t{12} * 10, 6);
   std::vector<std::uint8_t> bytes = {1, 2, 3, 4, 5, 6, 7};
   bytes.insert(bytes.end(), image.begin(), image.end());
   const scratch_file file(bytes);
@@ -154,7 +149,7 @@ TEST(HeldImage, ReadAgainFromWhereTheImageStarted) {
 TEST(HeldImage, RowsReadAgainInBlocksAnywhereAndAShorterFileFails) {
   const std::size_t length = 30;
   const std::size_t lines = 50;
-  const std::vector<std::uint8_t> image = noise(length * lines, 5);
+  const std::vector<std::uint8_t> image = noise_bytes(length * lines, 5);
   const scratch_file file(image);
   input_file in(file.name());
   for (const std::size_t block : {std::size_t{1}, std::size_t{70}, std::size_t{1} << 20}) {

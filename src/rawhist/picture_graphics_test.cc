@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "recorded_replies.h"
 #include "terminal_test_support.h"
 
 namespace rawstretch {
@@ -14,15 +15,11 @@ namespace {
 using test::hints_of;
 using test::replies_of;
 
-// Replies recorded from the terminals of the graphics tests
-// (graphics_terminal_test.py --record): xterm -ti vt340 at 100 x 46, mlterm
-// and kitty at 80 x 40.
-const std::string xterm_replies =
-    "\x1b[?1;0;256S\x1b[?2;0;600;598S\x1bP>|XTerm(379)\x1b\\\x1b[?63;1;2;4;6;9;15;16;22;28c";
-const std::string mlterm_replies =
-    "\x1b[?1;0;1024S\x1b[?1;3;0S\x1b[6;19;10t\x1b[4;760;800t\x1b[?63;1;2;3;4;6;7;15;18;22;29c";
-const std::string kitty_replies =
-    "\x1b_Gi=31;OK\x1b\\\x1b[6;18;9t\x1b[4;720;720t\x1bP>|kitty(0.26.5)\x1b\\\x1b[?62;c";
+// Replies recorded from the terminals of the graphics tests, in their
+// windows: xterm -ti vt340 at 100 x 46, mlterm and kitty at 80 x 40.
+const std::string& xterm_replies = test::recorded::xterm_vt340_256_100x46;
+const std::string& mlterm_replies = test::recorded::mlterm_80x40;
+const std::string& kitty_replies = test::recorded::kitty_80x40;
 
 TEST(GraphicsRequest, NamesBothWays) {
   for (const char* name : {"auto", "kitty", "iterm", "sixel", "blocks", "ascii"}) {
@@ -90,29 +87,105 @@ TEST(DecideGraphics, FromTheRequestHintsRepliesAndSizes) {
     pixel_size cell;
     int registers;
   } rows[] = {
-      {"xterm", graphics_request::automatic, xterm_env, xterm_replies, {100, 46}, {604, 602},
-       graphics_protocol::sixel, {6, 13}, 256},
-      {"mlterm", graphics_request::automatic, mlterm_env, mlterm_replies, {80, 40}, {800, 760},
-       graphics_protocol::iterm, {10, 19}, 1024},
-      {"mlterm, sixel asked for", graphics_request::sixel, mlterm_env, mlterm_replies, {80, 40},
-       {800, 760}, graphics_protocol::sixel, {10, 19}, 1024},
-      {"kitty", graphics_request::automatic, xterm_env, kitty_replies, {80, 40}, {720, 720},
-       graphics_protocol::kitty, {9, 18}, 256},
-      {"a silent terminal", graphics_request::automatic, xterm_env, "", {80, 24}, {640, 384},
-       graphics_protocol::none, {0, 0}, 256},
-      {"a silent terminal, sixel asked for", graphics_request::sixel, xterm_env, "", {80, 24},
-       {640, 384}, graphics_protocol::sixel, {8, 16}, 256},
-      {"nothing known of the cell, sixel asked for", graphics_request::sixel, tmux_env, "",
-       {80, 24}, {0, 0}, graphics_protocol::sixel, {10, 20}, 256},
-      {"sixel without a cell size: characters", graphics_request::automatic, xterm_env,
-       "\x1b[?62;4c", {80, 24}, {0, 0}, graphics_protocol::none, {0, 0}, 256},
-      {"Windows Terminal draws sixel in cells of 10 x 20", graphics_request::automatic, wt_env,
-       "\x1b[?61;4;6;7;14;21;22;23;24;28;32;42c", {120, 30}, {0, 0}, graphics_protocol::sixel,
-       {10, 20}, 256},
-      {"characters asked for", graphics_request::blocks, xterm_env, kitty_replies, {80, 40},
-       {720, 720}, graphics_protocol::none, {0, 0}, 256},
-      {"ascii asked for", graphics_request::ascii, xterm_env, kitty_replies, {80, 40}, {720, 720},
-       graphics_protocol::none, {0, 0}, 256},
+      {"xterm",
+       graphics_request::automatic,
+       xterm_env,
+       xterm_replies,
+       {100, 46},
+       {604, 602},
+       graphics_protocol::sixel,
+       {6, 13},
+       256},
+      {"mlterm",
+       graphics_request::automatic,
+       mlterm_env,
+       mlterm_replies,
+       {80, 40},
+       {800, 760},
+       graphics_protocol::iterm,
+       {10, 19},
+       1024},
+      {"mlterm, sixel asked for",
+       graphics_request::sixel,
+       mlterm_env,
+       mlterm_replies,
+       {80, 40},
+       {800, 760},
+       graphics_protocol::sixel,
+       {10, 19},
+       1024},
+      {"kitty",
+       graphics_request::automatic,
+       xterm_env,
+       kitty_replies,
+       {80, 40},
+       {720, 720},
+       graphics_protocol::kitty,
+       {9, 18},
+       256},
+      {"a silent terminal",
+       graphics_request::automatic,
+       xterm_env,
+       "",
+       {80, 24},
+       {640, 384},
+       graphics_protocol::none,
+       {0, 0},
+       256},
+      {"a silent terminal, sixel asked for",
+       graphics_request::sixel,
+       xterm_env,
+       "",
+       {80, 24},
+       {640, 384},
+       graphics_protocol::sixel,
+       {8, 16},
+       256},
+      {"nothing known of the cell, sixel asked for",
+       graphics_request::sixel,
+       tmux_env,
+       "",
+       {80, 24},
+       {0, 0},
+       graphics_protocol::sixel,
+       {10, 20},
+       256},
+      {"sixel without a cell size: characters",
+       graphics_request::automatic,
+       xterm_env,
+       "\x1b[?62;4c",
+       {80, 24},
+       {0, 0},
+       graphics_protocol::none,
+       {0, 0},
+       256},
+      {"Windows Terminal draws sixel in cells of 10 x 20",
+       graphics_request::automatic,
+       wt_env,
+       "\x1b[?61;4;6;7;14;21;22;23;24;28;32;42c",
+       {120, 30},
+       {0, 0},
+       graphics_protocol::sixel,
+       {10, 20},
+       256},
+      {"characters asked for",
+       graphics_request::blocks,
+       xterm_env,
+       kitty_replies,
+       {80, 40},
+       {720, 720},
+       graphics_protocol::none,
+       {0, 0},
+       256},
+      {"ascii asked for",
+       graphics_request::ascii,
+       xterm_env,
+       kitty_replies,
+       {80, 40},
+       {720, 720},
+       graphics_protocol::none,
+       {0, 0},
+       256},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.what);
@@ -128,9 +201,9 @@ TEST(DecideGraphics, FromTheRequestHintsRepliesAndSizes) {
 
 TEST(DecideGraphics, ASixelLimitBelowTheWindowIsKept) {
   // xterm with a window larger than its largest graphic (maxGraphicSize).
-  const picture_graphics g = decide_graphics(
-      graphics_request::automatic, hints_of({{"TERM", "xterm"}}),
-      replies_of("\x1b[?2;0;1000;1000S\x1b[?63;4c"), {200, 60}, {1204, 782});
+  const picture_graphics g =
+      decide_graphics(graphics_request::automatic, hints_of({{"TERM", "xterm"}}),
+                      replies_of("\x1b[?2;0;1000;1000S\x1b[?63;4c"), {200, 60}, {1204, 782});
   EXPECT_EQ(g.protocol, graphics_protocol::sixel);
   EXPECT_EQ(g.cell.width, 6);
   EXPECT_EQ(g.cell.height, 13);

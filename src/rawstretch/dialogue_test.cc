@@ -12,12 +12,6 @@
 #include "failure.h"
 #include "quote.h"
 
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
-
 namespace rawstretch {
 namespace {
 
@@ -365,39 +359,19 @@ TEST(Dialogue, AsksForTheFilesThenTheBounds) {
   (void)std::fclose(console2);
 }
 
-// Whatever follows the last answer is left unread, from a file or a pipe:
-// an image sent on the same stream starts right after the byte that ends
-// the last answer.
+// Whatever follows the last answer is left unread, from a file (and from a
+// pipe, dialogue_posix_test.cc): an image sent on the same stream starts
+// right after the byte that ends the last answer.
 TEST(Dialogue, LeavesWhatFollowsTheAnswersUnread) {
   const std::string answers_text = "/dev/stdin 4 out.raw 10 20\n";
   const std::string image("\n\x01\xFE\x80 \t\r\n", 8);
-  {
-    answer_file in(answers_text + image);
-    answer_reader answers(in.get());
-    std::FILE* console = std::tmpfile();
-    (void)ask_files(answers, console);
-    (void)ask_bounds(answers, console);
-    (void)std::fclose(console);
-    EXPECT_EQ(in.rest(), image);
-  }
-#ifndef _WIN32
-  int ends[2];
-  ASSERT_EQ(pipe(ends), 0);
-  const std::string all = answers_text + image;
-  ASSERT_EQ(write(ends[1], all.data(), all.size()), static_cast<ssize_t>(all.size()));
-  close(ends[1]);
-  std::FILE* piped = fdopen(ends[0], "rb");
-  ASSERT_NE(piped, nullptr);
-  answer_reader answers(piped);
+  answer_file in(answers_text + image);
+  answer_reader answers(in.get());
   std::FILE* console = std::tmpfile();
   (void)ask_files(answers, console);
   (void)ask_bounds(answers, console);
   (void)std::fclose(console);
-  char rest[64];
-  const ssize_t n = read(ends[0], rest, sizeof rest);
-  EXPECT_EQ(std::string(rest, n > 0 ? static_cast<std::size_t>(n) : 0), image);
-  (void)std::fclose(piped);
-#endif
+  EXPECT_EQ(in.rest(), image);
 }
 
 }  // namespace

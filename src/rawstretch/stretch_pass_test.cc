@@ -18,13 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "process_id.h"
 #include "quote.h"
-
-#ifdef _WIN32
-#include <process.h>
-#else
-#include <unistd.h>
-#endif
 
 namespace rawstretch {
 namespace {
@@ -40,14 +35,10 @@ class StretchPassTest : public testing::Test {
  protected:
   void SetUp() override {
     // Named for the process, so that runs side by side never share it.
-#ifdef _WIN32
-    const int process = _getpid();
-#else
-    const int process = static_cast<int>(getpid());
-#endif
-    dir_ = fs::temp_directory_path() /
-           ("rawstretch-pass-" + std::to_string(process) + "-" +
-            testing::UnitTest::GetInstance()->current_test_info()->name());
+    const int process = test::process_id();
+    dir_ =
+        fs::temp_directory_path() / ("rawstretch-pass-" + std::to_string(process) + "-" +
+                                     testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir_);
   }
   void TearDown() override { fs::remove_all(dir_); }

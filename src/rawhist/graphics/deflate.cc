@@ -1,53 +1,21 @@
 // SPDX-License-Identifier: MIT
 #include "deflate.h"
 
-#include <algorithm>
-
-#include "checksums.h"
-
-#ifdef RAWSTRETCH_HAVE_ZLIB
 #include <zlib.h>
-#endif
+
+#include <algorithm>
+#include <new>
+#include <stdexcept>
+#include <string>
 
 namespace rawstretch {
 
-bool zlib_compresses() {
-#ifdef RAWSTRETCH_HAVE_ZLIB
-  return true;
-#else
-  return false;
-#endif
-}
-
-void append_stored_zlib_stream(std::vector<std::uint8_t>& out, const std::uint8_t* data,
-                               std::size_t size) {
-  constexpr std::size_t block = 65535;
-  const std::size_t blocks = size == 0 ? 1 : (size + block - 1) / block;
-  out.reserve(out.size() + 2 + blocks * 5 + size + 4);
-  // Deflate with a 32 KiB window, no dictionary, check bits that make the
-  // pair a multiple of 31.
-  out.push_back(0x78);
-  out.push_back(0x01);
-  std::size_t done = 0;
-  do {
-    const std::size_t n = std::min(block, size - done);
-    const bool last = done + n == size;
-    out.push_back(last ? 1 : 0);  // BFINAL, BTYPE 00, then to the byte's end
-    out.push_back(static_cast<std::uint8_t>(n & 0xff));
-    out.push_back(static_cast<std::uint8_t>(n >> 8));
-    out.push_back(static_cast<std::uint8_t>(~n & 0xff));
-    out.push_back(static_cast<std::uint8_t>((~n >> 8) & 0xff));
-    out.insert(out.end(), data + done, data + done + n);
-    done += n;
-  } while (done < size);
-  const std::uint32_t adler = adler32_update(1, data, size);
-  for (int shift = 24; shift >= 0; shift -= 8) {
-    out.push_back(static_cast<std::uint8_t>(adler >> shift));
-  }
-}
-
-#ifdef RAWSTRETCH_HAVE_ZLIB
 namespace {
+
+[[noreturn]] void zlib_failed(int status, const char* message) {
+  if (status == Z_MEM_ERROR) throw std::bad_alloc();
+  throw std::runtime_error(std::string("zlib: ") + (message != nullptr ? message : zError(status)));
+}
 
 // One deflate stream kept for the thread and reset for each picture: zlib's
 // state is some 300 KiB, which a fresh allocation for every frame would
@@ -61,53 +29,83 @@ class deflater {
     if (ready_) deflateEnd(&z_);
   }
 
-  // Appends the stream of the bytes to `out`; false where zlib fails.
-  bool append(std::vector<std::uint8_t>& out, const std::uint8_t* data, std::size_t size,
+  void append(std::vector<std::uint8_t>& out, const std::uint8_t* data, std::size_t size,
               int level) {
+    open_stream(level);
+    const std::size_t start = out.size();
+    int status = Z_OK;
+    try {
+      status = deflate_into(out, data, size);
+    } catch (...) {
+      out.resize(start);
+      throw;
+    }
+    if (status != Z_STREAM_END) {
+      out.resize(start);
+      zlib_failed(status, z_.msg);
+    }
+  }
+
+ private:
+  // Deflates the bytes onto the end of `out`, leaving it at the stream's
+  // end; returns zlib's last status. zlib counts in 32 bits (its bound too):
+  // the bytes go in pieces of at most 1 GiB, and the output grows where the
+  // first piece's bound is not enough, which only more pieces make it.
+  int deflate_into(std::vector<std::uint8_t>& out, const std::uint8_t* data, std::size_t size) {
+    constexpr std::size_t piece = std::size_t{1} << 30;
+    const std::size_t start = out.size();
+    std::size_t used = start;
+    std::size_t left = size;
+    out.resize(start + deflateBound(&z_, static_cast<uLong>(std::min(size, piece))));
+    z_.next_in = const_cast<Bytef*>(data);  // zlib's input is not const, but is not written
+    z_.avail_in = 0;
+    int status = Z_OK;
+    while (status == Z_OK) {
+      if (z_.avail_in == 0) {
+        const std::size_t take = std::min(left, piece);
+        z_.avail_in = static_cast<uInt>(take);
+        left -= take;
+      }
+      if (used == out.size()) out.resize(used + std::min(used - start, piece));
+      const std::size_t room = std::min(out.size() - used, piece);
+      z_.next_out = out.data() + used;
+      z_.avail_out = static_cast<uInt>(room);
+      status = deflate(&z_, left == 0 ? Z_FINISH : Z_NO_FLUSH);
+      used += room - z_.avail_out;
+    }
+    out.resize(used);
+    return status;
+  }
+
+  // A stream at `level`, made where there is none at that level, else reset.
+  void open_stream(int level) {
     if (ready_ && level != level_) {
       deflateEnd(&z_);
       ready_ = false;
     }
-    if (!ready_) {
-      z_ = z_stream{};
-      if (deflateInit2(&z_, level, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
-      ready_ = true;
-      level_ = level;
-    } else if (deflateReset(&z_) != Z_OK) {
-      return false;
+    if (ready_) {
+      const int status = deflateReset(&z_);
+      if (status != Z_OK) zlib_failed(status, z_.msg);
+      return;
     }
-    const std::size_t start = out.size();
-    const uLong bound = deflateBound(&z_, static_cast<uLong>(size));
-    out.resize(start + bound);
-    z_.next_in = const_cast<Bytef*>(data);  // zlib's input is not const, but is not written
-    z_.avail_in = static_cast<uInt>(size);
-    z_.next_out = out.data() + start;
-    z_.avail_out = static_cast<uInt>(bound);
-    const bool done = deflate(&z_, Z_FINISH) == Z_STREAM_END;
-    out.resize(done ? start + (bound - z_.avail_out) : start);
-    return done;
+    z_ = z_stream{};
+    const int status = deflateInit2(&z_, level, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY);
+    if (status != Z_OK) zlib_failed(status, z_.msg);
+    ready_ = true;
+    level_ = level;
   }
 
- private:
   z_stream z_{};
   bool ready_ = false;
   int level_ = 0;
 };
 
 }  // namespace
-#endif
 
 void append_zlib_stream(std::vector<std::uint8_t>& out, const std::uint8_t* data, std::size_t size,
                         int level) {
-#ifdef RAWSTRETCH_HAVE_ZLIB
   thread_local deflater stream;
-  // zlib counts in 32 bits (its bound too): larger inputs go stored.
-  if (size <= (std::size_t{1} << 30) && stream.append(out, data, size, std::clamp(level, 1, 9)))
-    return;
-#else
-  static_cast<void>(level);
-#endif
-  append_stored_zlib_stream(out, data, size);
+  stream.append(out, data, size, std::clamp(level, 1, 9));
 }
 
 }  // namespace rawstretch

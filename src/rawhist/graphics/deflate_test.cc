@@ -17,35 +17,22 @@ std::vector<std::uint8_t> sample_bytes(std::size_t size) {
   return data;
 }
 
-// Sizes around the stored block's limit of 65535 bytes, and none.
+// Sizes around deflate's stored-block limit of 65535 bytes, and none.
 const std::size_t sizes[] = {0, 1, 65534, 65535, 65536, 65535 * 2 + 1, 200000};
-
-TEST(StoredZlibStream, InflatesToTheBytesAppendedAfterWhatWasThere) {
-  for (const std::size_t size : sizes) {
-    SCOPED_TRACE(size);
-    const std::vector<std::uint8_t> data = sample_bytes(size);
-    std::vector<std::uint8_t> out = {1, 2, 3};
-    append_stored_zlib_stream(out, data.data(), data.size());
-    ASSERT_GE(out.size(), 3u);
-    EXPECT_EQ(std::vector<std::uint8_t>(out.begin(), out.begin() + 3),
-              (std::vector<std::uint8_t>{1, 2, 3}));
-    const std::vector<std::uint8_t> stream(out.begin() + 3, out.end());
-    EXPECT_EQ(test::inflate_stored(stream), data);  // our reader
-    EXPECT_EQ(test::inflate(stream), data);         // zlib's, where the build has it
-    const std::size_t blocks = size == 0 ? 1 : (size + 65534) / 65535;
-    EXPECT_EQ(stream.size(), 2 + 5 * blocks + size + 4);
-  }
-}
 
 TEST(ZlibStream, InflatesToTheBytesAtEveryLevel) {
   for (const std::size_t size : sizes) {
-    for (const int level : {1, 6, 9}) {
+    for (const int level : {0, 1, 6, 9, 10}) {
       SCOPED_TRACE(testing::Message() << size << " bytes, level " << level);
       const std::vector<std::uint8_t> data = sample_bytes(size);
-      std::vector<std::uint8_t> stream;
-      append_zlib_stream(stream, data.data(), data.size(), level);
+      std::vector<std::uint8_t> out = {1, 2, 3};
+      append_zlib_stream(out, data.data(), data.size(), level);
+      ASSERT_GE(out.size(), 3u);
+      EXPECT_EQ(std::vector<std::uint8_t>(out.begin(), out.begin() + 3),
+                (std::vector<std::uint8_t>{1, 2, 3}));
+      const std::vector<std::uint8_t> stream(out.begin() + 3, out.end());
       EXPECT_EQ(test::inflate(stream), data);
-      if (zlib_compresses() && size >= 65536) {
+      if (size >= 65536) {
         EXPECT_LT(stream.size(), size / 2) << "repetitive bytes compressed";
       }
     }

@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "recorded_replies.h"
 #include "sixel_image.h"
 #include "terminal_test_support.h"
 
@@ -15,15 +16,11 @@ namespace {
 using test::hints_of;
 using test::replies_of;
 
-// Recorded replies (see terminal_replies_test.cc).
-const std::string xterm_vt340 =
-    "\x1b[?1;0;256S\x1b[?2;0;480;312S\x1bP>|XTerm(379)\x1b\\\x1b[?63;1;2;4;6;9;15;16;22;28c";
-const std::string xterm_vt420 =
-    "\x1b[?1;3S\x1b[?2;3S\x1bP>|XTerm(379)\x1b\\\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c";
-const std::string mlterm =
-    "\x1b[?1;0;1024S\x1b[?1;3;0S\x1b[6;19;10t\x1b[4;456;800t\x1b[?63;1;2;3;4;6;7;15;18;22;29c";
-const std::string kitty =
-    "\x1b_Gi=31;OK\x1b\\\x1b[6;18;9t\x1b[4;396;639t\x1bP>|kitty(0.26.5)\x1b\\\x1b[?62;c";
+// Recorded replies of real terminals.
+const std::string& xterm_vt340 = test::recorded::xterm_vt340_256;
+const std::string& xterm_vt420 = test::recorded::xterm_vt420;
+const std::string& mlterm = test::recorded::mlterm;
+const std::string& kitty = test::recorded::kitty;
 
 TEST(ChooseGraphics, FromHintsAndReplies) {
   const std::map<std::string, std::string> xterm_env = {{"TERM", "xterm"}};

@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "png_writer.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <iterator>
 
-#include "checksums.h"
 #include "deflate.h"
 
 namespace rawstretch {
@@ -34,7 +35,7 @@ void end_chunk(std::vector<std::uint8_t>& out, std::size_t start) {
   for (int i = 0; i < 4; ++i) {
     out[start + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(length >> (24 - 8 * i));
   }
-  append_be32(out, crc32_update(0, out.data() + start + 4, length + 4));
+  append_be32(out, static_cast<std::uint32_t>(crc32_z(0, out.data() + start + 4, length + 4)));
 }
 
 // The three bytes each overlay class and level show: [class][level].

@@ -17,9 +17,9 @@ constexpr int picture_zlib_level = 1;
 
 // The PNG of `picture` (sides 1 to 2^31 - 1): signature, IHDR, one IDAT of
 // the rows each with filter type 1 (each sample's difference from the pixel
-// before it), deflated at `zlib_level` (see deflate.h: stored where the
-// build has no zlib), and IEND. No other chunk: no gamma, no
-// colour space, the levels as they are.
+// before it), deflated at `zlib_level` (failing as append_zlib_stream
+// does), and IEND. No other chunk: no gamma, no colour space, the levels as
+// they are.
 std::vector<std::uint8_t> encode_png(const grey_picture& picture,
                                      int zlib_level = picture_zlib_level);
 

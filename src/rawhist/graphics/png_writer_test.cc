@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "deflate.h"
 #include "graphics_test_support.h"
 
 namespace rawstretch {
@@ -45,13 +44,9 @@ TEST(ShownPixels, GreyOrTheOverlaysColours) {
             (std::vector<std::uint8_t>{0, 95, 255, 90, 90, 90, 255, 0, 0, 255, 255, 255}));
 }
 
-TEST(EncodePng, AFlatPictureIsSmallWhereZlibCompresses) {
+TEST(EncodePng, AFlatPictureIsSmall) {
   const std::vector<std::uint8_t> png = encode_png(blank_picture(1280, 800, 77));
-  if (zlib_compresses()) {
-    EXPECT_LT(png.size(), 10000u);
-  } else {
-    EXPECT_GT(png.size(), 1280u * 800u);  // stored: the rows and their filter bytes, and framing
-  }
+  EXPECT_LT(png.size(), 10000u);
 }
 
 TEST(EncodePng, AppendedAfterWhatWasThere) {

@@ -7,12 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "recorded_replies.h"
+
 namespace rawstretch {
 namespace {
 
-// What real terminals answered to graphics_queries(), recorded under Xvfb
-// in windows of their default sizes (tests/graphics_terminal_test.py
-// --record prints them for the terminals it runs).
+// What real terminals answered to graphics_queries() in windows of their
+// default sizes (recorded_replies.h), and what the reader must find in it.
 struct recording {
   const char* terminal;
   std::string replies;
@@ -26,22 +27,17 @@ struct recording {
 };
 
 const recording recordings[] = {
-    {"xterm 379 -ti vt340",
-     "\x1b[?1;0;1024S\x1b[?2;0;480;312S\x1bP>|XTerm(379)\x1b\\\x1b[?63;1;2;4;6;9;15;16;22;28c",
-     true, false, 1024, pixel_size{480, 312}, std::nullopt, std::nullopt, "XTerm(379)"},
-    {"xterm 379 -ti vt340, numColorRegisters 256",
-     "\x1b[?1;0;256S\x1b[?2;0;480;312S\x1bP>|XTerm(379)\x1b\\\x1b[?63;1;2;4;6;9;15;16;22;28c", true,
-     false, 256, pixel_size{480, 312}, std::nullopt, std::nullopt, "XTerm(379)"},
-    {"xterm 379 as a VT420, its default (no sixel)",
-     "\x1b[?1;3S\x1b[?2;3S\x1bP>|XTerm(379)\x1b\\\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c", false,
-     false, std::nullopt, std::nullopt, std::nullopt, std::nullopt, "XTerm(379)"},
+    {"xterm 379 -ti vt340", test::recorded::xterm_vt340, true, false, 1024, pixel_size{480, 312},
+     std::nullopt, std::nullopt, "XTerm(379)"},
+    {"xterm 379 -ti vt340, numColorRegisters 256", test::recorded::xterm_vt340_256, true, false,
+     256, pixel_size{480, 312}, std::nullopt, std::nullopt, "XTerm(379)"},
+    {"xterm 379 as a VT420, its default (no sixel)", test::recorded::xterm_vt420, false, false,
+     std::nullopt, std::nullopt, std::nullopt, std::nullopt, "XTerm(379)"},
     // mlterm answers the geometry query as a failure of item 1.
-    {"mlterm 3.9.0",
-     "\x1b[?1;0;1024S\x1b[?1;3;0S\x1b[6;19;10t\x1b[4;456;800t\x1b[?63;1;2;3;4;6;7;15;18;22;29c",
-     true, false, 1024, std::nullopt, pixel_size{10, 19}, pixel_size{800, 456}, std::nullopt},
-    {"kitty 0.26.5",
-     "\x1b_Gi=31;OK\x1b\\\x1b[6;18;9t\x1b[4;396;639t\x1bP>|kitty(0.26.5)\x1b\\\x1b[?62;c", false,
-     true, std::nullopt, std::nullopt, pixel_size{9, 18}, pixel_size{639, 396}, "kitty(0.26.5)"},
+    {"mlterm 3.9.0", test::recorded::mlterm, true, false, 1024, std::nullopt, pixel_size{10, 19},
+     pixel_size{800, 456}, std::nullopt},
+    {"kitty 0.26.5", test::recorded::kitty, false, true, std::nullopt, std::nullopt,
+     pixel_size{9, 18}, pixel_size{639, 396}, "kitty(0.26.5)"},
 };
 
 void expect_replies(const terminal_replies& got, const recording& r) {

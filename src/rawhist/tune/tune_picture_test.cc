@@ -7,17 +7,17 @@
 #include <random>
 #include <vector>
 
+#include "graphics_test_support.h"
 #include "scratch_file_test_support.h"
 
 namespace rawstretch {
 namespace {
 
 grey_picture noise(std::size_t width, std::size_t height, std::uint32_t seed) {
-  std::mt19937 engine(seed);
-  grey_picture p = blank_picture(width, height);
+  grey_picture p = test::noise(width, height, seed, false);
   // Levels around the bounds the rows below use, so that all three classes
   // show.
-  for (auto& level : p.levels) level = static_cast<std::uint8_t>(90 + engine() % 60);
+  for (auto& level : p.levels) level = static_cast<std::uint8_t>(90 + level % 60);
   return p;
 }
 

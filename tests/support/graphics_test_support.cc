@@ -2,23 +2,33 @@
 #include "graphics_test_support.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstdlib>
 #include <random>
 
-#include "checksums.h"
-
-#ifdef RAWSTRETCH_HAVE_ZLIB
-#include <zlib.h>
-#endif
-
 namespace rawstretch {
 namespace test {
+
+namespace {
+
+void fill_noise(std::mt19937& engine, std::vector<std::uint8_t>& bytes) {
+  for (auto& b : bytes) b = static_cast<std::uint8_t>(engine() & 0xff);
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> noise_bytes(std::size_t size, std::uint32_t seed) {
+  std::mt19937 engine(seed);
+  std::vector<std::uint8_t> bytes(size);
+  fill_noise(engine, bytes);
+  return bytes;
+}
 
 grey_picture noise(std::size_t width, std::size_t height, std::uint32_t seed, bool overlay) {
   std::mt19937 engine(seed);
   grey_picture p = blank_picture(width, height);
-  for (auto& level : p.levels) level = static_cast<std::uint8_t>(engine() & 0xff);
+  fill_noise(engine, p.levels);
   if (overlay) {
     p.overlay.resize(p.levels.size());
     for (auto& mark : p.overlay) mark = static_cast<overlay_class>(engine() % 3);
@@ -34,48 +44,7 @@ std::string text_of(const std::vector<std::uint8_t>& bytes) {
   return std::string(bytes.begin(), bytes.end());
 }
 
-std::vector<std::uint8_t> inflate_stored(const std::vector<std::uint8_t>& stream) {
-  std::vector<std::uint8_t> out;
-  if (stream.size() < 6 || stream[0] != 0x78 || (stream[0] * 256 + stream[1]) % 31 != 0) {
-    ADD_FAILURE() << "not a zlib header";
-    return out;
-  }
-  std::size_t at = 2;
-  for (bool last = false; !last;) {
-    if (at + 5 > stream.size()) {
-      ADD_FAILURE() << "cut short at " << at;
-      return out;
-    }
-    if ((stream[at] & 6) != 0) {
-      ADD_FAILURE() << "not a stored block at " << at;
-      return out;
-    }
-    last = (stream[at] & 1) != 0;
-    const std::size_t length = stream[at + 1] | static_cast<std::size_t>(stream[at + 2]) << 8;
-    const std::size_t check = stream[at + 3] | static_cast<std::size_t>(stream[at + 4]) << 8;
-    if ((length ^ check) != 0xffff) ADD_FAILURE() << "NLEN is not LEN's complement at " << at;
-    at += 5;
-    if (at + length > stream.size()) {
-      ADD_FAILURE() << "block beyond the stream at " << at;
-      return out;
-    }
-    out.insert(out.end(), stream.begin() + static_cast<std::ptrdiff_t>(at),
-               stream.begin() + static_cast<std::ptrdiff_t>(at + length));
-    at += length;
-  }
-  if (at + 4 != stream.size()) {
-    ADD_FAILURE() << "expected the Adler-32 and the end at " << at << " of " << stream.size();
-    return out;
-  }
-  const std::uint32_t adler = static_cast<std::uint32_t>(stream[at]) << 24 |
-                              static_cast<std::uint32_t>(stream[at + 1]) << 16 |
-                              static_cast<std::uint32_t>(stream[at + 2]) << 8 | stream[at + 3];
-  EXPECT_EQ(adler, adler32_update(1, out.data(), out.size()));
-  return out;
-}
-
 std::vector<std::uint8_t> inflate(const std::vector<std::uint8_t>& stream) {
-#ifdef RAWSTRETCH_HAVE_ZLIB
   z_stream z{};
   if (inflateInit(&z) != Z_OK) {
     ADD_FAILURE() << "inflateInit";
@@ -96,9 +65,6 @@ std::vector<std::uint8_t> inflate(const std::vector<std::uint8_t>& stream) {
   if (z.avail_in != 0) ADD_FAILURE() << z.avail_in << " bytes after the stream";
   inflateEnd(&z);
   return out;
-#else
-  return inflate_stored(stream);
-#endif
 }
 
 std::vector<std::uint8_t> decode_base64(const std::string& text) {
@@ -168,7 +134,7 @@ decoded_png decode_png(const std::vector<std::uint8_t>& png) {
     const std::string type(png.begin() + static_cast<std::ptrdiff_t>(at + 4),
                            png.begin() + static_cast<std::ptrdiff_t>(at + 8));
     out.chunks.push_back(type);
-    EXPECT_EQ(be32(png, at + 8 + length), crc32_update(0, png.data() + at + 4, length + 4))
+    EXPECT_EQ(be32(png, at + 8 + length), crc32_z(0, png.data() + at + 4, length + 4))
         << "CRC of " << type;
     const std::size_t body = at + 8;
     if (type == "IHDR") {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Readers for the graphics tests: what the encoders write, decoded back
-// independently of them (zlib's inflate where the build has zlib, else a
-// reader of stored blocks, the only kind such a build writes).
+// What the unit tests share: pictures and bytes of noise, and readers of
+// what the graphics encoders write, decoded back independently of them
+// (zlib's inflate for the zlib streams).
 #ifndef RAWSTRETCH_GRAPHICS_TEST_SUPPORT_H
 #define RAWSTRETCH_GRAPHICS_TEST_SUPPORT_H
 
@@ -16,19 +16,19 @@
 namespace rawstretch {
 namespace test {
 
-// A picture of levels from a fixed generator (the engine's own output, the
-// same with every standard library) and, with `overlay`, marks of all three
-// classes.
+// `size` bytes from a fixed generator (the engine's own output, the same
+// with every standard library).
+std::vector<std::uint8_t> noise_bytes(std::size_t size, std::uint32_t seed);
+
+// A picture whose levels are noise_bytes(width * height, seed) and, with
+// `overlay`, marks of all three classes from the same generator.
 grey_picture noise(std::size_t width, std::size_t height, std::uint32_t seed, bool overlay);
 
 // Each of these records a test failure (GoogleTest's ADD_FAILURE) for what
 // it cannot read and returns what it could.
 
-// A zlib stream's bytes, of stored blocks only, header and Adler-32 checked.
-std::vector<std::uint8_t> inflate_stored(const std::vector<std::uint8_t>& stream);
-
-// A zlib stream's bytes: by zlib where the build has it, else as
-// inflate_stored.
+// A zlib stream's bytes, inflated by zlib, which checks its header and
+// Adler-32; nothing may follow the stream.
 std::vector<std::uint8_t> inflate(const std::vector<std::uint8_t>& stream);
 
 std::vector<std::uint8_t> decode_base64(const std::string& text);
