@@ -318,16 +318,20 @@ class RawhistGraphics(unittest.TestCase):
                     found = [None]
 
                     def exact():
-                        found[0] = picture_rows(self.display.screenshot())
-                        left, top, shown, rows = found[0]
-                        meant = fitted_rows(levels, len(rows))
-                        if mapping is not None:
-                            meant = [mapping(harness.sixel_percent(v)) for v in meant]
-                        # The side that limits fills the window, the other
-                        # follows, rounded down.
-                        fitted = shown == width * len(rows) // height or \
-                            len(rows) == height * shown // width
-                        return len(rows) >= 50 and fitted and rows == meant
+                        stacks = picture_rows(self.display.screenshot())
+                        found[0] = stacks[0]
+                        for left, top, shown, rows in stacks:
+                            meant = fitted_rows(levels, len(rows))
+                            if mapping is not None:
+                                meant = [mapping(harness.sixel_percent(v)) for v in meant]
+                            # The side that limits fills the window, the
+                            # other follows, rounded down.
+                            fitted = shown == width * len(rows) // height or \
+                                len(rows) == height * shown // width
+                            if len(rows) >= 50 and fitted and rows == meant:
+                                found[0] = (left, top, shown, rows)
+                                return True
+                        return False
                     try:
                         harness.wait_for(exact, harness.START_DEADLINE,
                                          "%s: the exact picture of %s" % (terminal, mode))
@@ -656,13 +660,15 @@ def grey_rows_shown(screen, within, gap=None):
 
 
 def picture_rows(screen):
-    """The picture of an image whose lines are each one level, as a
-    terminal shows it: the most screen rows in a row that each hold the same
+    """The pictures of an image whose lines are each one level, as a
+    terminal shows it: every stack of screen rows that each hold the same
     run of one grey (40 pixels wide or more, neither black nor white, the
-    backgrounds), as (left, top, width, [level of each row]). The terminal's
-    own edges (mlterm's scroll bar, its white window) are no part of it."""
+    backgrounds), as (left, top, width, [level of each row]), the tallest
+    first. The terminal's own edges (mlterm's scroll bar, its white window)
+    are no part of them; the histogram in pixels below or beside the
+    picture is one more stack, which the caller tells apart by its size."""
     screen_width, screen_height, data = screen
-    best, current = (None, None, 0, []), None
+    stacks, current = [], None
     for y in range(screen_height):
         row = data[y * screen_width * 3:(y + 1) * screen_width * 3]
         run = (None, 0, None)
@@ -676,10 +682,11 @@ def picture_rows(screen):
             current[3].append(run[2])
         else:
             current = [run[0], y, run[1], [run[2]]] if run[0] is not None else None
-        if current is not None and len(current[3]) > len(best[3]):
-            best = current
-    left, top, width, rows = best
-    return left, top, width, list(rows)
+            if current is not None:
+                stacks.append(current)
+    stacks.sort(key=lambda stack: -len(stack[3]))
+    return [(left, top, width, list(rows)) for left, top, width, rows in stacks] or \
+        [(None, None, 0, [])]
 
 
 GREY_RUN = re.compile(rb"(.)\1{119,}", re.DOTALL)
