@@ -723,7 +723,7 @@ terminal_size picture_cells_for(terminal_size size, std::uint64_t line_length,
     const preview_layout p =
         make_preview_layout(line_length, expected_lines, cells.columns, cells.rows);
     const std::uint64_t height =
-        std::min<std::uint64_t>(ceil_div(expected_lines * p.row_num, p.row_den),
+        std::min<std::uint64_t>((expected_lines * p.row_num + p.row_den - 1) / p.row_den,
                                 2 * static_cast<std::uint64_t>(cells.rows));
     return static_cast<std::uint64_t>(p.columns) * height;
   };
