@@ -19,7 +19,7 @@ double middle_of(level_range levels, std::size_t width, std::int32_t v) {
 }  // namespace
 
 std::int32_t level_at_pixel(level_range levels, std::size_t width, std::size_t x) {
-  const auto n = static_cast<std::size_t>(levels.last - levels.first + 1);
+  const auto n = static_cast<std::size_t>(levels.last - levels.first) + 1;
   return levels.first + static_cast<std::int32_t>(x * n / width);
 }
 

@@ -24,7 +24,7 @@ std::size_t run_from_foot(const grey_picture& p, std::size_t x, std::uint8_t gre
 // Levels 10 to 19 over 40 pixels, 4 columns each: counts 0, 10, 20, ... 90.
 level_counts ramp() {
   level_counts counts;
-  for (int v = 10; v < 20; ++v) counts.count[v] = static_cast<std::uint64_t>(10 * (v - 10));
+  for (int v = 10; v < 20; ++v) counts.count[v] = 10 * static_cast<std::uint64_t>(v - 10);
   return counts;
 }
 

@@ -740,7 +740,8 @@ TEST(LayoutView, InPixelsWithinTheLargestPicture) {
 // a tall image beside the histogram, a wide one above it, and below on a
 // screen too short or too narrow for the histogram beside it.
 TEST(LayoutView, TheLayoutWithTheLargerPicture) {
-  const struct {
+  // The fields in the order the rows read best; the padding is a table's.
+  const struct {  // NOLINT(clang-analyzer-optin.performance.Padding)
     const char* name;
     std::size_t image_width, image_height;
     terminal_size size;
