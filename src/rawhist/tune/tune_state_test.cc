@@ -277,7 +277,7 @@ TEST(React, BoundsFromThePointerAndARegion) {
   };
   // The pointer on the picture at image pixel (x, y), over `block`, its
   // levels `levels` where given.
-  const auto on = [](std::size_t x, std::size_t y, picture_rect block,
+  const auto on = [](std::size_t x, std::size_t y, const picture_rect& block,
                      std::optional<level_range> levels = std::nullopt) {
     picture_pointer p;
     p.on = picture_point{x, y};
