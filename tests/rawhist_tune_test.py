@@ -1028,6 +1028,7 @@ class TuneTest(unittest.TestCase):
         self.assertEqual(session.finish(), (0, f"{low} {high}\n", ""))
         self.assert_restored(session)
 
+    @unittest.skipIf(UNDER_WINE, "wine's console passes no mouse on (see windows_console_test.py)")
     def test_in_half_blocks_the_pointer_reads_levels_and_a_region_gives_the_bounds(self):
         # No graphics: each cell stands for a rectangle of the image, whose
         # lowest and highest levels the status line gives; from a file or a
