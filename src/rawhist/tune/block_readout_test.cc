@@ -3,18 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
 #include <vector>
+
+#include "graphics_test_support.h"
 
 namespace rawstretch {
 namespace {
-
-std::vector<std::uint8_t> random_bytes(std::size_t n, std::uint32_t seed) {
-  std::mt19937 engine(seed);
-  std::vector<std::uint8_t> bytes(n);
-  for (auto& b : bytes) b = static_cast<std::uint8_t>(engine());
-  return bytes;
-}
 
 // The counts of the rectangle, from the image's bytes.
 level_counts reference(const std::vector<std::uint8_t>& image, std::size_t width,
@@ -62,7 +56,7 @@ TEST(BlockReadout, EveryCellIsItsImageRectangleExactly) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.width << "x" << c.lines << (c.pipe ? " pipe" : " file")
                                     << " on " << c.screen.columns << "x" << c.screen.rows);
-    const std::vector<std::uint8_t> image = random_bytes(c.width * c.lines, 5);
+    const std::vector<std::uint8_t> image = test::noise_bytes(c.width * c.lines, 5);
     const cell_histograms cells = make(image, c.width, c.pipe, c.made, c.held);
     const view_layout layout = layout_view(cells, c.screen);
     // Every image pixel under exactly one cell; each cell's counts those
@@ -102,7 +96,7 @@ TEST(BlockReadout, EveryCellIsItsImageRectangleExactly) {
 TEST(BlockReadout, ARegionOfCellsCountsItsRectangle) {
   const std::size_t w = 300;
   const std::size_t h = 500;
-  const std::vector<std::uint8_t> image = random_bytes(w * h, 6);
+  const std::vector<std::uint8_t> image = test::noise_bytes(w * h, 6);
   for (const bool pipe : {false, true}) {
     SCOPED_TRACE(pipe ? "pipe" : "file");
     const cell_histograms cells = make(image, w, pipe, {80, 40}, 4096);

@@ -4,20 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <random>
 #include <vector>
 
+#include "graphics_test_support.h"
 #include "scratch_file_test_support.h"
 
 namespace rawstretch {
 namespace {
-
-std::vector<std::uint8_t> random_bytes(std::size_t n, std::uint32_t seed) {
-  std::mt19937 engine(seed);
-  std::vector<std::uint8_t> bytes(n);
-  for (auto& b : bytes) b = static_cast<std::uint8_t>(engine());
-  return bytes;
-}
 
 held_image held_of(const std::vector<std::uint8_t>& image, std::size_t w, std::size_t h) {
   grey_picture p = blank_picture(w, h);
@@ -86,7 +79,7 @@ TEST(PointerReadout, TheLevelsUnderACellOfTheFittedPicture) {
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.what);
-    const std::vector<std::uint8_t> image = random_bytes(r.w * r.h, 11);
+    const std::vector<std::uint8_t> image = test::noise_bytes(r.w * r.h, 11);
     const held_image held = held_of(image, r.w, r.h);
     tune_picture_request request;
     request.bounds = {50, 200};
@@ -115,7 +108,7 @@ TEST(PointerReadout, TheLevelsUnderACellOfTheFittedPicture) {
 TEST(PointerReadout, ZoomedAndOffThePictureAndReadAgain) {
   const std::size_t w = 120;
   const std::size_t h = 90;
-  const std::vector<std::uint8_t> image = random_bytes(w * h, 12);
+  const std::vector<std::uint8_t> image = test::noise_bytes(w * h, 12);
   const held_image held = held_of(image, w, h);
   tune_picture_request request;
   request.bounds = {50, 200};

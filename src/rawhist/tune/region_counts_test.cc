@@ -3,21 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
 #include <vector>
 
 #include "failure.h"
+#include "graphics_test_support.h"
 #include "scratch_file_test_support.h"
 
 namespace rawstretch {
 namespace {
-
-std::vector<std::uint8_t> random_bytes(std::size_t n, std::uint32_t seed) {
-  std::mt19937 engine(seed);
-  std::vector<std::uint8_t> bytes(n);
-  for (auto& b : bytes) b = static_cast<std::uint8_t>(engine());
-  return bytes;
-}
 
 // The counts of the rectangle, from the bytes as the file holds them.
 level_counts reference(const std::vector<std::uint8_t>& image, std::size_t width,
@@ -36,7 +29,7 @@ level_counts reference(const std::vector<std::uint8_t>& image, std::size_t width
 TEST(CountRegion, TheRectanglesBytesHeldOrReadAgain) {
   const std::size_t w = 53;
   const std::size_t h = 41;
-  const std::vector<std::uint8_t> image = random_bytes(w * h, 3);
+  const std::vector<std::uint8_t> image = test::noise_bytes(w * h, 3);
   const scratch_file file(image);
   input_file in(file.name());
   // Read again a few rows at a time (a block of 2 rows and a bit).
@@ -68,7 +61,7 @@ TEST(CountRegion, TheRectanglesBytesHeldOrReadAgain) {
 TEST(CountRegion, AFileCutShortIsAFailure) {
   const std::size_t w = 16;
   const std::size_t h = 16;
-  const scratch_file file(random_bytes(w * h, 4));
+  const scratch_file file(test::noise_bytes(w * h, 4));
   input_file in(file.name());
   const held_image again(in, 0, w, h, w);
   file.cut_to(w * 8);
