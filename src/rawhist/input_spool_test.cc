@@ -7,11 +7,11 @@
 #include <cerrno>
 #include <cstdint>
 #include <optional>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "file_system.h"
+#include "graphics_test_support.h"
 #include "held_image.h"
 
 namespace rawstretch {
@@ -19,13 +19,6 @@ namespace {
 
 constexpr std::size_t width = 13;
 constexpr std::size_t budget = 100;  // under 8 lines held in memory
-
-std::vector<std::uint8_t> noise(std::size_t size, std::uint32_t seed) {
-  std::mt19937 engine(seed);
-  std::vector<std::uint8_t> bytes(size);
-  for (auto& b : bytes) b = static_cast<std::uint8_t>(engine() & 0xff);
-  return bytes;
-}
 
 // The image of a pipe (no file to read again) passed through the spool and
 // the builder in pieces of `piece` bytes, as the pass does.
@@ -52,7 +45,7 @@ std::vector<std::uint8_t> pixels_of(const held_image& held) {
 
 TEST(InputSpool, APipeTooLargeToHoldIsReadAgainFromItsCopy) {
   // 40 lines and 5 bytes of a line never finished, which is not shown.
-  const std::vector<std::uint8_t> image = noise(width * 40 + 5, 1);
+  const std::vector<std::uint8_t> image = test::noise_bytes(width * 40 + 5, 1);
   const std::vector<std::uint8_t> lines(image.begin(), image.begin() + width * 40);
   for (const std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{64}, image.size()}) {
     SCOPED_TRACE(testing::Message() << "pieces of " << piece);
@@ -68,7 +61,7 @@ TEST(InputSpool, APipeTooLargeToHoldIsReadAgainFromItsCopy) {
 }
 
 TEST(InputSpool, AnImageHeldInMemoryLetsItsCopyGo) {
-  const std::vector<std::uint8_t> image = noise(width * 5, 2);
+  const std::vector<std::uint8_t> image = test::noise_bytes(width * 5, 2);
   input_spool spool("-");
   const std::optional<held_image> held = passed(image, 10, spool);
   ASSERT_TRUE(held);
@@ -93,9 +86,9 @@ TEST(InputSpool, WithoutACopyALargePipeHasNoHeldImageAndASmallOneIsHeld) {
   EXPECT_EQ(spool.why(),
             "cannot create a temporary file in '/scratch': " + file_error_text(ENOSPC));
   EXPECT_EQ(spool.cause(), file_error_text(ENOSPC));
-  EXPECT_FALSE(passed(noise(width * 40, 3), 64, spool));
+  EXPECT_FALSE(passed(test::noise_bytes(width * 40, 3), 64, spool));
   input_spool again("-", calls);
-  const std::vector<std::uint8_t> small = noise(width * 5, 4);
+  const std::vector<std::uint8_t> small = test::noise_bytes(width * 5, 4);
   const std::optional<held_image> held = passed(small, 64, again);
   ASSERT_TRUE(held);
   EXPECT_EQ(pixels_of(*held), small);
@@ -130,7 +123,7 @@ TEST(InputSpool, AShortWriteEndsTheCopyAndSaysWhy) {
     input_spool spool("-", calls);
     ASSERT_TRUE(spool.complete()) << spool.why();
     // Read from a copy cut short, the picture would fail or be wrong: none.
-    EXPECT_FALSE(passed(noise(width * 40, 5), piece, spool));
+    EXPECT_FALSE(passed(test::noise_bytes(width * 40, 5), piece, spool));
     EXPECT_TRUE(fault_met);
     EXPECT_EQ(writes_after_the_fault, 0u);
     EXPECT_FALSE(spool.complete());
