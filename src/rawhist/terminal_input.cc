@@ -51,7 +51,7 @@ std::optional<tune_key> terminal_input::next_key() {
   return keys_.next(true);
 }
 
-tune_event terminal_input::next() {
+tune_event terminal_input::next(std::optional<input_clock::time_point> until_given) {
   constexpr std::size_t any = std::numeric_limits<std::size_t>::max();
   for (;;) {
     if (device_.redraw_due()) return {tune_event::kind::resumed, {}};
@@ -72,9 +72,11 @@ tune_event terminal_input::next() {
     // until their deadline.
     const bool lone_escape = keys_.waiting() || (reader_ && reader_->holds_sequence());
     const input_clock::time_point now = device_.now();
+    if (until_given && now >= *until_given) return {tune_event::kind::idle, {}};
     std::optional<input_clock::time_point> until;
     if (lone_escape) until = now + escape_wait;
     if (deadline_ && (!until || *deadline_ < *until)) until = deadline_;
+    if (until_given && (!until || *until_given < *until)) until = until_given;
     const device_input in = device_.wait(until, any);
     switch (in.what) {
       case device_input::kind::bytes:
