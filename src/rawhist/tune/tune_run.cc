@@ -374,7 +374,7 @@ class pixel_picture {
 
 }  // namespace
 
-stretch_bounds run_tune(tune_terminal& terminal, const cell_histograms& cells,
+stretch_bounds run_tune(tune_io& terminal, const cell_histograms& cells,
                         const std::optional<held_image>& held, const level_counts& counts,
                         const tune_setup& setup) {
   terminal.start();
@@ -427,7 +427,7 @@ stretch_bounds run_tune(tune_terminal& terminal, const cell_histograms& cells,
   bool stale = false;  // the screen shows an earlier state
   bool full = false;   // to be drawn anew on a cleared screen
   for (;;) {
-    const tune_event event = terminal.next();
+    const tune_event event = terminal.next(std::nullopt);
     if (event.what == tune_event::kind::key) {
       const tune_key& key = event.key;
       std::optional<level_range> pointer;

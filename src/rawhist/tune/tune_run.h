@@ -15,7 +15,7 @@
 #include "picture_graphics.h"
 #include "preview.h"
 #include "terminal_hints.h"
-#include "tune_terminal.h"
+#include "tune_io.h"
 
 namespace rawstretch {
 
@@ -47,7 +47,7 @@ struct tune_setup {
 // either way, no image of the view left on it. Input that has come already
 // is acted on before the screen is drawn again, so that a quick drag draws
 // once.
-stretch_bounds run_tune(tune_terminal& terminal, const cell_histograms& cells,
+stretch_bounds run_tune(tune_io& terminal, const cell_histograms& cells,
                         const std::optional<held_image>& held, const level_counts& counts,
                         const tune_setup& setup);
 
