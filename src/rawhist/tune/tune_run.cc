@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "block_readout.h"
+#include "coarse_picture.h"
 #include "failure.h"
 #include "histogram_picture.h"
 #include "picture_painter.h"
@@ -221,9 +222,10 @@ class pixel_picture {
 
   // The frame for `state` on a screen of `size`: the text, and the picture
   // (or, with the help, none). With `full`, everything is drawn anew on a
-  // cleared screen.
+  // cleared screen; with `coarse`, the picture is sent in coarse blocks.
   std::string frame(const cell_histograms& cells, const level_counts& counts, level_range levels,
-                    const tune_state& state, terminal_size size, colour_mode mode, bool full) {
+                    const tune_state& state, terminal_size size, colour_mode mode, bool full,
+                    bool coarse) {
     const view_layout layout = layout_view(cells, size, area());
     view_options options = state.shown;
     options.pixels = true;
@@ -255,10 +257,11 @@ class pixel_picture {
     area_of(layout, request.area_width, request.area_height);
     if (state.zoomed) request.centre = state.centre;
     // The picture made first, so that the status line reads the one
-    // shown; the same picture again (the pointer moved, say) is not sent.
-    const bool again =
-        painter_.shown() && text_rows_ == 0 && made_ && same_request(request, *made_);
-    if (!again) {
+    // shown; the same picture again (the pointer moved, say) is not sent,
+    // unless it goes from coarse to full.
+    const bool same = made_ && same_request(request, *made_);
+    const bool again = painter_.shown() && text_rows_ == 0 && same && coarse_ == coarse;
+    if (!same) {
       make_tune_picture(held_, request, shown_);
       made_ = request;
     }
@@ -266,7 +269,9 @@ class pixel_picture {
     const std::string text = render_view(cells, counts, levels, state.bounds, size, mode, options);
     if (!again) {
       if (shown_.picture.width > 0) {
-        painter_.show(out, shown_.picture, text_rows_);
+        if (coarse) make_coarse_picture(shown_.picture, coarse_block, coarse_picture_);
+        painter_.show(out, coarse ? coarse_picture_ : shown_.picture, text_rows_);
+        coarse_ = coarse;
       } else {
         painter_.hide(out);
         made_.reset();
@@ -365,6 +370,8 @@ class pixel_picture {
   picture_painter histogram_painter_;
   tune_picture shown_;
   std::optional<tune_picture_request> made_;  // what shown_ was made for
+  grey_picture coarse_picture_;               // shown_'s picture in coarse blocks
+  bool coarse_ = false;                       // the picture sent was coarse_picture_
   grey_picture histogram_;
   std::optional<histogram_picture_request> histogram_made_;  // what histogram_ was made for
   std::size_t histogram_top_ = 0;
@@ -410,11 +417,11 @@ stretch_bounds run_tune(tune_io& terminal, const cell_histograms& cells,
     }
   }
 
-  const auto draw = [&](bool full) {
+  const auto draw = [&](bool full, bool coarse) {
     const terminal_size size = terminal.size();
     if (pixels) {
       pixels->settle(state, pixels->layout(cells, size));
-      terminal.draw(pixels->frame(cells, counts, levels, state, size, shown_mode, full));
+      terminal.draw(pixels->frame(cells, counts, levels, state, size, shown_mode, full, coarse));
       return;
     }
     view_options options = state.shown;
@@ -423,11 +430,26 @@ stretch_bounds run_tune(tune_io& terminal, const cell_histograms& cells,
         render_view(cells, counts, levels, state.bounds, size, shown_mode, options);
     terminal.draw(terminal.escapes() ? screen_update(screen, size) : screen);
   };
-  draw(false);
-  bool stale = false;  // the screen shows an earlier state
-  bool full = false;   // to be drawn anew on a cleared screen
+  draw(false, false);
+  bool stale = false;    // the screen shows an earlier state
+  bool full = false;     // to be drawn anew on a cleared screen
+  bool coarse = false;   // the picture shown is coarse: the full one is owed
+  bool hurried = false;  // input came while the last frame went out
+  input_clock::time_point quiet_from = terminal.now();  // the last input or frame
   for (;;) {
-    const tune_event event = terminal.next(std::nullopt);
+    std::optional<input_clock::time_point> until;
+    if (coarse) until = quiet_from + input_pause;
+    const tune_event event = terminal.next(until);
+    const input_clock::time_point at = terminal.now();
+    if (at - quiet_from >= input_pause) hurried = false;  // input after a pause
+    quiet_from = at;
+    if (event.what == tune_event::kind::idle) {
+      // The input has stopped: the picture in full.
+      draw(false, false);
+      coarse = hurried = false;
+      quiet_from = terminal.now();
+      continue;
+    }
     if (event.what == tune_event::kind::key) {
       const tune_key& key = event.key;
       std::optional<level_range> pointer;
@@ -493,8 +515,11 @@ stretch_bounds run_tune(tune_io& terminal, const cell_histograms& cells,
       if (pixels) full = true;
     }
     if (stale && !terminal.pending()) {
-      draw(full);
+      coarse = pixels.has_value() && (hurried || coarse);
+      draw(full, coarse);
       stale = full = false;
+      hurried = terminal.pending();
+      quiet_from = terminal.now();
     }
   }
   terminal.finish();

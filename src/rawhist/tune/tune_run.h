@@ -22,6 +22,11 @@ namespace rawstretch {
 // How long the terminal has to answer the graphics queries.
 constexpr std::chrono::milliseconds graphics_answer_deadline{1000};
 
+// How long the input has to stop for the coarse picture drawn while it came
+// to be drawn in full: longer than the gaps between a held key's repeats
+// (25 to 33 a second) and a drag's reports.
+constexpr std::chrono::milliseconds input_pause{60};
+
 struct tune_setup {
   stretch_bounds start{0, 0};
   // The bounds that clip clip_percent at each end.
@@ -46,7 +51,10 @@ struct tune_setup {
 // leaves, and failure when the terminal fails; the terminal is restored
 // either way, no image of the view left on it. Input that has come already
 // is acted on before the screen is drawn again, so that a quick drag draws
-// once.
+// once. Where input came while a frame went out (the terminal takes frames
+// slower than the keys come), the picture is drawn coarse
+// (make_coarse_picture), fewer bytes for the terminal to read, until the
+// input stops for input_pause; then it is drawn in full.
 stretch_bounds run_tune(tune_io& terminal, const cell_histograms& cells,
                         const std::optional<held_image>& held, const level_counts& counts,
                         const tune_setup& setup);

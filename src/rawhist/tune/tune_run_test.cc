@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "coarse_picture.h"
 #include "failure.h"
 #include "graphics_test_support.h"
 #include "kitty_image.h"
@@ -155,6 +156,19 @@ std::optional<sent_picture> picture_in(const std::string& bytes) {
   return sent_picture{png.width, png.height, png.channels, png.pixels};
 }
 
+// Whether every `block` x `block` block of `p` is of one colour.
+bool in_blocks(const sent_picture& p, std::size_t block) {
+  for (std::size_t y = 0; y < p.height; ++y) {
+    for (std::size_t x = 0; x < p.width; ++x) {
+      for (std::size_t c = 0; c < p.channels; ++c) {
+        const std::size_t from = ((y / block * block) * p.width + x / block * block) * p.channels;
+        if (p.pixels[(y * p.width + x) * p.channels + c] != p.pixels[from + c]) return false;
+      }
+    }
+  }
+  return true;
+}
+
 TEST(TuneRun, KeysToFramesAndEveryWayOut) {
   const struct {
     const char* name;
@@ -184,6 +198,15 @@ TEST(TuneRun, KeysToFramesAndEveryWayOut) {
        false,
        {10, 245},
        2},
+      // Input came while a frame went out, then a pause: the next key's
+      // frame in full at once.
+      {"a key long after input that came during a frame",
+       graphics_request::kitty,
+       {key_at(100, tune_action::move_low, 1), key_at(105, tune_action::none),
+        key_at(1000, tune_action::move_low, 1), key_at(2000, tune_action::accept)},
+       false,
+       {2, 255},
+       3},
       {"left after a move",
        graphics_request::kitty,
        {key_at(100, tune_action::move_low, 1), key_at(200, tune_action::leave)},
@@ -242,7 +265,94 @@ TEST(TuneRun, InputThatHasComeIsActedOnBeforeOneFrame) {
   ASSERT_EQ(terminal.frames.size(), 2u);
   EXPECT_EQ(terminal.frames[1].at, milliseconds(100));
   EXPECT_FALSE(terminal.frames[1].queued);
-  EXPECT_TRUE(picture_in(terminal.frames[1].bytes));
+  const std::optional<sent_picture> p = picture_in(terminal.frames[1].bytes);
+  ASSERT_TRUE(p);
+  EXPECT_FALSE(in_blocks(*p, coarse_block));
+}
+
+// The picture a calm run (one key a second) ends on for the same keys.
+sent_picture calm_picture(const std::vector<tune_key>& keys) {
+  std::deque<fake_terminal::input> script;
+  int at = 0;
+  for (const tune_key& k : keys) script.push_back(key_at(at += 1000, k.action, k.step));
+  script.push_back(key_at(at + 1000, tune_action::accept));
+  const noise_image image;
+  fake_terminal terminal({60, 24}, script, milliseconds(100));
+  (void)run_tune(terminal, image.cells, image.held, image.counts,
+                 setup_for(graphics_request::kitty));
+  for (auto f = terminal.frames.rbegin(); f != terminal.frames.rend(); ++f) {
+    if (const std::optional<sent_picture> p = picture_in(f->bytes)) return *p;
+  }
+  ADD_FAILURE() << "no picture";
+  return {};
+}
+
+TEST(TuneRun, KeysFasterThanFramesDrawCoarseThenInFullOncePaused) {
+  // A held key: 30 a second for a second, against frames that take 100 ms.
+  const struct {
+    const char* name;
+    std::vector<tune_key> keys;
+  } cases[] = {
+      {"the low bound held up", std::vector<tune_key>(30, {tune_action::move_low, 1})},
+      {"the overlay on, then the high bound held down",
+       [] {
+         std::vector<tune_key> keys{{tune_action::clipping, 0}};
+         keys.insert(keys.end(), 29, {tune_action::move_high, -1});
+         return keys;
+       }()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::deque<fake_terminal::input> script;
+    const int first = 1000;
+    const int gap = 33;
+    int last = first;
+    for (std::size_t i = 0; i < c.keys.size(); ++i) {
+      last = first + gap * static_cast<int>(i);
+      script.push_back(key_at(last, c.keys[i].action, c.keys[i].step));
+    }
+    script.push_back(key_at(5000, tune_action::accept));
+    const noise_image image;
+    const milliseconds cost(100);
+    fake_terminal terminal({60, 24}, script, cost);
+    (void)run_tune(terminal, image.cells, image.held, image.counts,
+                   setup_for(graphics_request::kitty));
+
+    // The first picture, each key's frame, the full one at the end.
+    const std::vector<fake_terminal::frame>& frames = terminal.frames;
+    ASSERT_GE(frames.size(), 5u);
+    std::vector<sent_picture> pictures;
+    for (const fake_terminal::frame& f : frames) {
+      // The view never draws over input it has not read: no queue.
+      EXPECT_FALSE(f.queued) << "at " << f.at.count();
+      const std::optional<sent_picture> p = picture_in(f.bytes);
+      ASSERT_TRUE(p) << "at " << f.at.count();
+      pictures.push_back(*p);
+    }
+    // The key's first frame in full; those drawn while keys kept coming
+    // through it coarse, and each after all the keys come by then.
+    EXPECT_EQ(frames[1].at, milliseconds(first));
+    EXPECT_FALSE(in_blocks(pictures[1], coarse_block));
+    for (std::size_t i = 2; i + 1 < frames.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_LE(frames[i].at.count(), last + cost.count());
+      EXPECT_TRUE(in_blocks(pictures[i], coarse_block));
+      EXPECT_LT(frames[i].bytes.size(), frames.back().bytes.size());
+      EXPECT_FALSE(std::equal(pictures[i].pixels.begin(), pictures[i].pixels.end(),
+                              pictures[i - 1].pixels.begin(), pictures[i - 1].pixels.end()))
+          << "the picture stands still";
+    }
+    // The input stopped: the picture in full, as a calm run leaves it,
+    // a pause after the frame of the last key (which came while one went
+    // out).
+    EXPECT_LE(frames.back().at.count(), last + 2 * cost.count() + input_pause.count());
+    EXPECT_GE(frames.back().at - frames[frames.size() - 2].at, cost + input_pause);
+    const sent_picture calm = calm_picture(c.keys);
+    EXPECT_EQ(pictures.back().width, calm.width);
+    EXPECT_EQ(pictures.back().height, calm.height);
+    EXPECT_TRUE(pictures.back().pixels == calm.pixels);
+    EXPECT_FALSE(in_blocks(pictures.back(), coarse_block));
+  }
 }
 
 TEST(TuneRun, ANewSizeDrawsTheViewAnewOnAClearedScreen) {
