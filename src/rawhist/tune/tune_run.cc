@@ -446,7 +446,8 @@ stretch_bounds run_tune(tune_io& terminal, const cell_histograms& cells,
     if (event.what == tune_event::kind::idle) {
       // The input has stopped: the picture in full.
       draw(false, false);
-      coarse = hurried = false;
+      coarse = false;
+      hurried = terminal.pending();
       quiet_from = terminal.now();
       continue;
     }

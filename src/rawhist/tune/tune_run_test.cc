@@ -355,6 +355,38 @@ TEST(TuneRun, KeysFasterThanFramesDrawCoarseThenInFullOncePaused) {
   }
 }
 
+TEST(TuneRun, AKeyDuringTheFullPictureAfterAPauseIsDrawnCoarse) {
+  // A held key let go at 1957 ms: its last coarse frame from 2000 to 2100,
+  // the full one from 2160 (the pause) to 2260; a key at 2200 comes during
+  // it, so its frame is coarse again, and full after the next pause.
+  std::deque<fake_terminal::input> script;
+  for (int i = 0; i < 30; ++i) script.push_back(key_at(1000 + 33 * i, tune_action::move_low, 1));
+  script.push_back(key_at(2200, tune_action::move_low, 1));
+  script.push_back(key_at(5000, tune_action::accept));
+  const noise_image image;
+  fake_terminal terminal({60, 24}, script, milliseconds(100));
+  (void)run_tune(terminal, image.cells, image.held, image.counts,
+                 setup_for(graphics_request::kitty));
+  const std::vector<fake_terminal::frame>& frames = terminal.frames;
+  ASSERT_GE(frames.size(), 4u);
+  const std::size_t n = frames.size();
+  const struct {
+    std::size_t from_end;
+    milliseconds at;
+    bool coarse;
+  } expected[] = {{4, milliseconds(2000), true},
+                  {3, milliseconds(2160), false},
+                  {2, milliseconds(2260), true},
+                  {1, milliseconds(2420), false}};
+  for (const auto& e : expected) {
+    const fake_terminal::frame& f = frames[n - e.from_end];
+    EXPECT_EQ(f.at, e.at);
+    const std::optional<sent_picture> p = picture_in(f.bytes);
+    ASSERT_TRUE(p) << e.at.count();
+    EXPECT_EQ(in_blocks(*p, coarse_block), e.coarse) << e.at.count();
+  }
+}
+
 TEST(TuneRun, ANewSizeDrawsTheViewAnewOnAClearedScreen) {
   const noise_image image;
   fake_terminal::input resize{milliseconds(200), {tune_event::kind::resized, {}}, {40, 16}};
