@@ -72,7 +72,6 @@ tune_event terminal_input::next(std::optional<input_clock::time_point> until_giv
     // until their deadline.
     const bool lone_escape = keys_.waiting() || (reader_ && reader_->holds_sequence());
     const input_clock::time_point now = device_.now();
-    if (until_given && now >= *until_given) return {tune_event::kind::idle, {}};
     std::optional<input_clock::time_point> until;
     if (lone_escape) until = now + escape_wait;
     if (deadline_ && (!until || *deadline_ < *until)) until = deadline_;
@@ -92,14 +91,18 @@ tune_event terminal_input::next(std::optional<input_clock::time_point> until_giv
       case device_input::kind::waiting:
         break;
       case device_input::kind::none:
-        if (!lone_escape || device_.now() < now + escape_wait) break;  // the deadline, or a signal
-        if (reader_ && reader_->holds_sequence()) {
-          reader_->drop_stalled();
-          keys_.add(reader_->take_keys());
+        // The deadline, the caller's time, a key's time or a signal.
+        if (lone_escape && device_.now() >= now + escape_wait) {
+          if (reader_ && reader_->holds_sequence()) {
+            reader_->drop_stalled();
+            keys_.add(reader_->take_keys());
+          }
+          if (const std::optional<tune_key> key = keys_.next(false)) {
+            return {tune_event::kind::key, *key};
+          }
         }
-        if (const std::optional<tune_key> key = keys_.next(false)) {
-          return {tune_event::kind::key, *key};
-        }
+        // Only once what has come is read: a time already past polls.
+        if (until_given && device_.now() >= *until_given) return {tune_event::kind::idle, {}};
         break;
     }
   }

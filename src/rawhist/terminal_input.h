@@ -103,8 +103,9 @@ class terminal_input {
   // Waits for the next key (or mouse action), redraw or answer. A lone Esc
   // counts once no more bytes follow within escape_wait; the end of the
   // input reads as a leave key; Ctrl-Z goes to the device's suspend().
-  // With `until`, returns idle once that time comes with nothing to return
-  // (a lone Esc still waiting for its key's time is kept for the next call).
+  // With `until`, returns idle once that time comes with nothing to return,
+  // what has come read first even where it has passed already (a lone Esc
+  // still waiting for its key's time is kept for the next call).
   tune_event next(std::optional<input_clock::time_point> until = std::nullopt);
 
   // True where next() has something to return at once, without waiting.

@@ -71,6 +71,10 @@ class fake_device : public input_device {
   // The time `at` after the start.
   input_clock::time_point after(milliseconds at) const { return start_ + at; }
 
+  // The clock moved on to `at` after the start, as by a caller busy
+  // meanwhile.
+  void busy_until(milliseconds at) { now_ = std::max(now_, start_ + at); }
+
   // What it has sent that was not read.
   std::string unread() const {
     std::string rest;
@@ -155,25 +159,31 @@ TEST(TerminalInput, ALoneEscCountsAfterAKeysTimeAndBeginsASequenceBefore) {
 
 TEST(TerminalInput, AWaitUntilATimeEndsIdleAndLosesNoKey) {
   fake_device device({{milliseconds(10), "l"},
+                      {milliseconds(120), "c"},
                       {milliseconds(200), "\x1b"},
                       {milliseconds(260), "[C"},
                       {milliseconds(400), "\x1b"}});
   terminal_input input(device);
   const struct {
+    milliseconds busy;  // the caller busy until then before it waits
     std::optional<milliseconds> until;
     tune_event::kind what;
     tune_action action;
     milliseconds elapsed;
   } steps[] = {
-      {milliseconds(50), kind_key, log_counts, milliseconds(10)},       // a key before the time
-      {milliseconds(100), idle, tune_action::none, milliseconds(100)},  // nothing by then
-      {milliseconds(100), idle, tune_action::none, milliseconds(100)},  // the time passed
+      // A key before the time; nothing by the time; the time passed.
+      {milliseconds(0), milliseconds(50), kind_key, log_counts, milliseconds(10)},
+      {milliseconds(0), milliseconds(100), idle, tune_action::none, milliseconds(100)},
+      {milliseconds(0), milliseconds(100), idle, tune_action::none, milliseconds(100)},
+      // A key that came while the caller was busy past its time.
+      {milliseconds(150), milliseconds(130), kind_key, clipping, milliseconds(150)},
       // An Esc with its key's time not over: kept, and the start of a key.
-      {milliseconds(230), idle, tune_action::none, milliseconds(230)},
-      {milliseconds(1000), kind_key, tune_action::move_low, milliseconds(260)},
-      {std::nullopt, kind_key, leave, milliseconds(500)},  // a lone Esc
+      {milliseconds(0), milliseconds(230), idle, tune_action::none, milliseconds(230)},
+      {milliseconds(0), milliseconds(1000), kind_key, tune_action::move_low, milliseconds(260)},
+      {milliseconds(0), std::nullopt, kind_key, leave, milliseconds(500)},  // a lone Esc
   };
   for (const auto& step : steps) {
+    device.busy_until(step.busy);
     std::optional<input_clock::time_point> until;
     if (step.until) until = device.after(*step.until);
     const tune_event event = input.next(until);
