@@ -435,22 +435,22 @@ stretch_bounds run_tune(tune_io& terminal, const cell_histograms& cells,
   bool full = false;     // to be drawn anew on a cleared screen
   bool coarse = false;   // the picture shown is coarse: the full one is owed
   bool hurried = false;  // input came while the last frame went out
-  input_clock::time_point quiet_from = terminal.now();  // the last input or frame
+  input_clock::time_point last_input = terminal.now();
   for (;;) {
+    // The input has stopped once nothing came for input_pause since the
+    // last read (a frame that took longer has waited for it already).
     std::optional<input_clock::time_point> until;
-    if (coarse) until = quiet_from + input_pause;
+    if (coarse) until = last_input + input_pause;
+    const input_clock::time_point asked = terminal.now();
     const tune_event event = terminal.next(until);
-    const input_clock::time_point at = terminal.now();
-    if (at - quiet_from >= input_pause) hurried = false;  // input after a pause
-    quiet_from = at;
     if (event.what == tune_event::kind::idle) {
-      // The input has stopped: the picture in full.
       draw(false, false);
       coarse = false;
       hurried = terminal.pending();
-      quiet_from = terminal.now();
       continue;
     }
+    last_input = terminal.now();
+    if (last_input - asked >= input_pause) hurried = false;  // input after a pause
     if (event.what == tune_event::kind::key) {
       const tune_key& key = event.key;
       std::optional<level_range> pointer;
@@ -520,7 +520,6 @@ stretch_bounds run_tune(tune_io& terminal, const cell_histograms& cells,
       draw(full, coarse);
       stale = full = false;
       hurried = terminal.pending();
-      quiet_from = terminal.now();
     }
   }
   terminal.finish();

@@ -58,8 +58,10 @@ class fake_terminal final : public tune_io {
     now_ += frame_cost_;
   }
 
+  // Input that came while a frame went out is returned even where
+  // `until` has passed, as terminal_input does.
   tune_event next(std::optional<input_clock::time_point> until) override {
-    if (script_.empty() || (until && start_ + script_.front().at > *until)) {
+    if (script_.empty() || (until && start_ + script_.front().at > std::max(*until, now_))) {
       if (!until) {
         ADD_FAILURE() << "waits for ever on a terminal that sends nothing more";
         return {tune_event::kind::key, {tune_action::leave, 0}};
@@ -289,17 +291,21 @@ sent_picture calm_picture(const std::vector<tune_key>& keys) {
 
 TEST(TuneRun, KeysFasterThanFramesDrawCoarseThenInFullOncePaused) {
   // A held key: 30 a second for a second, against frames that take 100 ms.
+  // Frames longer and shorter than the pause.
   const struct {
     const char* name;
     std::vector<tune_key> keys;
+    milliseconds cost;
   } cases[] = {
-      {"the low bound held up", std::vector<tune_key>(30, {tune_action::move_low, 1})},
+      {"the low bound held up", std::vector<tune_key>(30, {tune_action::move_low, 1}),
+       milliseconds(100)},
       {"the overlay on, then the high bound held down",
        [] {
          std::vector<tune_key> keys{{tune_action::clipping, 0}};
          keys.insert(keys.end(), 29, {tune_action::move_high, -1});
          return keys;
-       }()},
+       }(),
+       milliseconds(40)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -313,7 +319,7 @@ TEST(TuneRun, KeysFasterThanFramesDrawCoarseThenInFullOncePaused) {
     }
     script.push_back(key_at(5000, tune_action::accept));
     const noise_image image;
-    const milliseconds cost(100);
+    const milliseconds cost = c.cost;
     fake_terminal terminal({60, 24}, script, cost);
     (void)run_tune(terminal, image.cells, image.held, image.counts,
                    setup_for(graphics_request::kitty));
@@ -342,11 +348,11 @@ TEST(TuneRun, KeysFasterThanFramesDrawCoarseThenInFullOncePaused) {
                               pictures[i - 1].pixels.begin(), pictures[i - 1].pixels.end()))
           << "the picture stands still";
     }
-    // The input stopped: the picture in full, as a calm run leaves it,
-    // a pause after the frame of the last key (which came while one went
-    // out).
-    EXPECT_LE(frames.back().at.count(), last + 2 * cost.count() + input_pause.count());
-    EXPECT_GE(frames.back().at - frames[frames.size() - 2].at, cost + input_pause);
+    // The input stopped: the picture in full, as a calm run leaves it, a
+    // pause after the last key was read or once its frame has gone out,
+    // whichever is later (the key came while a frame went out).
+    EXPECT_EQ(frames.back().at - frames[frames.size() - 2].at, std::max(cost, input_pause));
+    EXPECT_LE(frames.back().at.count(), last + 2 * std::max(cost, input_pause).count());
     const sent_picture calm = calm_picture(c.keys);
     EXPECT_EQ(pictures.back().width, calm.width);
     EXPECT_EQ(pictures.back().height, calm.height);
@@ -356,12 +362,12 @@ TEST(TuneRun, KeysFasterThanFramesDrawCoarseThenInFullOncePaused) {
 }
 
 TEST(TuneRun, AKeyDuringTheFullPictureAfterAPauseIsDrawnCoarse) {
-  // A held key let go at 1957 ms: its last coarse frame from 2000 to 2100,
-  // the full one from 2160 (the pause) to 2260; a key at 2200 comes during
-  // it, so its frame is coarse again, and full after the next pause.
+  // A held key let go at 1957 ms: its coarse frame from 2000 to 2100, the
+  // full one from 2100 (a pause after the key was read) to 2200; a key at
+  // 2150 comes during it, so its frame is coarse again, then full.
   std::deque<fake_terminal::input> script;
   for (int i = 0; i < 30; ++i) script.push_back(key_at(1000 + 33 * i, tune_action::move_low, 1));
-  script.push_back(key_at(2200, tune_action::move_low, 1));
+  script.push_back(key_at(2150, tune_action::move_low, 1));
   script.push_back(key_at(5000, tune_action::accept));
   const noise_image image;
   fake_terminal terminal({60, 24}, script, milliseconds(100));
@@ -375,9 +381,9 @@ TEST(TuneRun, AKeyDuringTheFullPictureAfterAPauseIsDrawnCoarse) {
     milliseconds at;
     bool coarse;
   } expected[] = {{4, milliseconds(2000), true},
-                  {3, milliseconds(2160), false},
-                  {2, milliseconds(2260), true},
-                  {1, milliseconds(2420), false}};
+                  {3, milliseconds(2100), false},
+                  {2, milliseconds(2200), true},
+                  {1, milliseconds(2300), false}};
   for (const auto& e : expected) {
     const fake_terminal::frame& f = frames[n - e.from_end];
     EXPECT_EQ(f.at, e.at);
