@@ -129,6 +129,13 @@ class pixel_picture {
 
   const picture_graphics& graphics() const { return graphics_; }
 
+  // Whether coarse pictures keep up with the keys better: where the
+  // terminal's time follows the bytes it reads (sixel, iTerm2). kitty takes
+  // a frame's bytes at once and decodes them in its own time, so that more
+  // frames, however small, only queue in kitty: held keys moved its picture
+  // less often and settled later with them.
+  bool coarse_helps() const { return graphics_.protocol != graphics_protocol::kitty; }
+
   // What the layout needs of the picture.
   pixel_picture_area area() const {
     pixel_picture_area a;
@@ -516,7 +523,7 @@ stretch_bounds run_tune(tune_io& terminal, const cell_histograms& cells,
       if (pixels) full = true;
     }
     if (stale && !terminal.pending()) {
-      coarse = pixels.has_value() && (hurried || coarse);
+      coarse = pixels.has_value() && pixels->coarse_helps() && (hurried || coarse);
       draw(full, coarse);
       stale = full = false;
       hurried = terminal.pending();

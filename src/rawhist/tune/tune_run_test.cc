@@ -123,9 +123,10 @@ tune_setup setup_for(graphics_request graphics) {
   return setup;
 }
 
-// The picture the kitty commands in `bytes` transmit (the image, not the
-// histogram's): its pixels as the PNG holds them, and its width; none
-// where the frame sends no picture.
+// The picture `bytes` send: the image's kitty commands (not the
+// histogram's), or the first iTerm2 image (the picture is sent before the
+// histogram); its pixels as the PNG holds them; none where the frame sends
+// no picture.
 struct sent_picture {
   std::size_t width = 0;
   std::size_t height = 0;
@@ -134,6 +135,13 @@ struct sent_picture {
 };
 
 std::optional<sent_picture> picture_in(const std::string& bytes) {
+  const std::string iterm = "\x1b]1337;File=";
+  if (const std::size_t at = bytes.find(iterm); at != std::string::npos) {
+    const std::size_t from = bytes.find(':', at) + 1;
+    const decoded_png png =
+        decode_png(decode_base64(bytes.substr(from, bytes.find('\a', from) - from)));
+    return sent_picture{png.width, png.height, png.channels, png.pixels};
+  }
   std::string commands;
   for (std::size_t at = bytes.find("\x1b_G"); at != std::string::npos;
        at = bytes.find("\x1b_G", at)) {
@@ -203,7 +211,7 @@ TEST(TuneRun, KeysToFramesAndEveryWayOut) {
       // Input came while a frame went out, then a pause: the next key's
       // frame in full at once.
       {"a key long after input that came during a frame",
-       graphics_request::kitty,
+       graphics_request::iterm,
        {key_at(100, tune_action::move_low, 1), key_at(105, tune_action::none),
         key_at(1000, tune_action::move_low, 1), key_at(2000, tune_action::accept)},
        false,
@@ -281,7 +289,7 @@ sent_picture calm_picture(const std::vector<tune_key>& keys) {
   const noise_image image;
   fake_terminal terminal({60, 24}, script, milliseconds(100));
   (void)run_tune(terminal, image.cells, image.held, image.counts,
-                 setup_for(graphics_request::kitty));
+                 setup_for(graphics_request::iterm));
   for (auto f = terminal.frames.rbegin(); f != terminal.frames.rend(); ++f) {
     if (const std::optional<sent_picture> p = picture_in(f->bytes)) return *p;
   }
@@ -322,7 +330,7 @@ TEST(TuneRun, KeysFasterThanFramesDrawCoarseThenInFullOncePaused) {
     const milliseconds cost = c.cost;
     fake_terminal terminal({60, 24}, script, cost);
     (void)run_tune(terminal, image.cells, image.held, image.counts,
-                   setup_for(graphics_request::kitty));
+                   setup_for(graphics_request::iterm));
 
     // The first picture, each key's frame, the full one at the end.
     const std::vector<fake_terminal::frame>& frames = terminal.frames;
@@ -372,7 +380,7 @@ TEST(TuneRun, AKeyDuringTheFullPictureAfterAPauseIsDrawnCoarse) {
   const noise_image image;
   fake_terminal terminal({60, 24}, script, milliseconds(100));
   (void)run_tune(terminal, image.cells, image.held, image.counts,
-                 setup_for(graphics_request::kitty));
+                 setup_for(graphics_request::iterm));
   const std::vector<fake_terminal::frame>& frames = terminal.frames;
   ASSERT_GE(frames.size(), 4u);
   const std::size_t n = frames.size();
@@ -390,6 +398,23 @@ TEST(TuneRun, AKeyDuringTheFullPictureAfterAPauseIsDrawnCoarse) {
     const std::optional<sent_picture> p = picture_in(f.bytes);
     ASSERT_TRUE(p) << e.at.count();
     EXPECT_EQ(in_blocks(*p, coarse_block), e.coarse) << e.at.count();
+  }
+}
+
+TEST(TuneRun, KittyPicturesStayFullWhileKeysComeFast) {
+  std::deque<fake_terminal::input> script;
+  for (int i = 0; i < 30; ++i) script.push_back(key_at(1000 + 33 * i, tune_action::move_low, 1));
+  script.push_back(key_at(5000, tune_action::accept));
+  const noise_image image;
+  fake_terminal terminal({60, 24}, script, milliseconds(100));
+  (void)run_tune(terminal, image.cells, image.held, image.counts,
+                 setup_for(graphics_request::kitty));
+  ASSERT_GE(terminal.frames.size(), 5u);
+  for (const fake_terminal::frame& f : terminal.frames) {
+    EXPECT_FALSE(f.queued) << f.at.count();
+    const std::optional<sent_picture> p = picture_in(f.bytes);
+    ASSERT_TRUE(p) << f.at.count();
+    EXPECT_FALSE(in_blocks(*p, coarse_block)) << f.at.count();
   }
 }
 
