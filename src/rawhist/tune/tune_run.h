@@ -52,9 +52,9 @@ struct tune_setup {
 // either way, no image of the view left on it. Input that has come already
 // is acted on before the screen is drawn again, so that a quick drag draws
 // once. Where input came while a frame went out (the terminal takes frames
-// slower than the keys come), the picture is drawn coarse
-// (make_coarse_picture), fewer bytes for the terminal to read, until the
-// input stops for input_pause; then it is drawn in full.
+// slower than the keys come), a sixel or iTerm2 picture is drawn coarse
+// (make_coarse_picture), fewer bytes for the terminal to read, until no
+// input has been read for input_pause; then it is drawn in full.
 stretch_bounds run_tune(tune_io& terminal, const cell_histograms& cells,
                         const std::optional<held_image>& held, const level_counts& counts,
                         const tune_setup& setup);
