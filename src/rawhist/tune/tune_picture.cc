@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "tune_view.h"
+#include "tune_levels.h"
 
 namespace rawstretch {
 
