@@ -11,6 +11,13 @@ clipped_levels clipped_by(stretch_bounds bounds) {
   return {{bounds.low, 255}, {0, bounds.high}};
 }
 
+stretch_table shown_levels_table(stretch_bounds bounds, bool before) {
+  if (!before) return make_stretch_table(build_level_table(), bounds);
+  stretch_table table;
+  for (std::size_t v = 0; v < 256; ++v) table.out[v] = static_cast<std::uint8_t>(v);
+  return table;
+}
+
 level_range histogram_levels(const level_counts& counts, stretch_bounds start,
                              stretch_bounds suggested) {
   std::int32_t lowest = min_level(counts);

@@ -28,6 +28,10 @@ struct clipped_levels {
 
 clipped_levels clipped_by(stretch_bounds bounds);
 
+// The table the picture's levels go through: the stretch's for `bounds`,
+// or with `before` every level as the file holds it.
+stretch_table shown_levels_table(stretch_bounds bounds, bool before);
+
 // The levels the histogram shows, whatever the screen's width: from the
 // lowest to the highest of the image's levels, the start bounds and the
 // suggested ones, with an eighth of that (3 levels at least) beyond either

@@ -58,12 +58,7 @@ std::string render_view(const cell_histograms& cells, const level_counts& counts
   if (layout.picture_rows > 0 && options.pixels) {
     picture.append(layout.picture_rows, '\n');
   } else if (layout.picture_rows > 0) {
-    stretch_table table;
-    if (options.before) {
-      for (std::size_t v = 0; v < 256; ++v) table.out[v] = static_cast<std::uint8_t>(v);
-    } else {
-      table = make_stretch_table(build_level_table(), bounds);
-    }
+    const stretch_table table = shown_levels_table(bounds, options.before);
     std::optional<clipped_levels> clipped;
     if (options.clipping) clipped = clipped_by(bounds);
     render_half_blocks(picture, cells, table, clipped, layout.picture_room, layout.picture_rows,
