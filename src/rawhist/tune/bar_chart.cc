@@ -97,61 +97,49 @@ std::vector<std::uint8_t> line_dots(const histogram_scale& scale, stretch_bounds
   return cells;
 }
 
+// The rows that the dots of `mask` within `bits` (a column's, or both)
+// lie on: the top and the bottom one (4 and -1: none), their sum and count.
+struct dot_rows {
+  int top = 4;
+  int bottom = -1;
+  int sum = 0;
+  int count = 0;
+};
+
+dot_rows rows_of(std::uint8_t mask, std::uint8_t bits = 0xFF) {
+  static const std::uint8_t row_bits[4] = {1 | 8, 2 | 16, 4 | 32, 64 | 128};
+  dot_rows rows;
+  for (int row = 0; row < 4; ++row) {
+    if ((mask & bits & row_bits[row]) == 0) continue;
+    rows.top = std::min(rows.top, row);
+    rows.bottom = row;
+    rows.sum += row;
+    ++rows.count;
+  }
+  return rows;
+}
+
 // The rows of dots between a cell's highest and lowest dot (0: one row).
 int dot_rows_spanned(std::uint8_t mask) {
-  static const std::uint8_t row_bits[4] = {1 | 8, 2 | 16, 4 | 32, 64 | 128};
-  int top = 4;
-  int bottom = 0;
-  for (int row = 0; row < 4; ++row) {
-    if ((mask & row_bits[row]) == 0) continue;
-    top = std::min(top, row);
-    bottom = row;
-  }
-  return top > bottom ? 0 : bottom - top;
+  const dot_rows rows = rows_of(mask);
+  return rows.count == 0 ? 0 : rows.bottom - rows.top;
 }
+
 // The ascii character nearest a cell's braille dots of the line: '/' or
 // '\\' where they cross the cell's height (`rising`: the line's way where
 // the dots do not tell; '|' for a `vertical` line, one that climbs three
 // rows a column or more), else '_' low in the cell and '-' higher.
 const char* ascii_stroke(std::uint8_t mask, bool rising, bool vertical) {
-  static const std::uint8_t row_bits[4] = {1 | 8, 2 | 16, 4 | 32, 64 | 128};
-  int top = 4;
-  int bottom = -1;
-  int sum = 0;
-  int count = 0;
-  for (int row = 0; row < 4; ++row) {
-    if ((mask & row_bits[row]) == 0) continue;
-    top = std::min(top, row);
-    bottom = std::max(bottom, row);
-    sum += row;
-    ++count;
-  }
-  // The top and bottom row of each column of dots (4 and -1: none).
-  int left_top = 4;
-  int right_top = 4;
-  int left_bottom = -1;
-  int right_bottom = -1;
-  for (int row = 0; row < 4; ++row) {
-    if ((mask & row_bits[row] & (1 | 2 | 4 | 64)) != 0) {
-      left_top = std::min(left_top, row);
-      left_bottom = row;
-    }
-    if ((mask & row_bits[row] & (8 | 16 | 32 | 128)) != 0) {
-      right_top = std::min(right_top, row);
-      right_bottom = row;
-    }
-  }
-  if (bottom - top >= 2 && (left_top == 4 || right_top == 4)) {
-    return vertical ? "|" : rising ? "/" : "\\";
-  }
-  if (bottom - top >= 2) {
-    // Rising where the right column's dots lie higher, at the top or the
-    // foot; where they are alike, as the whole line goes.
-    if (right_top != left_top) return right_top < left_top ? "/" : "\\";
-    if (right_bottom != left_bottom) return right_bottom < left_bottom ? "/" : "\\";
-    return rising ? "/" : "\\";
-  }
-  return 2 * sum >= 3 * count ? "_" : "-";
+  const dot_rows all = rows_of(mask);
+  if (all.bottom - all.top < 2) return 2 * all.sum >= 3 * all.count ? "_" : "-";
+  const dot_rows left = rows_of(mask, 1 | 2 | 4 | 64);
+  const dot_rows right = rows_of(mask, 8 | 16 | 32 | 128);
+  if (left.count == 0 || right.count == 0) return vertical ? "|" : rising ? "/" : "\\";
+  // Rising where the right column's dots lie higher, at the top or the
+  // foot; where they are alike, as the whole line goes.
+  if (right.top != left.top) return right.top < left.top ? "/" : "\\";
+  if (right.bottom != left.bottom) return right.bottom < left.bottom ? "/" : "\\";
+  return rising ? "/" : "\\";
 }
 
 }  // namespace
