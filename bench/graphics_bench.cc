@@ -25,6 +25,7 @@
 #include "picture_fit.h"
 #include "picture_painter.h"
 #include "png_writer.h"
+#include "screen_update.h"
 #include "sixel_image.h"
 #include "tune_picture.h"
 #include "tune_view.h"

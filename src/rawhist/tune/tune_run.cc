@@ -10,6 +10,7 @@
 #include "picture_painter.h"
 #include "pointer_readout.h"
 #include "region_counts.h"
+#include "screen_update.h"
 #include "tune_picture.h"
 #include "tune_state.h"
 #include "tune_view.h"
