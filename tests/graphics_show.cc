@@ -33,10 +33,10 @@
 #include <string>
 #include <vector>
 
-#include "graphics_choice.h"
 #include "iterm_image.h"
 #include "kitty_image.h"
 #include "picture_fit.h"
+#include "picture_graphics.h"
 #include "sixel_image.h"
 #include "terminal_hints.h"
 #include "terminal_replies.h"

@@ -1,15 +1,18 @@
 // SPDX-License-Identifier: MIT
-// How rawhist draws its picture in a terminal: what --graphics asks for,
-// whether to ask the terminal, and what to draw with from its answers: the
-// protocol, the size of a character cell in pixels, and sixel's limits.
-#ifndef RAWSTRETCH_PICTURE_GRAPHICS_H
-#define RAWSTRETCH_PICTURE_GRAPHICS_H
+// How rawhist draws its picture in a terminal, decided in one place: what
+// --graphics asks for, whether to ask the terminal, and, from the hints of
+// the environment and the terminal's replies, the protocol (the kitty
+// graphics protocol, iTerm2 inline images, sixel, or none: half blocks or
+// text), the size of a character cell in pixels, sixel's registers and
+// largest image, and so the area in pixels that cells give a picture.
+#ifndef RAWSTRETCH_GRAPHICS_PICTURE_GRAPHICS_H
+#define RAWSTRETCH_GRAPHICS_PICTURE_GRAPHICS_H
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
 #include "console.h"
-#include "graphics_choice.h"
 #include "terminal_hints.h"
 #include "terminal_replies.h"
 
@@ -28,23 +31,59 @@ std::optional<graphics_request> graphics_request_named(const std::string& name);
 // Whether the request is for characters, whatever the terminal has.
 bool characters_requested(graphics_request request);
 
+// What a picture is drawn with: kitty and iTerm2 give all 256 levels.
+enum class graphics_protocol { none, kitty, iterm, sixel };
+
+// The name of each, as a message or an option would give it: "none",
+// "kitty", "iterm", "sixel".
+const char* graphics_protocol_name(graphics_protocol protocol);
+
 // The cell size taken where a terminal named by --graphics tells none, and
 // Windows Terminal's (which it draws sixel in, whatever its font).
 constexpr pixel_size assumed_cell{10, 20};
 
 // Whether to send the graphics queries: for a request that is not for
-// characters, unless the hints say a multiplexer or a dumb terminal.
+// characters, and not to a dumb terminal, nor inside a multiplexer, which
+// answers for itself (tmux answers DA1 as a VT220 and shows kitty's query
+// in its status line); both get no graphics unless the user names a
+// protocol.
 bool should_ask_terminal(graphics_request request, const terminal_hints& hints);
+
+// The protocol for a terminal that gave `replies` to the batch (empty where
+// it said nothing by the deadline), with `hints`:
+// - kitty where kitty's query was answered OK, unless the hints say WezTerm
+//   (its kitty graphics are partial; it has iTerm2 images);
+// - else iterm where the hints say so and the terminal answered DA1 (a
+//   silent one gets nothing) and, where it answered XTVERSION, named a
+//   terminal that has iTerm2 images (iTerm2, WezTerm, mlterm, Konsole): a
+//   hint inherited from another terminal is not taken;
+// - else sixel where DA1 lists it;
+// - else none. In a multiplexer or a dumb terminal, none.
+graphics_protocol choose_graphics(const terminal_hints& hints, const terminal_replies& replies);
+
+// The colour registers to draw sixel with: what the terminal reported, else
+// default_sixel_registers (sixel_image.h).
+int sixel_registers_of(const terminal_replies& replies);
 
 // How the picture is drawn.
 struct picture_graphics {
   graphics_protocol protocol = graphics_protocol::none;  // none: in characters
   pixel_size cell;                                       // a character cell, in pixels
   int sixel_registers = 256;
-  // The largest sixel image, where the terminal reported one smaller than
-  // its window (which it then keeps to, whatever the window's size).
+  // With sixel, the largest image, where the terminal reported one smaller
+  // than its window (which it then keeps to, whatever the window's size).
   std::optional<pixel_size> sixel_limit;
 };
+
+// An area of screen pixels.
+struct pixel_area {
+  std::size_t width = 0;
+  std::size_t height = 0;
+};
+
+// The screen pixels of `columns` x `rows` character cells, at most the
+// largest sixel image: the area a picture drawn there is fitted into.
+pixel_area area_in_pixels(const picture_graphics& graphics, std::size_t columns, std::size_t rows);
 
 // The cell size from what is known, in this order: the terminal's own
 // (CSI 16 t); its text area's (CSI 14 t), its size in pixels as the
