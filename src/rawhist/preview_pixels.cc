@@ -11,13 +11,6 @@
 
 namespace rawstretch {
 
-namespace {
-
-// How long the terminal has to answer.
-constexpr std::chrono::milliseconds answer_deadline{1000};
-
-}  // namespace
-
 pixel_preview make_pixel_preview(const held_image& held,
                                  const std::optional<stretch_bounds>& stretch,
                                  const picture_graphics& graphics, int width, int height,
@@ -52,7 +45,7 @@ std::optional<pixel_preview> preview_in_pixels(const held_image& held,
   // whatever protocol was named.
   if (characters_requested(request) || !is_terminal(out)) return std::nullopt;
   const std::optional<terminal_answer> answer =
-      ask_terminal(out, should_ask_terminal(request, hints), answer_deadline);
+      ask_terminal(out, should_ask_terminal(request, hints), graphics_answer_deadline);
   if (!answer && request == graphics_request::automatic) return std::nullopt;
   const terminal_size terminal = size_of_terminal(out);
   const picture_graphics graphics =

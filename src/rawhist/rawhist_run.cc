@@ -97,10 +97,7 @@ std::optional<held_image_builder> make_held_image_builder(const rawhist_options&
                                                           input_file& in,
                                                           const terminal_hints& hints,
                                                           std::optional<input_spool>& spool) {
-  if (characters_requested(options.graphics) || (options.graphics == graphics_request::automatic &&
-                                                 !should_ask_terminal(options.graphics, hints))) {
-    return std::nullopt;
-  }
+  if (!pixels_possible(options.graphics, hints)) return std::nullopt;
   const auto length = static_cast<std::uint64_t>(options.line_length);
   const std::uint64_t reported = in.is_regular() ? in.size() / length : 0;
   input_file* again = in.is_regular() ? &in : nullptr;

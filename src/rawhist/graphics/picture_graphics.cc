@@ -77,6 +77,11 @@ bool should_ask_terminal(graphics_request request, const terminal_hints& hints) 
   return !characters_requested(request) && !hints.multiplexer && !hints.dumb;
 }
 
+bool pixels_possible(graphics_request request, const terminal_hints& hints) {
+  if (characters_requested(request)) return false;
+  return request != graphics_request::automatic || should_ask_terminal(request, hints);
+}
+
 graphics_protocol choose_graphics(const terminal_hints& hints, const terminal_replies& replies) {
   if (hints.multiplexer || hints.dumb) return graphics_protocol::none;
   if (replies.kitty_graphics && !hints.wezterm) return graphics_protocol::kitty;

@@ -8,6 +8,7 @@
 #ifndef RAWSTRETCH_GRAPHICS_PICTURE_GRAPHICS_H
 #define RAWSTRETCH_GRAPHICS_PICTURE_GRAPHICS_H
 
+#include <chrono>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -42,12 +43,20 @@ const char* graphics_protocol_name(graphics_protocol protocol);
 // Windows Terminal's (which it draws sixel in, whatever its font).
 constexpr pixel_size assumed_cell{10, 20};
 
+// How long the terminal has to answer the graphics queries.
+constexpr std::chrono::milliseconds graphics_answer_deadline{1000};
+
 // Whether to send the graphics queries: for a request that is not for
 // characters, and not to a dumb terminal, nor inside a multiplexer, which
 // answers for itself (tmux answers DA1 as a VT220 and shows kitty's query
 // in its status line); both get no graphics unless the user names a
 // protocol.
 bool should_ask_terminal(graphics_request request, const terminal_hints& hints);
+
+// Whether the picture may be drawn with the terminal's own graphics, so
+// that the image is worth holding for it: a protocol named, or the terminal
+// to be asked.
+bool pixels_possible(graphics_request request, const terminal_hints& hints);
 
 // The protocol for a terminal that gave `replies` to the batch (empty where
 // it said nothing by the deadline), with `hints`:

@@ -107,6 +107,31 @@ TEST(ShouldAskTerminal, NotForCharactersNorInAMultiplexerOrADumbTerminal) {
   EXPECT_TRUE(should_ask_terminal(graphics_request::automatic, hints_of({{"WT_SESSION", "1"}})));
 }
 
+// The image is held for a picture in pixels only where one may be drawn.
+TEST(PixelsPossible, WhereAProtocolIsNamedOrTheTerminalIsAsked) {
+  const std::map<std::string, std::string> xterm_env = {{"TERM", "xterm"}};
+  const std::map<std::string, std::string> tmux_env = {{"TERM", "tmux-256color"}, {"TMUX", "x"}};
+  const std::map<std::string, std::string> dumb_env = {{"TERM", "dumb"}};
+  const struct {
+    graphics_request request;
+    std::map<std::string, std::string> environment;
+    bool expected;
+  } rows[] = {
+      {graphics_request::automatic, xterm_env, true},
+      {graphics_request::automatic, tmux_env, false},
+      {graphics_request::automatic, dumb_env, false},
+      {graphics_request::sixel, dumb_env, true},
+      {graphics_request::kitty, tmux_env, true},
+      {graphics_request::iterm, xterm_env, true},
+      {graphics_request::blocks, xterm_env, false},
+      {graphics_request::ascii, xterm_env, false},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(graphics_request_name(r.request));
+    EXPECT_EQ(pixels_possible(r.request, hints_of(r.environment)), r.expected);
+  }
+}
+
 TEST(CellSize, FromTheFirstThatIsKnown) {
   const terminal_size cells{100, 46};
   const struct {
