@@ -147,8 +147,13 @@ int main(int argc, char** argv) {
     g.cell = {static_cast<int>(area_width) / columns, static_cast<int>(area_height) / rows};
     return g;
   };
-  rawstretch::picture_painter kitty_painter(graphics_of(rawstretch::graphics_protocol::kitty));
-  rawstretch::picture_painter sixel_painter(graphics_of(rawstretch::graphics_protocol::sixel));
+  // The kitty ids of the image and of the bar chart, as --tune's.
+  const rawstretch::kitty_id_pair image_ids = {0x72480001, 0x72480002};
+  const rawstretch::kitty_id_pair histogram_ids = {0x72480003, 0x72480004};
+  rawstretch::picture_painter kitty_painter(graphics_of(rawstretch::graphics_protocol::kitty),
+                                            image_ids);
+  rawstretch::picture_painter sixel_painter(graphics_of(rawstretch::graphics_protocol::sixel),
+                                            image_ids);
   rawstretch::tune_picture tune_shown;
   const auto tune_frame = [&](rawstretch::picture_painter& painter, bool zoomed) {
     rawstretch::view_options options = pixel_view;
@@ -172,9 +177,9 @@ int main(int argc, char** argv) {
   const rawstretch::view_layout layout = rawstretch::layout_view(cells, screen);
   const rawstretch::histogram_scale scale(shown, layout.histogram_columns());
   rawstretch::picture_painter kitty_histogram(graphics_of(rawstretch::graphics_protocol::kitty),
-                                              rawstretch::tune_histogram_ids);
+                                              histogram_ids);
   rawstretch::picture_painter sixel_histogram(graphics_of(rawstretch::graphics_protocol::sixel),
-                                              rawstretch::tune_histogram_ids);
+                                              histogram_ids);
   rawstretch::grey_picture histogram_shown;
   const auto histogram_frame = [&](rawstretch::picture_painter& painter,
                                    rawstretch::picture_painter& histogram_painter) {

@@ -97,10 +97,7 @@ std::optional<held_image_builder> make_held_image_builder(const rawhist_options&
                                                           input_file& in,
                                                           const terminal_hints& hints,
                                                           std::optional<input_spool>& spool) {
-  if (characters_requested(options.graphics) || (options.graphics == graphics_request::automatic &&
-                                                 !should_ask_terminal(options.graphics, hints))) {
-    return std::nullopt;
-  }
+  if (!pixels_possible(options.graphics, hints)) return std::nullopt;
   const auto length = static_cast<std::uint64_t>(options.line_length);
   const std::uint64_t reported = in.is_regular() ? in.size() / length : 0;
   input_file* again = in.is_regular() ? &in : nullptr;
@@ -166,7 +163,7 @@ void run_rawhist(const std::vector<std::string>& args, std::FILE* out) {
   // The terminal is opened first, to refuse at once where there is none.
   std::optional<tune_terminal> terminal;
   if (options.tune) {
-    if (dumb_terminal(std::getenv("TERM"))) {
+    if (dumb_terminal(environment_hints().term.c_str())) {
       throw failure(exit_bad_usage, "--tune", "a dumb terminal (TERM=dumb) cannot show the view");
     }
     terminal.emplace();
@@ -177,8 +174,7 @@ void run_rawhist(const std::vector<std::string>& args, std::FILE* out) {
   std::optional<preview> picture = make_preview(options, in, out);
   std::optional<cell_histograms_builder> cells;
   if (terminal) cells = make_cell_histograms_builder(options, in, *terminal);
-  const terminal_hints hints =
-      read_terminal_hints([](const char* name) { return std::getenv(name); });
+  const terminal_hints& hints = environment_hints();
   // The file's levels, to stretch for each picture: for --tune, and for
   // --preview on a terminal (a file or a pipe gets characters).
   std::optional<held_image_builder> held;

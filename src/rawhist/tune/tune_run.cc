@@ -118,14 +118,19 @@ std::vector<std::string> block_notes(const cell_histograms& cells, const view_la
   return fields;
 }
 
+// The kitty image ids of the view's pictures: the image's, and the bar
+// chart's.
+constexpr kitty_id_pair image_ids = {0x72480001, 0x72480002};
+constexpr kitty_id_pair histogram_ids = {0x72480003, 0x72480004};
+
 // The picture in the terminal's own graphics, as the view draws it.
 class pixel_picture {
  public:
   pixel_picture(const held_image& held, const picture_graphics& graphics)
       : held_(held),
         graphics_(graphics),
-        painter_(graphics),
-        histogram_painter_(graphics, tune_histogram_ids) {}
+        painter_(graphics, image_ids),
+        histogram_painter_(graphics, histogram_ids) {}
 
   const picture_graphics& graphics() const { return graphics_; }
 
@@ -136,7 +141,7 @@ class pixel_picture {
     a.image_height = held_.height();
     a.cell_width = static_cast<std::size_t>(graphics_.cell.width);
     a.cell_height = static_cast<std::size_t>(graphics_.cell.height);
-    if (graphics_.protocol == graphics_protocol::sixel && graphics_.sixel_limit) {
+    if (graphics_.sixel_limit) {
       a.most_width = static_cast<std::size_t>(graphics_.sixel_limit->width);
       a.most_height = static_cast<std::size_t>(graphics_.sixel_limit->height);
     }
@@ -153,12 +158,9 @@ class pixel_picture {
 
   // The area of screen pixels the picture has in `layout`.
   void area_of(const view_layout& layout, std::size_t& width, std::size_t& height) const {
-    width = layout.picture_room * static_cast<std::size_t>(graphics_.cell.width);
-    height = layout.picture_rows * static_cast<std::size_t>(graphics_.cell.height);
-    if (graphics_.protocol == graphics_protocol::sixel && graphics_.sixel_limit) {
-      width = std::min(width, static_cast<std::size_t>(graphics_.sixel_limit->width));
-      height = std::min(height, static_cast<std::size_t>(graphics_.sixel_limit->height));
-    }
+    const pixel_area area = area_in_pixels(graphics_, layout.picture_room, layout.picture_rows);
+    width = area.width;
+    height = area.height;
   }
 
   // The zoomed state's centre where the part shown stays inside the image.
@@ -304,14 +306,9 @@ class pixel_picture {
     request.levels = scale.levels();
     request.bounds = state.bounds;
     request.log_counts = state.shown.log_counts;
-    request.width = scale.columns() * static_cast<std::size_t>(graphics_.cell.width);
-    request.height = layout.bar_rows * static_cast<std::size_t>(graphics_.cell.height);
-    if (graphics_.protocol == graphics_protocol::sixel && graphics_.sixel_limit) {
-      request.width =
-          std::min(request.width, static_cast<std::size_t>(graphics_.sixel_limit->width));
-      request.height =
-          std::min(request.height, static_cast<std::size_t>(graphics_.sixel_limit->height));
-    }
+    const pixel_area area = area_in_pixels(graphics_, scale.columns(), layout.bar_rows);
+    request.width = area.width;
+    request.height = area.height;
     if (picture_kept && histogram_painter_.shown() && histogram_made_ &&
         same_request(request, *histogram_made_) && histogram_top_ == layout.histogram_top &&
         histogram_left_ == layout.histogram_left) {

@@ -19,9 +19,6 @@
 
 namespace rawstretch {
 
-// How long the terminal has to answer the graphics queries.
-constexpr std::chrono::milliseconds graphics_answer_deadline{1000};
-
 struct tune_setup {
   stretch_bounds start{0, 0};
   // The bounds that clip clip_percent at each end.
