@@ -122,38 +122,92 @@ std::uint8_t or_of_bytes(std::uint64_t word) {
   return static_cast<std::uint8_t>(word);
 }
 
+// The index of the lowest-addressed non-zero byte of `word` (not zero),
+// as loaded from memory.
+int first_set_byte(std::uint64_t word) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  return __builtin_clzll(word) / 8;
+#else
+  return __builtin_ctzll(word) / 8;
+#endif
+}
+
+// The bits of the `k` (0 to 7) lowest-addressed bytes of a word loaded from
+// memory.
+std::uint64_t bytes_before(int k) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  return ~(~std::uint64_t{0} >> (8 * k));
+#else
+  return (std::uint64_t{1} << (8 * k)) - 1;
+#endif
+}
+
+// The first column from `y` (before `end`) that has pixels of the pass or
+// was drawn where the run's `bits` are: the columns before it the run
+// passes through whatever they hold. ORs what they hold into `taken`.
+std::size_t skip_free(const std::uint8_t* row, const std::uint8_t* drawn, std::size_t y,
+                      std::size_t end, std::uint8_t bits, std::uint8_t& taken) {
+  const std::uint64_t bits_words = eight_of(bits);
+  std::uint64_t taken_words = 0;
+  for (; y + 8 <= end; y += 8) {
+    const std::uint64_t d = load_word(drawn + y);
+    const std::uint64_t stop = load_word(row + y) | (d & bits_words);
+    if (stop != 0) {
+      const int k = first_set_byte(stop);
+      taken_words |= d & bytes_before(k);
+      if (taken_words != 0) taken = static_cast<std::uint8_t>(taken | or_of_bytes(taken_words));
+      return y + static_cast<std::size_t>(k);
+    }
+    taken_words |= d;
+  }
+  if (taken_words != 0) taken = static_cast<std::uint8_t>(taken | or_of_bytes(taken_words));
+  for (; y < end && row[y] == 0 && (drawn[y] & bits) == 0; ++y) {
+    taken = static_cast<std::uint8_t>(taken | drawn[y]);
+  }
+  return y;
+}
+
 // One past the longest run from `x` (before `end`) that one sixel can
 // draw: one holding the pass's own bits in each of its columns (`row`)
 // and none of the pixels drawn by earlier passes of the band (`drawn`,
 // which stay as they are). Other bits are free, since the later passes
-// draw those pixels over. `row[x]` is the run's first column; `need` gets
-// the bits of the run's sixel.
+// draw those pixels over. `need` gets the bits of the run's sixel.
 std::size_t free_run(const std::uint8_t* row, const std::uint8_t* drawn, std::size_t x,
                      std::size_t end, std::uint8_t& need) {
   std::uint8_t bits = row[x];
   std::uint8_t taken = drawn[x];
   std::size_t y = x + 1;
+  // Most runs of a textured picture end at once: seen before the call.
+  if (y >= end || ((bits | row[y]) & (taken | drawn[y])) != 0) {
+    need = bits;
+    return y;
+  }
   while (y < end) {
-    // Columns without the pass's own pixels, eight at a time, while the
-    // run's bits are free in them.
-    std::uint64_t taken_words = 0;
-    const std::uint64_t bits_words = eight_of(bits);
-    for (; y + 8 <= end; y += 8) {
-      const std::uint64_t d = load_word(drawn + y);
-      if (load_word(row + y) != 0 || (d & bits_words) != 0) break;
-      taken_words |= d;
+    if (row[y] == 0) {
+      y = skip_free(row, drawn, y, end, bits, taken);
+      if (y >= end) break;
     }
-    taken = static_cast<std::uint8_t>(taken | or_of_bytes(taken_words));
-    if (y >= end) break;
-    const auto more = static_cast<std::uint8_t>(bits | row[y]);
-    const auto more_taken = static_cast<std::uint8_t>(taken | drawn[y]);
-    if ((more & more_taken) != 0) break;
-    bits = more;
-    taken = more_taken;
+    const std::uint8_t own = row[y];
+    const std::uint8_t d = drawn[y];
+    if (((bits | own) & (taken | d)) != 0) break;
+    bits = static_cast<std::uint8_t>(bits | own);
+    taken = static_cast<std::uint8_t>(taken | d);
     ++y;
   }
   need = bits;
   return y;
+}
+
+// drawn[first, end) |= row[first, end), eight bytes at a time: byte stores
+// through one pointer could change the other's bytes, for all the compiler
+// knows, so it would not widen the loop itself.
+void mark_drawn(std::uint8_t* drawn, const std::uint8_t* row, std::size_t first, std::size_t end) {
+  std::size_t x = first;
+  for (; x + 8 <= end; x += 8) {
+    const std::uint64_t word = load_word(drawn + x) | load_word(row + x);
+    std::memcpy(drawn + x, &word, sizeof word);
+  }
+  for (; x < end; ++x) drawn[x] = static_cast<std::uint8_t>(drawn[x] | row[x]);
 }
 
 }  // namespace
@@ -246,13 +300,29 @@ void append_sixel_image(std::string& out, const grey_picture& picture,
       first_pass = false;
       *to++ = '#';
       to = put_number(to, reg);
-      for (std::size_t x = 0; x < end;) {
-        std::uint8_t need = 0;
-        const std::size_t run = free_run(row, taken, x, end, need);
-        to = put_run(to, static_cast<char>('?' + need), run - x);
-        x = run;
+      // Runs of three or fewer cost a byte a column, so column x goes alone
+      // where the run from it is that short, or where it has pixels of the
+      // pass and the run from x + 1 reaches further and is long.
+      std::size_t x = 0;
+      std::uint8_t need = 0;
+      std::size_t run_end = free_run(row, taken, x, end, need);
+      while (x < end) {
+        if (x + 1 < end && (row[x] != 0 || run_end - x < 4)) {
+          std::uint8_t next_need = 0;
+          const std::size_t next_end = free_run(row, taken, x + 1, end, next_need);
+          if (run_end - x < 4 || (next_end > run_end && next_end - x > 4)) {
+            *to++ = static_cast<char>('?' + row[x]);
+            ++x;
+            need = next_need;
+            run_end = next_end;
+            continue;
+          }
+        }
+        to = put_run(to, static_cast<char>('?' + need), run_end - x);
+        x = run_end;
+        if (x < end) run_end = free_run(row, taken, x, end, need);
       }
-      for (std::size_t x = first; x < end; ++x) taken[x] |= row[x];
+      mark_drawn(taken, row, first, end);
       std::fill(row + first, row + end, std::uint8_t{0});
     }
     out.append(band.data(), static_cast<std::size_t>(to - band.data()));
