@@ -94,6 +94,31 @@ bool zero_word(const std::uint8_t* at) {
   return word == 0;
 }
 
+// The first non-zero byte of row[from, end), or end.
+std::size_t next_nonzero(const std::uint8_t* row, std::size_t from, std::size_t end) {
+  for (; from + 8 <= end; from += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, row + from, sizeof word);
+    if (word == 0) continue;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    // The lowest set bit lies in the first non-zero byte.
+    return from + static_cast<std::size_t>(__builtin_ctzll(word)) / 8;
+#else
+    break;
+#endif
+  }
+  while (from < end && row[from] == 0) ++from;
+  return from;
+}
+
+// One past the run of bytes equal to row[x], before end.
+std::size_t same_run(const std::uint8_t* row, std::size_t x, std::size_t end) {
+  const std::uint8_t b = row[x];
+  std::size_t run = x + 1;
+  while (run < end && row[run] == b) ++run;
+  return run;
+}
+
 // The first and one past the last non-zero byte of `row`, eight at a time
 // where they are zero; first == end where all are.
 void nonzero_span(const std::uint8_t* row, std::size_t size, std::size_t& first, std::size_t& end) {
@@ -105,109 +130,42 @@ void nonzero_span(const std::uint8_t* row, std::size_t size, std::size_t& first,
   while (end > first && row[end - 1] == 0) --end;
 }
 
-// Eight copies of byte `b`.
-constexpr std::uint64_t eight_of(std::uint8_t b) { return b * std::uint64_t{0x0101010101010101}; }
+// Columns per stretch of the band's ground (below): long enough that the
+// ground's changes of register cost little, short enough to follow the
+// picture (64 gave the fewest bytes for textured pictures).
+constexpr std::size_t ground_stretch = 64;
 
-std::uint64_t load_word(const std::uint8_t* at) {
-  std::uint64_t word = 0;
-  std::memcpy(&word, at, sizeof word);
-  return word;
+// The band's ground: each stretch of columns painted whole, first, in the
+// register most of its pixels have, which then draws nothing more there.
+// In a textured picture that register's own pass would cost a byte for
+// most columns; the ground costs a few bytes a stretch.
+struct ground_choice {
+  std::vector<std::uint8_t> of;       // each stretch's register
+  std::vector<std::uint16_t> pixels;  // [stretch * 256 + register]: its pixels there
+};
+
+void count_ground(const std::uint8_t* regs, std::size_t width, ground_choice& g) {
+  for (std::size_t k = 0; k < g.of.size(); ++k) {
+    std::uint16_t* count = g.pixels.data() + k * 256;
+    const std::size_t end = std::min(width, (k + 1) * ground_stretch);
+    for (std::size_t x = k * ground_stretch; x < end; ++x) ++count[regs[x]];
+  }
 }
 
-// The OR of the eight bytes of `word`.
-std::uint8_t or_of_bytes(std::uint64_t word) {
-  word |= word >> 32;
-  word |= word >> 16;
-  word |= word >> 8;
-  return static_cast<std::uint8_t>(word);
-}
-
-// The index of the lowest-addressed non-zero byte of `word` (not zero),
-// as loaded from memory.
-int first_set_byte(std::uint64_t word) {
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-  return __builtin_clzll(word) / 8;
-#else
-  return __builtin_ctzll(word) / 8;
-#endif
-}
-
-// The bits of the `k` (0 to 7) lowest-addressed bytes of a word loaded from
-// memory.
-std::uint64_t bytes_before(int k) {
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-  return ~(~std::uint64_t{0} >> (8 * k));
-#else
-  return (std::uint64_t{1} << (8 * k)) - 1;
-#endif
-}
-
-// The first column from `y` (before `end`) that has pixels of the pass or
-// was drawn where the run's `bits` are: the columns before it the run
-// passes through whatever they hold. ORs what they hold into `taken`.
-std::size_t skip_free(const std::uint8_t* row, const std::uint8_t* drawn, std::size_t y,
-                      std::size_t end, std::uint8_t bits, std::uint8_t& taken) {
-  const std::uint64_t bits_words = eight_of(bits);
-  std::uint64_t taken_words = 0;
-  for (; y + 8 <= end; y += 8) {
-    const std::uint64_t d = load_word(drawn + y);
-    const std::uint64_t stop = load_word(row + y) | (d & bits_words);
-    if (stop != 0) {
-      const int k = first_set_byte(stop);
-      taken_words |= d & bytes_before(k);
-      if (taken_words != 0) taken = static_cast<std::uint8_t>(taken | or_of_bytes(taken_words));
-      return y + static_cast<std::size_t>(k);
+// Clears the counts for the next band.
+void choose_ground(const std::array<bool, 256>& in_band, std::size_t registers, ground_choice& g) {
+  for (std::size_t k = 0; k < g.of.size(); ++k) {
+    std::uint16_t* count = g.pixels.data() + k * 256;
+    std::uint16_t most = 0;
+    for (std::size_t reg = 0; reg < registers; ++reg) {
+      if (!in_band[reg] || count[reg] == 0) continue;
+      if (count[reg] > most) {
+        most = count[reg];
+        g.of[k] = static_cast<std::uint8_t>(reg);
+      }
+      count[reg] = 0;
     }
-    taken_words |= d;
   }
-  if (taken_words != 0) taken = static_cast<std::uint8_t>(taken | or_of_bytes(taken_words));
-  for (; y < end && row[y] == 0 && (drawn[y] & bits) == 0; ++y) {
-    taken = static_cast<std::uint8_t>(taken | drawn[y]);
-  }
-  return y;
-}
-
-// One past the longest run from `x` (before `end`) that one sixel can
-// draw: one holding the pass's own bits in each of its columns (`row`)
-// and none of the pixels drawn by earlier passes of the band (`drawn`,
-// which stay as they are). Other bits are free, since the later passes
-// draw those pixels over. `need` gets the bits of the run's sixel.
-std::size_t free_run(const std::uint8_t* row, const std::uint8_t* drawn, std::size_t x,
-                     std::size_t end, std::uint8_t& need) {
-  std::uint8_t bits = row[x];
-  std::uint8_t taken = drawn[x];
-  std::size_t y = x + 1;
-  // Most runs of a textured picture end at once: seen before the call.
-  if (y >= end || ((bits | row[y]) & (taken | drawn[y])) != 0) {
-    need = bits;
-    return y;
-  }
-  while (y < end) {
-    if (row[y] == 0) {
-      y = skip_free(row, drawn, y, end, bits, taken);
-      if (y >= end) break;
-    }
-    const std::uint8_t own = row[y];
-    const std::uint8_t d = drawn[y];
-    if (((bits | own) & (taken | d)) != 0) break;
-    bits = static_cast<std::uint8_t>(bits | own);
-    taken = static_cast<std::uint8_t>(taken | d);
-    ++y;
-  }
-  need = bits;
-  return y;
-}
-
-// drawn[first, end) |= row[first, end), eight bytes at a time: byte stores
-// through one pointer could change the other's bytes, for all the compiler
-// knows, so it would not widen the loop itself.
-void mark_drawn(std::uint8_t* drawn, const std::uint8_t* row, std::size_t first, std::size_t end) {
-  std::size_t x = first;
-  for (; x + 8 <= end; x += 8) {
-    const std::uint64_t word = load_word(drawn + x) | load_word(row + x);
-    std::memcpy(drawn + x, &word, sizeof word);
-  }
-  for (; x < end; ++x) drawn[x] = static_cast<std::uint8_t>(drawn[x] | row[x]);
 }
 
 }  // namespace
@@ -223,7 +181,7 @@ void append_sixel_image(std::string& out, const grey_picture& picture,
   thread_local std::vector<std::uint8_t> register_of;
   thread_local std::vector<std::uint8_t> bits;
   thread_local std::vector<char> band;
-  thread_local std::vector<std::uint8_t> drawn;
+  thread_local ground_choice ground;
 
   // Each pixel's register, and which registers the picture uses, to define
   // those alone.
@@ -264,16 +222,15 @@ void append_sixel_image(std::string& out, const grey_picture& picture,
   }
 
   // One band of six rows at a time: each register's six-bit columns, then
-  // a pass for each register in the band, in the order of their greys.
-  // A pass may draw any pixel a later pass draws over, so that in a
-  // textured picture its runs go on through the columns of the lighter
-  // greys; it draws nothing over an earlier pass's pixels, and stops at
-  // its last column.
+  // for each register in the band its sixels over the columns it has any in.
   bits.assign(registers * width, 0);
-  drawn.resize(width);
-  // The most a band writes: '-'; per register '$', '#', three digits, and
-  // a sixel or a repeat for each column.
-  band.resize(1 + registers * (5 + width));
+  const std::size_t stretches = (width + ground_stretch - 1) / ground_stretch;
+  ground.of.resize(stretches);
+  ground.pixels.assign(stretches * 256, 0);
+  // The most a band writes: '-'; the ground, '#', three digits and a
+  // repeat of at most eleven bytes a stretch; per register '$', '#', three
+  // digits, and a sixel or a repeat for each column.
+  band.resize(1 + stretches * 15 + registers * (5 + width));
   for (std::size_t top = 0; top < height; top += 6) {
     const std::size_t rows = std::min<std::size_t>(6, height - top);
     std::array<bool, 256> in_band{};
@@ -283,12 +240,24 @@ void append_sixel_image(std::string& out, const grey_picture& picture,
       std::uint8_t* const columns = bits.data();
       for (std::size_t x = 0; x < width; ++x) columns[regs[x] * width + x] |= bit;
       for (std::size_t x = 0; x < width; ++x) in_band[regs[x]] = true;
+      // The middle row is enough to find the ground, at a sixth of the counting.
+      if (r == rows / 2) count_ground(regs, width, ground);
     }
-    std::fill(drawn.begin(), drawn.end(), std::uint8_t{0});
-    std::uint8_t* const taken = drawn.data();
+    choose_ground(in_band, registers, ground);
     char* to = band.data();
     if (top > 0) *to++ = '-';
-    bool first_pass = true;
+    const auto whole = static_cast<char>('?' + (1u << rows) - 1);
+    for (std::size_t k = 0; k < stretches;) {
+      std::size_t next = k + 1;
+      while (next < stretches && ground.of[next] == ground.of[k]) ++next;
+      *to++ = '#';
+      to = put_number(to, ground.of[k]);
+      to = put_run(to, whole, std::min(width, next * ground_stretch) - k * ground_stretch);
+      std::uint8_t* row = bits.data() + std::size_t{ground.of[k]} * width;
+      std::fill(row + k * ground_stretch, row + std::min(width, next * ground_stretch),
+                std::uint8_t{0});
+      k = next;
+    }
     for (std::size_t reg = 0; reg < registers; ++reg) {
       if (!in_band[reg]) continue;
       std::uint8_t* row = bits.data() + reg * width;
@@ -296,33 +265,18 @@ void append_sixel_image(std::string& out, const grey_picture& picture,
       std::size_t end = 0;
       nonzero_span(row, width, first, end);
       if (first == end) continue;
-      if (!first_pass) *to++ = '$';
-      first_pass = false;
+      *to++ = '$';
       *to++ = '#';
       to = put_number(to, reg);
-      // Runs of three or fewer cost a byte a column, so column x goes alone
-      // where the run from it is that short, or where it has pixels of the
-      // pass and the run from x + 1 reaches further and is long.
-      std::size_t x = 0;
-      std::uint8_t need = 0;
-      std::size_t run_end = free_run(row, taken, x, end, need);
-      while (x < end) {
-        if (x + 1 < end && (row[x] != 0 || run_end - x < 4)) {
-          std::uint8_t next_need = 0;
-          const std::size_t next_end = free_run(row, taken, x + 1, end, next_need);
-          if (run_end - x < 4 || (next_end > run_end && next_end - x > 4)) {
-            *to++ = static_cast<char>('?' + row[x]);
-            ++x;
-            need = next_need;
-            run_end = next_end;
-            continue;
-          }
-        }
-        to = put_run(to, static_cast<char>('?' + need), run_end - x);
-        x = run_end;
-        if (x < end) run_end = free_run(row, taken, x, end, need);
+      if (first > 0) to = put_run(to, '?', first);
+      for (std::size_t x = first; x < end;) {
+        const std::uint8_t b = row[x];
+        // Gaps, where other registers draw, are most of a row: found
+        // eight columns at a time.
+        const std::size_t run = b == 0 ? next_nonzero(row, x + 1, end) : same_run(row, x, end);
+        to = put_run(to, static_cast<char>('?' + b), run - x);
+        x = run;
       }
-      mark_drawn(taken, row, first, end);
       std::fill(row + first, row + end, std::uint8_t{0});
     }
     out.append(band.data(), static_cast<std::size_t>(to - band.data()));

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // A picture in sixel: DCS q, raster attributes giving its exact size at
 // square pixels, the colour registers it uses defined in RGB percent, the
-// bands of six rows (a pass for each register in the band, darkest first,
-// each free to draw what later passes draw over), ST.
+// bands of six rows (each painted whole first, stretches of columns in the
+// register most of their pixels have, the others drawn over it), ST.
 // Sixel colours are whole percents, so a grey picture shows at most 101
 // greys; fewer where the terminal has fewer registers.
 #ifndef RAWSTRETCH_GRAPHICS_SIXEL_IMAGE_H

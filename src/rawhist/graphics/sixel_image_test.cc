@@ -48,17 +48,9 @@ int expected_percent(int level, int greys) {
 TEST(SixelImage, ExactBytesOfSmallPictures) {
   grey_picture two = blank_picture(2, 1);
   two.levels = {0, 255};
-  // A pass for each grey, darkest first, each ending at its last pixel.
-  EXPECT_EQ(sixel_image(two), "\x1bP0;1;0q\"1;1;2;1#0;2;0;0;0#100;2;100;100;100#0@$#100?@\x1b\\");
-  // A pass draws on through the pixels of the passes after it, which draw
-  // over it: black's pass is one repeat, and so is the mid grey's through
-  // the white pixel; white's draws nothing over the greys before it.
-  grey_picture three = blank_picture(10, 1, 128);
-  three.levels[4] = 255;
-  three.levels[9] = 0;
-  EXPECT_EQ(sixel_image(three),
-            "\x1bP0;1;0q\"1;1;10;1#0;2;0;0;0#50;2;50;50;50#100;2;100;100;100"
-            "#0!10@$#50!9@$#100!4?@\x1b\\");
+  // Each band is first painted whole in the register most of its columns
+  // have (its ground), the others drawn over it.
+  EXPECT_EQ(sixel_image(two), "\x1bP0;1;0q\"1;1;2;1#0;2;0;0;0#100;2;100;100;100#0@@$#100?@\x1b\\");
   grey_picture specks = blank_picture(70, 6, 0);
   specks.levels[2 * 70 + 3] = 255;
   for (std::size_t row = 0; row < 6; ++row) specks.levels[row * 70 + 66] = 255;
