@@ -95,8 +95,14 @@ TERMINALS = {
 
 
 def stop_group(process, grace=5):
-    """Ends a process started in a session of its own, and all it started."""
-    if process is None or process.poll() is not None and not group_alive(process.pid):
+    """Ends a process started in a session of its own, and all it started.
+    A group seen ended is never signalled again: its number may since have
+    been given to another process (another run's terminal, in a session of
+    its own), and a second close would end that one."""
+    if process is None or getattr(process, "group_ended", False):
+        return
+    if process.poll() is not None and not group_alive(process.pid):
+        process.group_ended = True
         return
     for sig, wait in ((signal.SIGTERM, grace), (signal.SIGKILL, grace)):
         try:
@@ -108,6 +114,7 @@ def stop_group(process, grace=5):
         except subprocess.TimeoutExpired:
             continue
         if not group_alive(process.pid):
+            process.group_ended = True
             return
 
 
