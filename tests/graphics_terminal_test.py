@@ -189,6 +189,7 @@ class Terminal:
     def __init__(self, display, name, command, scratch):
         terminal = TERMINALS[name]
         self.name = name
+        self.display = display
         env = {k: v for k, v in os.environ.items() if k not in HINT_VARIABLES}
         env.update(display.env())
         env.update(terminal["env"])
@@ -227,6 +228,27 @@ class Terminal:
                                  "printed %r, the terminal %r"
                                  % (self.name, what, self.process.returncode, said, self.said()))
         return wait_for(written, deadline, "%s: %s" % (self.name, what))
+
+    def wait_for_window(self, path, deadline):
+        """The terminal's window, once it shows and has the keyboard's
+        focus; its id as the terminal gives it to the command ($WINDOWID),
+        which writes it whole to the file at `path`. xterm maps its window
+        only once its child has started, so the id can come first; until the
+        window shows, the focus cannot be given to it. Fails at once if the
+        terminal ends first, saying what it printed."""
+        window = self.wait_for_file(path, deadline, "its window's id").strip()
+
+        def focused():
+            if self.process.poll() is not None:
+                raise AssertionError("%s: the terminal ended (status %s) before its window showed; "
+                                     "it printed %r" % (self.name, self.process.returncode,
+                                                        self.said()))
+            return subprocess.run(["xdotool", "windowfocus", "--sync", window],
+                                  env=dict(os.environ, **self.display.env()), timeout=30,
+                                  stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL).returncode == 0
+        wait_for(focused, deadline, "%s: its window shown with the focus" % self.name)
+        return window
 
     def close(self):
         stop_group(self.process)

@@ -368,6 +368,7 @@ class RawhistGraphics(unittest.TestCase):
         rc = os.path.join(folder, "rc")
         with open(rc, "w") as f:
             f.write("PS1='$ '\ncd %s\n"
+                    "echo \"$WINDOWID\" >window.new; mv window.new window\n"
                     "r() { sh -c 'echo $$ >\"$1.new\"; mv \"$1.new\" \"$1\"; "
                     "exec \"$2\" --tune \"$3\" 256 >/dev/null' sh \"$1\" %s %s; "
                     "echo $? >\"$2\"; }\n" % (shlex.quote(folder), shlex.quote(RAWHIST),
@@ -385,12 +386,9 @@ class RawhistGraphics(unittest.TestCase):
         def file_in(name):
             return harness.read_status(os.path.join(folder, name))
 
-        # Keys go to the window under the pointer, once it shows; the shell
-        # is ready once a command typed at it has run.
-        harness.wait_for(lambda: subprocess.run(
-            ["xdotool", "search", "--onlyvisible", "--pid", str(term.process.pid)],
-            capture_output=True, text=True, timeout=30, env=env).stdout.split(),
-            harness.START_DEADLINE, "xterm: its window")
+        # Keys go to the window once it shows, the focus given to it; the
+        # shell is ready once a command typed at it has run.
+        term.wait_for_window(os.path.join(folder, "window"), harness.START_DEADLINE)
         typed("type", "--delay", "20", "echo ready >ready")
         typed("key", "Return")
         harness.wait_for(lambda: file_in("ready"), harness.START_DEADLINE, "xterm: bash")
