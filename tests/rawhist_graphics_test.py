@@ -23,9 +23,9 @@ found whatever surrounds it (mlterm's scroll bar and white window); in
 each terminal, [ and ] with the pointer on known pixels, and a region
 dragged on the picture, give the bounds that the image's bytes there give.
 
-Xvfb, the terminals, the screenshots and what a picture is meant to be
-come from tests/harness. Every wait has a deadline and polls the
-screenshot until it matches; every process started is ended with its
+Xvfb, the terminals, the screenshots, what a picture is meant to be and
+the stretch come from tests/harness. Every wait has a deadline and polls
+the screenshot until it matches; every process started is ended with its
 process group. Without Xvfb, ImageMagick's import or xdotool the test
 prints one line saying so and exits 77 (skipped); a terminal that is not
 installed skips its tests.
@@ -47,6 +47,7 @@ import time
 import unittest
 
 from harness import screenshots, x_display
+from harness.stretch import map_level
 
 RAWHIST = SAMPLE = None
 # The suggested bounds of the sample, which --tune starts from.
@@ -74,13 +75,6 @@ WRAPPER = ('out=$1 status=$2; shift 2; if [ -n "$out" ]; then "$@" >"$out"; else
            'exec sleep 600')
 
 
-def stretched(v, low, high):
-    """A level as rawstretch writes it: truncated toward zero, 1 to 254."""
-    d, w = v - low, high - low
-    q = abs(d) * 255 // w
-    return min(254, max(1, q if d >= 0 else -q))
-
-
 class RawhistGraphics(unittest.TestCase):
     display = None
 
@@ -93,7 +87,7 @@ class RawhistGraphics(unittest.TestCase):
         cls.addClassCleanup(cls.display.close)
         with open(SAMPLE, "rb") as f:
             sample = f.read()
-        cls.levels = [stretched(v, LOW, HIGH) for v in sample]
+        cls.levels = [map_level(v, LOW, HIGH) for v in sample]
         cls.marks = [1 if v <= LOW else 2 if v >= HIGH else 0 for v in sample]
         cls.runs = 0
 
@@ -252,7 +246,7 @@ class RawhistGraphics(unittest.TestCase):
         with open(path, "wb") as f:
             for v in levels:
                 f.write(bytes([v]) * width)
-        levels = [stretched(v, low, high) for v in levels]
+        levels = [map_level(v, low, high) for v in levels]
         for arguments in (["--preview", "--no-report"], ["--tune"]):
             with self.subTest(arguments[0]):
                 tune = arguments[0] == "--tune"
@@ -293,7 +287,7 @@ class RawhistGraphics(unittest.TestCase):
                 for v in levels:
                     f.write(bytes([v]) * width)
             os.rename(path + ".new", path)
-        return path, [stretched(v, *LARGE_BOUNDS) for v in levels]
+        return path, [map_level(v, *LARGE_BOUNDS) for v in levels]
 
     def check_large(self, terminal, graphics, sixel):
         """6000 x 6000 (36 MB) and 65,536 x 10,000 (655 MB), past the 32
@@ -432,7 +426,7 @@ class RawhistGraphics(unittest.TestCase):
             f.write(image)
         area = CASES[terminal]["tune"]
         mapping = x_display.TERMINALS[terminal]["sixel"] if terminal.startswith("xterm") else None
-        picture = screenshots.meant([stretched(v, 0, 255) for v in image], 256, 256, area, None,
+        picture = screenshots.meant([map_level(v, 0, 255) for v in image], 256, 256, area, None,
                                     mapping, 101)
         factor = area // 256
         env = dict(os.environ, **self.display.env())
@@ -490,7 +484,7 @@ class RawhistGraphics(unittest.TestCase):
 
         def shown(level):
             return level if mapping is None else mapping(screenshots.sixel_percent(level))
-        stretched_rows = [stretched(v, low, high) for v in levels]
+        stretched_rows = [map_level(v, low, high) for v in levels]
         # The protocol named: a terminal slow to answer under load would
         # otherwise leave the half blocks.
         protocol = "sixel" if mapping is not None else "kitty"
@@ -700,7 +694,7 @@ def screenshot(path):
     try:
         with open(SAMPLE, "rb") as f:
             sample = f.read()
-        levels = [stretched(v, LOW, HIGH) for v in sample]
+        levels = [map_level(v, LOW, HIGH) for v in sample]
         marks = [1 if v <= LOW else 2 if v >= HIGH else 0 for v in sample]
         status = os.path.join(scratch, "status")
         term = x_display.Terminal(display, "kitty", ["sh", "-c", WRAPPER, "sh", os.devnull, status,

@@ -41,6 +41,7 @@ import threading
 import time
 import unittest
 
+from harness.stretch import map_level
 from stop_signals import (IGNORED, default_actions, leaving_faults_to_the_tools,
                           reaching_the_tool, signal_name)
 
@@ -410,16 +411,6 @@ def status_line(session, keys, status):
             if session.screen.startswith(b"\x1b[K", found.end()) or len(line) >= session.columns:
                 return line.decode()
         session._read_more(deadline, f"a status line that starts with {status!r}")
-
-
-def map_level(v, low, high):
-    """rawstretch's stretch of level v: trunc((v - low) * 255 / (high -
-    low)) within 1..254; equal bounds give 1."""
-    if low == high:
-        return 1
-    num, den = (v - low) * 255, high - low
-    quotient = abs(num) // abs(den) * (1 if (num < 0) == (den < 0) else -1)
-    return min(max(quotient, 1), 254)
 
 
 def mouse(action, column, row):

@@ -27,6 +27,7 @@ import time
 import unittest
 from unittest import mock
 
+from harness.stretch import stretched
 from scratch_folder import ScratchFolderTestCase
 
 RAWSTRETCH = RAWHIST = CONSOLE_CONTROL = None
@@ -60,15 +61,6 @@ def screen_text(raw):
         return " " * int(count or 1) if not private and code == "C" else ""
     text = ESCAPE.sub(replace, raw.decode("utf-8", "replace"))
     return text.replace("\r\r\n", "\n").replace("\r\n", "\n")
-
-
-def stretched(data, line_length, low, high):
-    """What rawstretch writes for whole lines of `data`, with low < high."""
-    def level(v):
-        # Below `low` floor and truncation differ, but both are held at 1.
-        return min(max((v - low) * 255 // (high - low), 1), 254)
-    table = bytes(level(v) for v in range(256))
-    return data[:len(data) // line_length * line_length].translate(table)
 
 
 def pattern(size):

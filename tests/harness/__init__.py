@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: MIT
 """What the test scripts share, one job to a module:
 
+- stretch: the levels rawstretch writes, worked out from the formula;
 - x_display: Xvfb on a display number of its own, the real terminals
   started on it, their windows, and waits with a deadline;
 - screenshots: the screen read back, a picture found in it pixel for
