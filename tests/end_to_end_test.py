@@ -25,6 +25,7 @@ import threading
 import time
 import unittest
 
+from harness import pty_terminal
 from harness.stretch import stretched
 from scratch_folder import ScratchFolderTestCase
 from stop_signals import IGNORED, leaving_faults_to_the_tools, reaching_the_tool, signal_name
@@ -89,14 +90,10 @@ class Result:
 def run_tool(answers, cwd, args=(), stdout=None, timeout=120, terminal=None):
     """Runs the tool; `terminal`, a terminal's descriptor, becomes its
     controlling terminal (/dev/tty)."""
-    def controlling_terminal():
-        os.setsid()
-        fcntl.ioctl(terminal, termios.TIOCSCTTY, 0)
-
+    become = pty_terminal.controlling_terminal(terminal) if terminal is not None else None
     proc = subprocess.run(EMULATOR + [EXE, *args], input=answers.encode(), cwd=cwd,
                           stdout=stdout if stdout is not None else subprocess.PIPE,
-                          stderr=subprocess.PIPE, timeout=timeout,
-                          preexec_fn=controlling_terminal if terminal is not None else None)
+                          stderr=subprocess.PIPE, timeout=timeout, preexec_fn=become)
     out = proc.stdout.decode("utf-8", "replace") if proc.stdout is not None else ""
     return Result(proc.returncode, out, proc.stderr.decode("utf-8", "replace"))
 

@@ -24,15 +24,12 @@ RAWSTRETCH_EMULATOR: as for end_to_end_test.py. Under wine the view is drawn
 on the console that wine makes of the pseudo-terminal, and the tests that
 need what only a POSIX terminal has are skipped.
 """
-import fcntl
 import os
-import pty
 import re
 import select
 import shlex
 import shutil
 import signal
-import struct
 import subprocess
 import sys
 import tempfile
@@ -41,6 +38,7 @@ import threading
 import time
 import unittest
 
+from harness import pty_terminal
 from harness.stretch import map_level
 from stop_signals import (IGNORED, default_actions, leaving_faults_to_the_tools,
                           reaching_the_tool, signal_name)
@@ -144,16 +142,9 @@ while not ended:
 """
 
 
-def set_size(fd, rows, columns, pixels=(0, 0)):
-    fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, *pixels))
-
-
-def controlling_terminal():
-    """In the child: a session of its own, whose controlling terminal is its
-    standard input, and every signal's default action, as at a terminal."""
-    os.setsid()
-    fcntl.ioctl(0, termios.TIOCSCTTY, 0)
-    default_actions()
+# In the child: a session of its own, whose controlling terminal is its
+# standard input, and every signal's default action, as at a terminal.
+controlling_terminal = pty_terminal.controlling_terminal(then=default_actions)
 
 
 class Session:
@@ -167,7 +158,7 @@ class Session:
                  pixels=(0, 0)):
         self.proc = None
         self.closed = False
-        self.master, self.slave = pty.openpty()
+        self.master, self.slave = pty_terminal.open_terminal()
         self.pixels = pixels  # the size in pixels the terminal reports
         self.resize(rows, columns)
         self.before = termios.tcgetattr(self.slave)
@@ -206,7 +197,7 @@ class Session:
     def resize(self, rows, columns):
         """Gives the terminal a new size, which the screens read after it
         are measured by."""
-        set_size(self.slave, rows, columns, self.pixels)
+        pty_terminal.set_size(self.slave, rows, columns, self.pixels)
         self.rows, self.columns = rows, columns
 
     @staticmethod
@@ -429,8 +420,7 @@ class ShellSession:
     PROMPT = b"%ready% "
 
     def __init__(self, shell, folder):
-        self.master, slave = pty.openpty()
-        set_size(slave, 24, 80)
+        self.master, slave = pty_terminal.open_terminal(24, 80)
         env = dict(os.environ, PS1=self.PROMPT.decode(), TERM="xterm", NO_COLOR="1")
         env.pop("ENV", None)  # an interactive dash would read the file it names
         argv = [shell, "--norc", "--noprofile", "-i"] if shell == "bash" else [shell, "-i"]
@@ -1205,8 +1195,7 @@ class PreviewSizeTest(unittest.TestCase):
         ]
         for terminal_rows, terminal_columns, picture_rows, picture_columns in rows:
             with self.subTest(rows=terminal_rows, columns=terminal_columns):
-                master, slave = pty.openpty()
-                set_size(slave, terminal_rows, terminal_columns)
+                master, slave = pty_terminal.open_terminal(terminal_rows, terminal_columns)
                 try:
                     proc = subprocess.Popen(EMULATOR + [RAWHIST, "--preview=ascii", "--no-report",
                                                         SAMPLE, "256"],

@@ -36,9 +36,10 @@ UNDER_WINE = any("wine" in word for word in EMULATOR)
 try:
     import fcntl
     import pty
-    import struct
     import termios
     import tty
+
+    from harness import pty_terminal
     HAVE_PTY = True
 except ImportError:
     HAVE_PTY = False
@@ -91,17 +92,12 @@ class ConsoleTestCase(ScratchFolderTestCase):
             modes[3] |= termios.ISIG
             termios.tcsetattr(slave, termios.TCSANOW, modes)
         # A wide screen, so that wine's console wraps none of the lines.
-        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 50, 250, 0, 0))
-
-        def controlling_terminal():
-            os.setsid()
-            fcntl.ioctl(0, termios.TIOCSCTTY, 0)
-
+        pty_terminal.set_size(slave, 50, 250)
         self.proc = subprocess.Popen(EMULATOR + (command or [RAWSTRETCH]), stdin=slave,
                                      stdout=slave if stdout is None else stdout,
                                      stderr=slave, cwd=self.dir,
                                      start_new_session=not signals,
-                                     preexec_fn=controlling_terminal if signals else None)
+                                     preexec_fn=pty_terminal.controlling_terminal() if signals else None)
         os.close(slave)
         self.master = master
         self.seen = b""
