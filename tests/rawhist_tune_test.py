@@ -387,10 +387,12 @@ class Session:
         return self.frame(status, after=mark)
 
 
-def status_line(session, keys, status):
+def status_line(session, keys, status, holding=""):
     """Types `keys` and returns the first status line drawn after them that
-    starts with `status`, however much of the screen was drawn with it (the
-    rows under a picture in pixels alone)."""
+    starts with `status` and holds `holding`, however much of the screen was
+    drawn with it (the rows under a picture in pixels alone). Every line
+    drawn since the keys is looked at, those read in one go with an earlier
+    one too."""
     mark = len(session.screen)
     session.send(keys)
     deadline = time.monotonic() + DEADLINE
@@ -399,9 +401,12 @@ def status_line(session, keys, status):
         # Whole: its rest erased, or as wide as the screen.
         for found in pattern.finditer(session.screen, mark):
             line = found.group(1)
-            if session.screen.startswith(b"\x1b[K", found.end()) or len(line) >= session.columns:
+            whole = session.screen.startswith(b"\x1b[K", found.end()) or \
+                len(line) >= session.columns
+            if whole and holding.encode() in line:
                 return line.decode()
-        session._read_more(deadline, f"a status line that starts with {status!r}")
+        session._read_more(deadline, f"a status line that starts with {status!r}"
+                           + (f" and holds {holding!r}" if holding else ""))
 
 
 def mouse(action, column, row):
@@ -987,9 +992,8 @@ class TuneTest(unittest.TestCase):
         first = hover(2, 1, (lowest, highest))
         last = hover(20, 8, (lowest, highest))
         session.send(mouse("press", 2, 1) + mouse("drag", 11, 5) + mouse("drag", 20, 8))
-        line = status_line(session, mouse("release", 20, 8), "low ")
-        while "region" not in line:  # screens drawn before the release came
-            line = status_line(session, b"", "low ")
+        # Screens drawn before the release came show no region.
+        line = status_line(session, mouse("release", 20, 8), "low ", holding="region")
         found = re.search(r"region (\d+) x (\d+) at (\d+),(\d+)", line)
         self.assertTrue(found, line)
         width, height, left, top = (int(n) for n in found.groups())
@@ -1054,9 +1058,8 @@ class TuneTest(unittest.TestCase):
         first = hover(2, 1, (lowest, highest))
         last = hover(20, 5, (lowest, highest))
         session.send(mouse("press", 2, 1) + mouse("drag", 11, 3) + mouse("drag", 20, 5))
-        line = status_line(session, mouse("release", 20, 5), "low ")
-        while "region" not in line:  # screens drawn before the release came
-            line = status_line(session, b"", "low ")
+        # Screens drawn before the release came show no region.
+        line = status_line(session, mouse("release", 20, 5), "low ", holding="region")
         found = re.search(r"region (\d+) x (\d+) at (\d+),(\d+)", line)
         self.assertTrue(found, line)
         self.assertEqual(tuple(int(n) for n in found.groups()),
