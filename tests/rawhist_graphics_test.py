@@ -67,10 +67,13 @@ CASES = {
 # of their mean.
 LARGE_BOUNDS = (100, 140)
 
-# Runs the command, its standard output to $1 (or the terminal if $1 is
-# empty); then hides the cursor, so that the screen left is blank, writes
-# the command's status to $2, and keeps the terminal open.
-WRAPPER = ('out=$1 status=$2; shift 2; if [ -n "$out" ]; then "$@" >"$out"; else "$@"; fi; '
+# Writes the terminal's window ($WINDOWID) to $2.window; runs the command,
+# its standard output to $1 (or the terminal if $1 is empty); then hides
+# the cursor, so that the screen left is blank, writes the command's status
+# to $2, and keeps the terminal open.
+WRAPPER = ('out=$1 status=$2; shift 2; echo "$WINDOWID" >"$status.window.new"; '
+           'mv "$status.window.new" "$status.window"; '
+           'if [ -n "$out" ]; then "$@" >"$out"; else "$@"; fi; '
            'code=$?; printf "\\033[?25l"; echo $code >"$status.new"; mv "$status.new" "$status"; '
            'exec sleep 600')
 
@@ -210,13 +213,10 @@ class RawhistGraphics(unittest.TestCase):
         # Made smaller, the window has room for the picture at its own size
         # only; beside it, in its rows, nothing of the earlier screen.
         self.need("kitty")
-        term, _, _ = self.start("kitty", ["--tune", SAMPLE, "256"], True)
+        term, _, status = self.start("kitty", ["--tune", SAMPLE, "256"], True)
         self.wait_shown("kitty", self.picture("kitty", 512, False),
                         "the stretched picture of --tune", x_display.START_DEADLINE)
-        window = x_display.wait_for(lambda: subprocess.run(
-            ["xdotool", "search", "--pid", str(term.process.pid)], capture_output=True,
-            text=True, timeout=30, env=dict(os.environ, **self.display.env())).stdout.split(),
-            x_display.DRAW_DEADLINE, "kitty: its window")[0]
+        window = term.wait_for_window(status + ".window", x_display.DRAW_DEADLINE)
         width = 500
         subprocess.run(["xdotool", "windowsize", window, str(width), "400"],
                        env=dict(os.environ, **self.display.env()), timeout=30, check=True)
