@@ -20,6 +20,7 @@ void line_splitter::split(const std::uint8_t* data, std::size_t size, line_sink*
   const auto each = [first, last](auto call) {
     for (line_sink* const* sink = first; sink != last; ++sink) call(**sink);
   };
+  if (line_length_ == 0) return;
   while (size > 0) {
     if (position_ == 0 && size >= line_length_) {
       const std::uint64_t count = size / line_length_;

@@ -28,7 +28,7 @@ class line_sink {
 
 class line_splitter {
  public:
-  // line_length > 0.
+  // A line_length of 0 makes no lines: nothing is handed on.
   explicit line_splitter(std::uint64_t line_length) : line_length_(line_length) {}
 
   // Splits the next `size` bytes of the image and hands them on to each of

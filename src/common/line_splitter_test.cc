@@ -19,7 +19,8 @@ class recording_sink final : public line_sink {
     say("W" + std::to_string(count) + "@" + std::to_string(data - image_));
   }
   void line_part(const std::uint8_t* data, std::size_t size, std::uint64_t at) override {
-    say("P" + std::to_string(at) + "+" + std::to_string(size) + "@" + std::to_string(data - image_));
+    say("P" + std::to_string(at) + "+" + std::to_string(size) + "@" +
+        std::to_string(data - image_));
   }
   void line_end() override { say("E"); }
   const std::string& calls() const { return calls_; }
@@ -46,6 +47,7 @@ TEST(LineSplitter, WholeLinesTogetherWhereTheyLieASplitLineByPartsThenItsEnd) {
       {5, {1, 1, 1, 1, 1}, "P0+1@0 P1+1@1 P2+1@2 P3+1@3 P4+1@4 E"},
       {1, {5, 0, 2}, "W5@0 W2@5"},
       {3, {0}, ""},
+      {0, {4, 1}, ""},  // lines of no bytes: none
   };
   for (const auto& c : cases) {
     std::size_t total = 0;
@@ -62,7 +64,7 @@ TEST(LineSplitter, WholeLinesTogetherWhereTheyLieASplitLineByPartsThenItsEnd) {
     SCOPED_TRACE(c.calls);
     EXPECT_EQ(first.calls(), c.calls);
     EXPECT_EQ(second.calls(), c.calls);
-    EXPECT_EQ(splitter.position(), total % c.line_length);
+    EXPECT_EQ(splitter.position(), c.line_length == 0 ? 0 : total % c.line_length);
   }
 }
 
