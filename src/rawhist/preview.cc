@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "rawhist_report.h"
+
 namespace rawstretch {
 
 namespace {
@@ -173,6 +175,19 @@ void append_painted_cell(std::string& text, colour_mode mode, int up, cell_paint
 }
 
 const char* row_end(colour_mode mode) { return mode == colour_mode::ascii ? "\n" : "\x1b[0m\n"; }
+
+std::string preview_heading(int columns, colour_mode mode, const std::string& not_in_pixels) {
+  return "Preview (" + count_of(static_cast<std::uint64_t>(columns), "character") + " wide, " +
+         colour_mode_name(mode) +
+         (not_in_pixels.empty() ? "" : "; not in pixels: " + not_in_pixels) + "):\n";
+}
+
+std::string preview_heading(std::size_t width, std::size_t height, const std::string& protocol) {
+  return "Preview (" + std::to_string(width) + " x " + std::to_string(height) + " pixels, " +
+         protocol + "):\n";
+}
+
+std::string no_preview_heading(const std::string& why) { return "Preview: none (" + why + ")\n"; }
 
 preview::preview(std::uint64_t line_length, std::uint64_t expected_lines, int width, int height,
                  colour_mode mode, const std::optional<stretch_table>& stretch)

@@ -63,6 +63,16 @@ void append_painted_cell(std::string& text, colour_mode mode, int up, cell_paint
 // What ends a row of cells: the colours reset (not in ascii) and a line end.
 const char* row_end(colour_mode mode);
 
+// The report's line that names the picture below it, each ending in a line
+// end. In characters: "Preview (N characters wide, MODE):", with why it is
+// not in the terminal's pixels where something kept it from them
+// (`not_in_pixels`, else empty).
+std::string preview_heading(int columns, colour_mode mode, const std::string& not_in_pixels);
+// In the terminal's pixels: "Preview (W x H pixels, PROTOCOL):".
+std::string preview_heading(std::size_t width, std::size_t height, const std::string& protocol);
+// Where there is none: "Preview: none (WHY)".
+std::string no_preview_heading(const std::string& why);
+
 // Builds the picture in one pass over the image, holding the sums of one row
 // of cells and of the line being read, whatever the image's size.
 class preview final : public line_sink {

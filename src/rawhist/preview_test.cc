@@ -151,6 +151,21 @@ TEST(PreviewTest, WithAStretchShowsTheLevelsRawstretchWrites) {
   }
 }
 
+TEST(PreviewTest, HeadingsNameWhatThePictureBelowThemIs) {
+  const struct {
+    std::string heading, expected;
+  } rows[] = {
+      {preview_heading(80, colour_mode::truecolor, ""),
+       "Preview (80 characters wide, truecolor):\n"},
+      {preview_heading(1, colour_mode::ascii, "no space"),
+       "Preview (1 character wide, ascii; not in pixels: no space):\n"},
+      {preview_heading(std::size_t{640}, std::size_t{200}, "sixel"),
+       "Preview (640 x 200 pixels, sixel):\n"},
+      {no_preview_heading("no full line"), "Preview: none (no full line)\n"},
+  };
+  for (const auto& r : rows) EXPECT_EQ(r.heading, r.expected);
+}
+
 TEST(PreviewTest, SizeFromTheOptionsElseFromTheTerminalHoweverSmall) {
   const struct {
     int width, height, terminal_columns, terminal_rows;

@@ -296,16 +296,13 @@ void run_rawhist(const std::vector<std::string>& args, std::FILE* out) {
     }
     if (options.report) {
       if (image.lines == 0) {
-        text += "Preview: none (no full line)\n";
+        text += no_preview_heading("no full line");
       } else if (!picture) {
-        text += "Preview: none (lines of 0 pixels)\n";
+        text += no_preview_heading("lines of 0 pixels");
       } else if (pixels) {
         text += pixels->heading;
       } else {
-        text += "Preview (" +
-                count_of(static_cast<std::uint64_t>(picture->columns()), "character") + " wide, " +
-                colour_mode_name(picture->mode()) +
-                (note.empty() ? "" : "; not in pixels: " + note) + "):\n";
+        text += preview_heading(picture->columns(), picture->mode(), note);
       }
     }
     if (pixels) {
