@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <type_traits>
 #include <utility>
@@ -260,7 +261,16 @@ void count_columns(Counter* row, const std::vector<std::uint64_t>& column_start,
                    const std::uint8_t* data) {
   for (std::size_t c = 0; c + 1 < column_start.size(); ++c) {
     Counter* counts = row + c * levels;
-    for (std::uint64_t x = column_start[c]; x < column_start[c + 1]; ++x) ++counts[data[x]];
+    std::uint64_t x = column_start[c];
+    const std::uint64_t end = column_start[c + 1];
+    // Eight bytes a load, taken apart in registers: fewer loads for the
+    // counters' loads and stores to wait behind.
+    for (; x + 8 <= end; x += 8) {
+      std::uint64_t w;
+      std::memcpy(&w, data + x, sizeof w);
+      for (int b = 0; b < 8; ++b, w >>= 8) ++counts[w & 0xFF];
+    }
+    for (; x < end; ++x) ++counts[data[x]];
   }
 }
 
