@@ -29,9 +29,8 @@ pixel_preview make_pixel_preview(const held_image& held,
   make_tune_picture(held, request, shown);
   const grey_picture& picture = shown.picture;
   pixel_preview preview;
-  preview.heading = "Preview (" + std::to_string(picture.width) + " x " +
-                    std::to_string(picture.height) + " pixels, " +
-                    graphics_protocol_name(graphics.protocol) + "):\n";
+  preview.heading =
+      preview_heading(picture.width, picture.height, graphics_protocol_name(graphics.protocol));
   if (picture.width > 0) append_inline_picture(preview.picture, picture, graphics);
   return preview;
 }
