@@ -70,6 +70,30 @@ axis_weights weights_along(std::size_t source, std::size_t screen) {
   return a;
 }
 
+// The same weights, `span` for every screen pixel (the most any has), the
+// missing ones 0: the sums across then have one length, known to the
+// compiler for the usual reductions. The sums they read reach up to
+// span - 1 past the image's last column, which are kept at 0.
+struct padded_weights {
+  std::vector<std::size_t> first;     // screen entries
+  std::vector<std::uint32_t> weight;  // screen * span
+  std::size_t span = 0;
+};
+
+padded_weights padded(const axis_weights& a) {
+  padded_weights p;
+  const std::size_t screen = a.first.size() - 1;
+  for (std::size_t i = 0; i < screen; ++i) p.span = std::max(p.span, a.at[i + 1] - a.at[i]);
+  p.first.assign(a.first.begin(), a.first.end() - 1);
+  p.weight.assign(screen * p.span, 0);
+  for (std::size_t i = 0; i < screen; ++i) {
+    std::copy(a.weight.begin() + static_cast<std::ptrdiff_t>(a.at[i]),
+              a.weight.begin() + static_cast<std::ptrdiff_t>(a.at[i + 1]),
+              p.weight.begin() + static_cast<std::ptrdiff_t>(i * p.span));
+  }
+  return p;
+}
+
 // Which screen row image row y adds to, with how many of its units; the
 // rest (screen - share) go to the next screen row.
 struct row_share {
@@ -106,8 +130,9 @@ struct column_sums {
   std::vector<std::uint16_t> whole;
   unsigned whole_rows = 0;
   Sum row_units;  // a whole row's share
-  column_sums(std::size_t width, Sum units)
-      : current(width, 0), next(width, 0), whole(width, 0), row_units(units) {}
+  // `pad` sums more past the width, always 0, for the sums across.
+  column_sums(std::size_t width, std::size_t pad, Sum units)
+      : current(width + pad, 0), next(width + pad, 0), whole(width, 0), row_units(units) {}
 
   void add(const std::uint8_t* row, Sum share, Sum rest) {
     if (rest == 0) {  // most rows: inside one screen row
@@ -121,7 +146,7 @@ struct column_sums {
     }
     Sum* c = current.data();
     Sum* n = next.data();
-    for (std::size_t x = 0; x < current.size(); ++x) {
+    for (std::size_t x = 0; x < whole.size(); ++x) {
       c[x] += row[x] * share;
       n[x] += row[x] * rest;
     }
@@ -131,7 +156,7 @@ struct column_sums {
     if (whole_rows == 0) return;
     Sum* c = current.data();
     std::uint16_t* w = whole.data();
-    for (std::size_t x = 0; x < current.size(); ++x) {
+    for (std::size_t x = 0; x < whole.size(); ++x) {
       c[x] += w[x] * row_units;
       w[x] = 0;
     }
@@ -160,11 +185,11 @@ struct mark_sums {
   std::vector<std::uint16_t> whole;
   unsigned whole_rows = 0;
   Sum row_units;
-  mark_sums(std::size_t width, Sum units)
-      : low_current(width, 0),
-        low_next(width, 0),
-        high_current(width, 0),
-        high_next(width, 0),
+  mark_sums(std::size_t width, std::size_t pad, Sum units)
+      : low_current(width + pad, 0),
+        low_next(width + pad, 0),
+        high_current(width + pad, 0),
+        high_next(width + pad, 0),
         whole(width, 0),
         row_units(units) {}
 
@@ -215,18 +240,40 @@ struct mark_sums {
   }
 };
 
-// One screen row of a column's sums, across.
-template <typename Sum>
-void sums_across(const std::vector<Sum>& sums, const axis_weights& a,
-                 std::vector<std::uint64_t>& out) {
-  const std::size_t columns = a.first.size() - 1;
+// One screen row of a column's sums, across, `Span` weights for each screen
+// column (0: a.span, not known beforehand). With the span fixed the
+// compiler unrolls the few products of each column; a loop of a length it
+// did not know, which it vectorised, cost more than all the sums down.
+template <std::size_t Span, typename Sum>
+void sums_across_by(const std::vector<Sum>& sums, const padded_weights& a,
+                    std::vector<std::uint64_t>& out) {
+  const std::size_t columns = a.first.size();
+  const std::size_t span = Span != 0 ? Span : a.span;
   for (std::size_t i = 0; i < columns; ++i) {
     const Sum* s = sums.data() + a.first[i];
-    const std::uint32_t* w = a.weight.data() + a.at[i];
-    const std::size_t count = a.at[i + 1] - a.at[i];
+    const std::uint32_t* w = a.weight.data() + i * span;
     std::uint64_t total = 0;
-    for (std::size_t k = 0; k < count; ++k) total += static_cast<std::uint64_t>(s[k]) * w[k];
+    for (std::size_t k = 0; k < span; ++k) total += static_cast<std::uint64_t>(s[k]) * w[k];
     out[i] = total;
+  }
+}
+
+template <typename Sum>
+void sums_across(const std::vector<Sum>& sums, const padded_weights& a,
+                 std::vector<std::uint64_t>& out) {
+  switch (a.span) {
+    case 2:
+      return sums_across_by<2>(sums, a, out);
+    case 3:
+      return sums_across_by<3>(sums, a, out);
+    case 4:
+      return sums_across_by<4>(sums, a, out);
+    case 5:
+      return sums_across_by<5>(sums, a, out);
+    case 6:
+      return sums_across_by<6>(sums, a, out);
+    default:
+      return sums_across_by<0>(sums, a, out);
   }
 }
 
@@ -268,15 +315,15 @@ void reduce(picture_source& image, const picture_fit& fit, grey_picture& out) {
   out.height = fit.height;
   out.levels.resize(fit.width * fit.height);
   out.overlay.resize(overlay ? fit.width * fit.height : 0);
-  const axis_weights across = weights_along(width, fit.width);
+  const padded_weights across = padded(weights_along(width, fit.width));
   const std::vector<row_share> down = row_shares(height, fit.height);
   const auto rows = static_cast<Sum>(fit.height);
   // Each screen pixel's weights sum to this.
   const std::uint64_t total = static_cast<std::uint64_t>(width) * height;
   const rounded_division mean(total);
 
-  column_sums<Sum> levels(width, rows);
-  mark_sums<Mark> marks(overlay ? width : 0, static_cast<Mark>(rows));
+  column_sums<Sum> levels(width, across.span, rows);
+  mark_sums<Mark> marks(overlay ? width : 0, overlay ? across.span : 0, static_cast<Mark>(rows));
   std::vector<std::uint64_t> sums(fit.width);
   std::vector<std::uint64_t> low_sums(overlay ? fit.width : 0);
   std::vector<std::uint64_t> high_sums(overlay ? fit.width : 0);
