@@ -176,6 +176,7 @@ decoded_png decode_png(const std::vector<std::uint8_t>& png) {
   out.pixels.assign(row * out.height, 0);
   for (std::size_t y = 0; y < out.height; ++y) {
     const int filter = raw[y * (row + 1)];
+    out.filters.push_back(filter);
     const std::uint8_t* in = raw.data() + y * (row + 1) + 1;
     std::uint8_t* px = out.pixels.data() + y * row;
     const std::uint8_t* above = y > 0 ? px - row : nullptr;

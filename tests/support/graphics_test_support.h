@@ -41,6 +41,7 @@ struct decoded_png {
   // Row by row, `channels` bytes each; a palette image's as RGB (3).
   std::vector<std::uint8_t> pixels;
   std::vector<std::string> chunks;  // the chunk types in order
+  std::vector<int> filters;         // each row's filter type
 };
 
 // Signature, chunk lengths and CRCs, IHDR (8 bits, grey, RGB or palette,

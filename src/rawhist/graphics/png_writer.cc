@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <iterator>
 
@@ -137,32 +138,103 @@ png_pixels overlay_pixels(const grey_picture& picture, std::vector<std::uint8_t>
   return {palette_type, 1, bytes.data()};
 }
 
-// Each row its filter byte (3, average), then each byte's difference from
-// the mean of the same sample in the pixel before it and in the row above
-// (0 beyond the picture). With zlib's run strategy this gave the fewest
-// bytes of the five filters on pictures of textured images with noise.
+// PNG filter types: the byte as it is, its difference from the same sample
+// of the pixel before it, of the row above, of their mean (0 beyond the
+// picture).
+constexpr std::uint8_t filter_none = 0;
+constexpr std::uint8_t filter_sub = 1;
+constexpr std::uint8_t filter_up = 2;
+constexpr std::uint8_t filter_average = 3;
+
+// `row` filtered with `type` into `out` (row_bytes bytes); `above` is null
+// for the first row.
+void filter_row(std::uint8_t type, const std::uint8_t* row, const std::uint8_t* above,
+                std::size_t row_bytes, std::size_t channels, std::uint8_t* out) {
+  const std::size_t lead = std::min(channels, row_bytes);
+  switch (type) {
+    case filter_none:
+      std::copy(row, row + row_bytes, out);
+      return;
+    case filter_sub:
+      std::copy(row, row + lead, out);
+      for (std::size_t i = lead; i < row_bytes; ++i) {
+        out[i] = static_cast<std::uint8_t>(row[i] - row[i - channels]);
+      }
+      return;
+    case filter_up:
+      if (above == nullptr) {
+        std::copy(row, row + row_bytes, out);
+        return;
+      }
+      for (std::size_t i = 0; i < row_bytes; ++i)
+        out[i] = static_cast<std::uint8_t>(row[i] - above[i]);
+      return;
+    default:
+      break;
+  }
+  if (above == nullptr) {
+    std::copy(row, row + lead, out);
+    for (std::size_t i = lead; i < row_bytes; ++i) {
+      out[i] = static_cast<std::uint8_t>(row[i] - (row[i - channels] >> 1));
+    }
+    return;
+  }
+  for (std::size_t i = 0; i < lead; ++i)
+    out[i] = static_cast<std::uint8_t>(row[i] - (above[i] >> 1));
+  for (std::size_t i = lead; i < row_bytes; ++i) {
+    const unsigned mean = (unsigned{row[i - channels]} + unsigned{above[i]}) >> 1;
+    out[i] = static_cast<std::uint8_t>(row[i] - mean);
+  }
+}
+
+// The filter whose bytes take the fewest bits under a Huffman code of their
+// own (their entropy), over a sample of at most 64 rows spread down the
+// picture; the lower type where two tie. zlib's run strategy codes little
+// but the bytes' frequencies, so this is the filter that gives it the
+// fewest: the mean for a reduced picture of an image with noise, the bytes
+// as they are for the noise itself at one pixel to a pixel, the row above
+// or the pixel before for flat stretches.
+std::uint8_t chosen_filter(const std::uint8_t* pixels, std::size_t row_bytes, std::size_t height,
+                           std::size_t channels, std::vector<std::uint8_t>& scratch) {
+  std::array<std::array<std::uint32_t, 256>, 4> counts{};
+  scratch.resize(row_bytes);
+  const std::size_t step = std::max<std::size_t>(1, height / 64);
+  for (std::size_t y = 0; y < height; y += step) {
+    const std::uint8_t* row = pixels + y * row_bytes;
+    const std::uint8_t* above = y > 0 ? row - row_bytes : nullptr;
+    for (std::uint8_t type = filter_none; type <= filter_average; ++type) {
+      filter_row(type, row, above, row_bytes, channels, scratch.data());
+      std::array<std::uint32_t, 256>& c = counts[type];
+      for (std::size_t i = 0; i < row_bytes; ++i) ++c[scratch[i]];
+    }
+  }
+  std::uint8_t best = filter_none;
+  double best_bits = 0;
+  for (std::uint8_t type = filter_none; type <= filter_average; ++type) {
+    double total = 0;
+    for (const std::uint32_t n : counts[type]) total += n;
+    double bits = 0;
+    for (const std::uint32_t n : counts[type]) {
+      if (n != 0) bits -= n * std::log2(n / total);
+    }
+    if (type == filter_none || bits < best_bits) {
+      best = type;
+      best_bits = bits;
+    }
+  }
+  return best;
+}
+
+// Each row its filter byte, then its bytes filtered with it.
 void filter_rows(const std::uint8_t* pixels, std::size_t row_bytes, std::size_t height,
                  std::size_t channels, std::vector<std::uint8_t>& filtered) {
+  const std::uint8_t type = chosen_filter(pixels, row_bytes, height, channels, filtered);
   filtered.resize((row_bytes + 1) * height);
   for (std::size_t y = 0; y < height; ++y) {
     std::uint8_t* out = filtered.data() + y * (row_bytes + 1);
     const std::uint8_t* row = pixels + y * row_bytes;
-    *out++ = 3;
-    if (y == 0) {
-      for (std::size_t i = 0; i < channels; ++i) out[i] = row[i];
-      for (std::size_t i = channels; i < row_bytes; ++i) {
-        out[i] = static_cast<std::uint8_t>(row[i] - (row[i - channels] >> 1));
-      }
-      continue;
-    }
-    const std::uint8_t* above = row - row_bytes;
-    for (std::size_t i = 0; i < channels; ++i) {
-      out[i] = static_cast<std::uint8_t>(row[i] - (above[i] >> 1));
-    }
-    for (std::size_t i = channels; i < row_bytes; ++i) {
-      const unsigned mean = (unsigned{row[i - channels]} + unsigned{above[i]}) >> 1;
-      out[i] = static_cast<std::uint8_t>(row[i] - mean);
-    }
+    *out = type;
+    filter_row(type, row, y > 0 ? row - row_bytes : nullptr, row_bytes, channels, out + 1);
   }
 }
 

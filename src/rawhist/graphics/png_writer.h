@@ -18,8 +18,10 @@ namespace rawstretch {
 constexpr int picture_zlib_level = 1;
 
 // The PNG of `picture` (sides 1 to 2^31 - 1): signature, IHDR, a PLTE of
-// 256 entries for a palette image, one IDAT of the rows each with filter
-// type 3 (average), deflated at `zlib_level` with zlib's run strategy
+// 256 entries for a palette image, one IDAT of the rows all with one filter
+// (none, sub, up or average: the one whose bytes have the least entropy
+// over a sample of the rows), deflated at `zlib_level` with zlib's run
+// strategy
 // (failing as append_zlib_stream does), and IEND. No other chunk: no gamma,
 // no colour space, the levels as they are.
 std::vector<std::uint8_t> encode_png(const grey_picture& picture,

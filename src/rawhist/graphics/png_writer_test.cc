@@ -114,6 +114,56 @@ TEST(EncodePng, AnOverlaysPaletteCostsAboutTheGreyPictures) {
   EXPECT_LT(with, without + without / 10) << "the overlay's PNG against the grey one's";
 }
 
+// A grey picture of width x height whose level at (x, y) is f(x, y).
+template <typename F>
+grey_picture picture_by(std::size_t width, std::size_t height, F f) {
+  grey_picture picture = blank_picture(width, height);
+  for (std::size_t y = 0; y < height; ++y) {
+    for (std::size_t x = 0; x < width; ++x) picture.levels[y * width + x] = f(x, y, picture);
+  }
+  return picture;
+}
+
+TEST(EncodePng, EveryRowWithTheFilterThatLeavesTheFewestBits) {
+  const std::vector<std::uint8_t> random = test::noise_bytes(4096, 3);
+  const auto at = [&](std::size_t i) { return random[i % random.size()]; };
+  const struct {
+    const char* name;
+    grey_picture picture;
+    int filter;
+  } cases[] = {
+      // Two levels at random: one bit a byte as they are, more as differences.
+      {"two levels",
+       picture_by(64, 40,
+                  [&](std::size_t x, std::size_t y, const grey_picture&) {
+                    return static_cast<std::uint8_t>(at(y * 64 + x) & 1 ? 200 : 10);
+                  }),
+       0},
+      {"each row one level",
+       picture_by(64, 40, [&](std::size_t, std::size_t y, const grey_picture&) { return at(y); }),
+       1},
+      {"each column one level",
+       picture_by(64, 40, [&](std::size_t x, std::size_t, const grey_picture&) { return at(x); }),
+       2},
+      // Each pixel inside 3 above the mean of the one before and the one above.
+      {"the mean plus 3",
+       picture_by(64, 40,
+                  [&](std::size_t x, std::size_t y, const grey_picture& p) {
+                    if (x == 0 || y == 0) return at(y * 64 + x);
+                    const unsigned mean =
+                        (unsigned{p.levels[y * 64 + x - 1]} + p.levels[(y - 1) * 64 + x]) / 2;
+                    return static_cast<std::uint8_t>(mean + 3);
+                  }),
+       3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const test::decoded_png png = test::decode_png(encode_png(c.picture));
+    EXPECT_EQ(png.filters, std::vector<int>(c.picture.height, c.filter));
+    EXPECT_EQ(png.pixels, c.picture.levels);
+  }
+}
+
 TEST(ShownPixels, GreyOrTheOverlaysColours) {
   grey_picture picture = blank_picture(4, 1);
   picture.levels = {0, 90, 128, 255};
