@@ -171,6 +171,8 @@ TEST(FitPicture, ReductionMatchesTheDefinitionEveryPixel) {
       {31, 29, 30, 30},  // one pixel less: nearly every pixel on a boundary
       {40, 40, 7, 7},    // over five pixels to one
       {9, 9, 1, 1},      // everything in one pixel
+      {3, 1000, 2, 3},   // over 257 whole rows in a screen row, a remainder down
+      {3, 1000, 2, 1},   // 1000 rows in one: past 16-bit sums and 8-bit counts
   };
   std::uint32_t seed = 1;
   for (const auto& r : rows) {
