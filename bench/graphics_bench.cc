@@ -204,7 +204,8 @@ int main(int argc, char** argv) {
         return out.size();
       };
   // Every kind of frame with the PNG protocols, from both images.
-  rawstretch::picture_painter iterm_painter(graphics_of(rawstretch::graphics_protocol::iterm));
+  rawstretch::picture_painter iterm_painter(graphics_of(rawstretch::graphics_protocol::iterm),
+                                           image_ids);
   rawstretch::grey_picture textured_picture = rawstretch::blank_picture(large.width, large.height);
   textured_picture.levels = textured_raw(large.width, large.height);
   const rawstretch::held_image textured(std::move(textured_picture));
