@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <random>
 
@@ -217,7 +218,8 @@ decoded_png decode_png(const std::vector<std::uint8_t>& png) {
         ADD_FAILURE() << "index " << int{index} << " beyond the palette";
         return out;
       }
-      rgb.insert(rgb.end(), palette.begin() + index * 3, palette.begin() + index * 3 + 3);
+      const auto first = static_cast<std::ptrdiff_t>(std::size_t{index} * 3);
+      rgb.insert(rgb.end(), palette.begin() + first, palette.begin() + first + 3);
     }
     out.pixels = std::move(rgb);
     out.channels = 3;

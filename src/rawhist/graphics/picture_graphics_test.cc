@@ -113,18 +113,18 @@ TEST(PixelsPossible, WhereAProtocolIsNamedOrTheTerminalIsAsked) {
   const std::map<std::string, std::string> tmux_env = {{"TERM", "tmux-256color"}, {"TMUX", "x"}};
   const std::map<std::string, std::string> dumb_env = {{"TERM", "dumb"}};
   const struct {
-    graphics_request request;
     std::map<std::string, std::string> environment;
+    graphics_request request;
     bool expected;
   } rows[] = {
-      {graphics_request::automatic, xterm_env, true},
-      {graphics_request::automatic, tmux_env, false},
-      {graphics_request::automatic, dumb_env, false},
-      {graphics_request::sixel, dumb_env, true},
-      {graphics_request::kitty, tmux_env, true},
-      {graphics_request::iterm, xterm_env, true},
-      {graphics_request::blocks, xterm_env, false},
-      {graphics_request::ascii, xterm_env, false},
+      {xterm_env, graphics_request::automatic, true},
+      {tmux_env, graphics_request::automatic, false},
+      {dumb_env, graphics_request::automatic, false},
+      {dumb_env, graphics_request::sixel, true},
+      {tmux_env, graphics_request::kitty, true},
+      {xterm_env, graphics_request::iterm, true},
+      {xterm_env, graphics_request::blocks, false},
+      {xterm_env, graphics_request::ascii, false},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(graphics_request_name(r.request));

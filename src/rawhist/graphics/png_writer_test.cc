@@ -136,7 +136,7 @@ TEST(EncodePng, EveryRowWithTheFilterThatLeavesTheFewestBits) {
       {"two levels",
        picture_by(64, 40,
                   [&](std::size_t x, std::size_t y, const grey_picture&) {
-                    return static_cast<std::uint8_t>(at(y * 64 + x) & 1 ? 200 : 10);
+                    return static_cast<std::uint8_t>((at(y * 64 + x) & 1) != 0 ? 200 : 10);
                   }),
        0},
       {"each row one level",
