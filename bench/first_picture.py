@@ -7,11 +7,12 @@ time of rawhist --print-bounds on the same file in the same rounds, and the
 peak memory of each; with --baseline, another build's beside it, the two in
 turn each round.
 
-Usage: first_picture.py PATH_TO_RAWHIST [--image IMAGE LINE_LENGTH]
+Usage: first_picture.py PATH_TO_RAWHIST [--image IMAGE LINE_LENGTH | --make WIDTH LINES]
                         [--baseline OTHER_RAWHIST] [--rounds N]
-(needs GNU time, /usr/bin/time). Without --image, a 6000 x 6000 scan (36 MB,
-past the 32 MiB held in memory: smooth waves and noise) is made on /dev/shm
-where it exists, so that the disk does not decide.
+(needs GNU time, /usr/bin/time). Without --image, a scan (smooth waves and
+noise) is made on /dev/shm where it exists, so that the disk does not
+decide: 6000 x 6000 (36 MB, past the 32 MiB held in memory), or WIDTH x
+LINES with --make (32768 10000: 327 MB, the large image of the notes).
 """
 import argparse
 import fcntl
@@ -100,9 +101,10 @@ def measure(rawhist, image, length, folder):
     return bounds, picture, redraw, bounds_peak, picture_peak
 
 
-def make_scan(path, side=6000):
+def make_scan(path, side=6000, lines=None):
     """Waves of 40 levels around 120 with noise: 64 rows made pixel by
-    pixel, the image's rows taken from them, each moved along a little."""
+    pixel, the image's rows taken from them, each moved along a little;
+    side x side, or side x lines."""
     import math
     import random
     rng = random.Random(7)
@@ -112,7 +114,7 @@ def make_scan(path, side=6000):
         rows.append(bytes(min(255, max(0, int(120 + 20 * math.sin(x / 300) * wave
                                            + rng.gauss(0, 12)))) for x in range(side)))
     with open(path, "wb") as f:
-        for y in range(side):
+        for y in range(side if lines is None else lines):
             row = rows[(y // 24) % 64]
             shift = (y * 37) % 97
             f.write(row[shift:] + row[:shift])
@@ -121,7 +123,9 @@ def make_scan(path, side=6000):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("rawhist")
-    parser.add_argument("--image", nargs=2, metavar=("IMAGE", "LINE_LENGTH"))
+    chosen = parser.add_mutually_exclusive_group()
+    chosen.add_argument("--image", nargs=2, metavar=("IMAGE", "LINE_LENGTH"))
+    chosen.add_argument("--make", nargs=2, type=int, metavar=("WIDTH", "LINES"))
     parser.add_argument("--baseline")
     parser.add_argument("--rounds", type=int, default=5)
     args = parser.parse_args()
@@ -130,8 +134,9 @@ def main():
     shm = "/dev/shm" if os.path.isdir("/dev/shm") else None
     with tempfile.TemporaryDirectory(dir=shm) as folder:
         image = os.path.join(folder, "scan.raw")
-        make_scan(image)
-        report(args, image, "6000")
+        width, lines = args.make or (6000, 6000)
+        make_scan(image, width, lines)
+        report(args, image, str(width))
 
 
 def report(args, image, length):

@@ -6,9 +6,14 @@
 // with 256 and 16 colour registers), with and without the clipping
 // overlay; against the reference, in the same run, of today's half-block
 // redraw of rawhist --tune (a 200 x 60 screen in 24-bit grey from the same
-// image, with the bytes that write it, as tune_bench times it).
+// image, with the bytes that write it, as tune_bench times it). Then every
+// kind of whole --tune frame with kitty PNG and iTerm2 images (plain, with
+// the clipped pixels `c`, the levels as held `b`, actual pixels `z`), from
+// that image and from a textured one with noise, whose frames zlib cannot
+// shorten by repeats.
 // Usage: graphics_bench [ROUNDS]
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -25,6 +30,7 @@
 #include "picture_fit.h"
 #include "picture_painter.h"
 #include "png_writer.h"
+#include "screen_update.h"
 #include "sixel_image.h"
 #include "tune_picture.h"
 #include "tune_view.h"
@@ -67,6 +73,23 @@ rawstretch::grey_picture with_overlay(rawstretch::grey_picture picture,
                                          : rawstretch::overlay_class::none;
   }
   return picture;
+}
+
+// The raw levels of a smooth pattern with noise (as the sixel bytes were
+// measured with in the performance notes).
+std::vector<std::uint8_t> textured_raw(std::size_t width, std::size_t height) {
+  std::vector<std::uint8_t> raw(width * height);
+  std::uint32_t s = 12345;
+  for (std::size_t y = 0; y < height; ++y) {
+    const double cy = std::cos(static_cast<double>(y) / 200.0);
+    for (std::size_t x = 0; x < width; ++x) {
+      s = s * 1103515245u + 12345u;
+      const double v = 110 + 25 * std::sin(static_cast<double>(x) / 300.0) * cy +
+                       static_cast<double>((s >> 16) & 31) - 16;
+      raw[y * width + x] = static_cast<std::uint8_t>(std::clamp(static_cast<int>(v), 0, 255));
+    }
+  }
+  return raw;
 }
 
 struct measured {
@@ -146,24 +169,77 @@ int main(int argc, char** argv) {
     g.cell = {static_cast<int>(area_width) / columns, static_cast<int>(area_height) / rows};
     return g;
   };
-  rawstretch::picture_painter kitty_painter(graphics_of(rawstretch::graphics_protocol::kitty));
-  rawstretch::picture_painter sixel_painter(graphics_of(rawstretch::graphics_protocol::sixel));
+  // The kitty ids of the image and of the bar chart, as --tune's.
+  const rawstretch::kitty_id_pair image_ids = {0x72480001, 0x72480002};
+  const rawstretch::kitty_id_pair histogram_ids = {0x72480003, 0x72480004};
+  rawstretch::picture_painter kitty_painter(graphics_of(rawstretch::graphics_protocol::kitty),
+                                            image_ids);
+  rawstretch::picture_painter sixel_painter(graphics_of(rawstretch::graphics_protocol::sixel),
+                                            image_ids);
   rawstretch::tune_picture tune_shown;
+  // One whole frame of `image` held: fitted, or `zoomed` at actual pixels;
+  // with the clipped pixels (`clipping`), or the levels as held (`before`).
+  const auto whole_frame =
+      [&](rawstretch::picture_painter& painter, const rawstretch::held_image& image,
+          rawstretch::stretch_bounds stretch, bool zoomed, bool clipping, bool before) {
+        rawstretch::view_options options = pixel_view;
+        options.zoom = zoomed ? 1 : 0;
+        options.clipping = clipping;
+        options.before = before;
+        out = rawstretch::screen_update(
+            rawstretch::render_view(cells, counts, shown, bounds, screen,
+                                    rawstretch::colour_mode::truecolor, options),
+            screen, picture_rows);
+        rawstretch::tune_picture_request request;
+        request.bounds = stretch;
+        request.before = before;
+        request.clipping = clipping;
+        request.area_width = area_width;
+        request.area_height = area_height;
+        if (zoomed) {
+          request.centre = rawstretch::picture_point{image.width() / 2, image.height() / 2};
+        }
+        rawstretch::make_tune_picture(image, request, tune_shown);
+        painter.show(out, tune_shown.picture);
+        return out.size();
+      };
+  // Every kind of frame with the PNG protocols, from both images.
+  rawstretch::picture_painter iterm_painter(graphics_of(rawstretch::graphics_protocol::iterm),
+                                           image_ids);
+  rawstretch::grey_picture textured_picture = rawstretch::blank_picture(large.width, large.height);
+  textured_picture.levels = textured_raw(large.width, large.height);
+  const rawstretch::held_image textured(std::move(textured_picture));
+  const rawstretch::stretch_bounds textured_bounds{95, 125};
+  struct frame_kind {
+    const char* name;
+    bool zoomed, clipping, before;
+  };
+  const frame_kind kinds[] = {{"", false, false, false},
+                              {" c", false, true, false},
+                              {" b", false, false, true},
+                              {" z", true, false, false}};
+  struct frame_spec {
+    rawstretch::picture_painter* painter;
+    const rawstretch::held_image* image;
+    rawstretch::stretch_bounds stretch;
+    frame_kind kind;
+  };
+  std::vector<frame_spec> frame_specs;
+  std::vector<measured> frames;
+  for (const bool noisy : {false, true}) {
+    for (const bool kitty : {true, false}) {
+      for (const frame_kind& kind : kinds) {
+        frame_specs.push_back({kitty ? &kitty_painter : &iterm_painter, noisy ? &textured : &held,
+                               noisy ? textured_bounds : bounds, kind});
+        frames.push_back({std::string(noisy ? "textured, " : "bands, ") +
+                              (kitty ? "kitty PNG" : "iTerm2 PNG") + kind.name,
+                          {},
+                          0});
+      }
+    }
+  }
   const auto tune_frame = [&](rawstretch::picture_painter& painter, bool zoomed) {
-    rawstretch::view_options options = pixel_view;
-    options.zoom = zoomed ? 1 : 0;
-    out = rawstretch::screen_update(
-        rawstretch::render_view(cells, counts, shown, bounds, screen,
-                                rawstretch::colour_mode::truecolor, options),
-        screen, picture_rows);
-    rawstretch::tune_picture_request request;
-    request.bounds = bounds;
-    request.area_width = area_width;
-    request.area_height = area_height;
-    if (zoomed) request.centre = rawstretch::picture_point{held.width() / 2, held.height() / 2};
-    rawstretch::make_tune_picture(held, request, tune_shown);
-    painter.show(out, tune_shown.picture);
-    return out.size();
+    return whole_frame(painter, held, bounds, zoomed, false, false);
   };
   // The same frame with the bar chart in pixels too, as tune_run now makes
   // it: its rows left out of the text, its picture made and encoded after
@@ -171,9 +247,9 @@ int main(int argc, char** argv) {
   const rawstretch::view_layout layout = rawstretch::layout_view(cells, screen);
   const rawstretch::histogram_scale scale(shown, layout.histogram_columns());
   rawstretch::picture_painter kitty_histogram(graphics_of(rawstretch::graphics_protocol::kitty),
-                                              rawstretch::tune_histogram_ids);
+                                              histogram_ids);
   rawstretch::picture_painter sixel_histogram(graphics_of(rawstretch::graphics_protocol::sixel),
-                                              rawstretch::tune_histogram_ids);
+                                              histogram_ids);
   rawstretch::grey_picture histogram_shown;
   const auto histogram_frame = [&](rawstretch::picture_painter& painter,
                                    rawstretch::picture_painter& histogram_painter) {
@@ -254,6 +330,13 @@ int main(int argc, char** argv) {
     time(encoders[12], [&] { return tune_frame(kitty_painter, true); });
     time(encoders[13], [&] { return histogram_frame(kitty_painter, kitty_histogram); });
     time(encoders[14], [&] { return histogram_frame(sixel_painter, sixel_histogram); });
+    for (std::size_t f = 0; f < frames.size(); ++f) {
+      const frame_spec& spec = frame_specs[f];
+      time(frames[f], [&] {
+        return whole_frame(*spec.painter, *spec.image, spec.stretch, spec.kind.zoomed,
+                           spec.kind.clipping, spec.kind.before);
+      });
+    }
   }
 
   std::printf("picture %zu x %zu screen pixels; median of %d rounds\n", frame.width, frame.height,
@@ -278,5 +361,11 @@ int main(int argc, char** argv) {
   std::printf(
       "(frames/s: fitting from 4096 x 2560 and encoding, one core; ratio: encoding "
       "against the half-block redraw)\n");
+  std::printf("%-42s %8s %7s %9s %12s\n", "whole --tune frame", "ms", "ratio", "frames/s", "bytes");
+  for (const measured& m : frames) {
+    const double t = median(m.times);
+    std::printf("%-42s %8.2f %7.2f %9.1f %12zu\n", m.name.c_str(), t, t / reference, 1000.0 / t,
+                m.bytes);
+  }
   return total == 0 ? 1 : 0;
 }

@@ -45,7 +45,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests"))
-import graphics_terminal_test as harness  # noqa: E402
+from harness import x_display  # noqa: E402
 
 # Each terminal made as large as the 1280 x 800 screen allows.
 WINDOWS = {
@@ -111,13 +111,13 @@ def ms(ns):
 
 
 def run_terminal(name, args, display, watcher, image, width, folder):
-    env_terminal = dict(harness.TERMINALS[name])
+    env_terminal = dict(x_display.TERMINALS[name])
     env_terminal["argv"] = WINDOWS[name]
-    harness.TERMINALS["bench-" + name] = env_terminal
-    term = harness.Terminal(display, "bench-" + name,
-                            [args.rawhist, "--tune", image, str(width)], folder)
+    x_display.TERMINALS["bench-" + name] = env_terminal
+    term = x_display.Terminal(display, "bench-" + name,
+                              [args.rawhist, "--tune", image, str(width)], folder)
     try:
-        rect = (0, 0) + harness.SCREEN
+        rect = (0, 0) + x_display.SCREEN
         started = time.monotonic_ns()
         # The window showing (a change, then 3 s of quiet), then until 2 s
         # pass without a change: the first picture drawn and at rest.
@@ -200,7 +200,7 @@ def main():
         image = os.path.join(folder, "textured.raw")
         make_image(image, width, height)
         watcher = compile_watcher(folder)
-        display = harness.Display()
+        display = x_display.Display()
         print("%-7s %9s %9s %9s %9s %9s" % ("", "launch", "first", "final", "updates",
                                             "settle"))
         for name in args.terminals.split(","):

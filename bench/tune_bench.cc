@@ -18,6 +18,7 @@
 #include "histogram.h"
 #include "level_mapping.h"
 #include "preview.h"
+#include "screen_update.h"
 #include "tune_view.h"
 
 namespace {

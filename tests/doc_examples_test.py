@@ -47,20 +47,17 @@ documents instead.
 """
 import argparse
 import difflib
-import fcntl
 import os
-import pty
 import re
 import select
 import shutil
 import signal
-import struct
 import subprocess
 import sys
 import tempfile
-import termios
 import time
 
+from harness import pty_terminal
 from xterm_screen import Screen
 
 # Generous: every example takes well under a second.
@@ -285,16 +282,10 @@ class TerminalRun:
     """A command at a pseudo-terminal of its own, read through a Screen."""
 
     def __init__(self, command, folder, env, columns, rows):
-        master, slave = pty.openpty()
-        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
-
-        def controlling_terminal():
-            os.setsid()
-            fcntl.ioctl(0, termios.TIOCSCTTY, 0)
-
+        master, slave = pty_terminal.open_terminal(rows, columns)
         self.proc = subprocess.Popen(["/bin/sh", "-c", command], cwd=folder, env=env,
                                      stdin=slave, stdout=slave, stderr=slave,
-                                     preexec_fn=controlling_terminal)
+                                     preexec_fn=pty_terminal.controlling_terminal())
         # Once the command and everything it started have closed the
         # terminal, reading it gives all that was written, then EIO.
         os.close(slave)

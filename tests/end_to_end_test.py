@@ -25,6 +25,8 @@ import threading
 import time
 import unittest
 
+from harness import pty_terminal
+from harness.stretch import stretched
 from scratch_folder import ScratchFolderTestCase
 from stop_signals import IGNORED, leaving_faults_to_the_tools, reaching_the_tool, signal_name
 
@@ -40,26 +42,6 @@ PROMPTS = (" Input file name: "
            " Enter the low and high histogram values: ")
 PROMPTS_BEFORE_BOUNDS = PROMPTS[:PROMPTS.index(" Enter")]
 INT32_MIN, INT32_MAX = -2**31, 2**31 - 1
-
-
-def map_level(v, low, high):
-    """Reference mapping: exact integer quotient truncated toward zero."""
-    d, w = v - low, high - low
-    if w == 0:
-        return 1
-    q = abs(d * 255) // abs(w)
-    if (d < 0) != (w < 0):
-        q = -q
-    return min(max(q, 1), 254)
-
-
-def stretched(data, line_length, low, high):
-    """What the tool must write for `data`: whole lines only, at most 10,000."""
-    if line_length == 0:
-        return b""
-    lines = min(len(data) // line_length, 10000)
-    table = bytes(map_level(v, low, high) for v in range(256))
-    return data[:lines * line_length].translate(table)
 
 
 def progress(lines):
@@ -108,14 +90,10 @@ class Result:
 def run_tool(answers, cwd, args=(), stdout=None, timeout=120, terminal=None):
     """Runs the tool; `terminal`, a terminal's descriptor, becomes its
     controlling terminal (/dev/tty)."""
-    def controlling_terminal():
-        os.setsid()
-        fcntl.ioctl(terminal, termios.TIOCSCTTY, 0)
-
+    become = pty_terminal.controlling_terminal(terminal) if terminal is not None else None
     proc = subprocess.run(EMULATOR + [EXE, *args], input=answers.encode(), cwd=cwd,
                           stdout=stdout if stdout is not None else subprocess.PIPE,
-                          stderr=subprocess.PIPE, timeout=timeout,
-                          preexec_fn=controlling_terminal if terminal is not None else None)
+                          stderr=subprocess.PIPE, timeout=timeout, preexec_fn=become)
     out = proc.stdout.decode("utf-8", "replace") if proc.stdout is not None else ""
     return Result(proc.returncode, out, proc.stderr.decode("utf-8", "replace"))
 

@@ -33,10 +33,10 @@
 #include <string>
 #include <vector>
 
-#include "graphics_choice.h"
 #include "iterm_image.h"
 #include "kitty_image.h"
 #include "picture_fit.h"
+#include "picture_graphics.h"
 #include "sixel_image.h"
 #include "terminal_hints.h"
 #include "terminal_replies.h"
@@ -199,8 +199,7 @@ int query(int argc, char** argv) {
   }
   reader.finish();
   const rawstretch::terminal_replies& r = reader.replies();
-  const rawstretch::terminal_hints hints =
-      rawstretch::read_terminal_hints([](const char* name) { return std::getenv(name); });
+  const rawstretch::terminal_hints& hints = rawstretch::environment_hints();
   std::string text = "replies ";
   for (const char c : all) {
     char hex[4];

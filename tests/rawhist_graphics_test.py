@@ -23,10 +23,10 @@ found whatever surrounds it (mlterm's scroll bar and white window); in
 each terminal, [ and ] with the pointer on known pixels, and a region
 dragged on the picture, give the bounds that the image's bytes there give.
 
-The harness (Xvfb, the terminals, screenshots, what a picture is meant to
-be) is tests/graphics_terminal_test.py's. Every wait has a deadline and
-polls the screenshot until it matches; every process started is ended with
-its process group. Without Xvfb, ImageMagick's import or xdotool the test
+Xvfb, the terminals, the screenshots, what a picture is meant to be and
+the stretch come from tests/harness. Every wait has a deadline and polls
+the screenshot until it matches; every process started is ended with its
+process group. Without Xvfb, ImageMagick's import or xdotool the test
 prints one line saying so and exits 77 (skipped); a terminal that is not
 installed skips its tests.
 
@@ -46,8 +46,8 @@ import tempfile
 import time
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import graphics_terminal_test as harness  # noqa: E402
+from harness import screenshots, x_display
+from harness.stretch import map_level
 
 RAWHIST = SAMPLE = None
 # The suggested bounds of the sample, which --tune starts from.
@@ -67,19 +67,15 @@ CASES = {
 # of their mean.
 LARGE_BOUNDS = (100, 140)
 
-# Runs the command, its standard output to $1 (or the terminal if $1 is
-# empty); then hides the cursor, so that the screen left is blank, writes
-# the command's status to $2, and keeps the terminal open.
-WRAPPER = ('out=$1 status=$2; shift 2; if [ -n "$out" ]; then "$@" >"$out"; else "$@"; fi; '
+# Writes the terminal's window ($WINDOWID) to $2.window; runs the command,
+# its standard output to $1 (or the terminal if $1 is empty); then hides
+# the cursor, so that the screen left is blank, writes the command's status
+# to $2, and keeps the terminal open.
+WRAPPER = ('out=$1 status=$2; shift 2; echo "$WINDOWID" >"$status.window.new"; '
+           'mv "$status.window.new" "$status.window"; '
+           'if [ -n "$out" ]; then "$@" >"$out"; else "$@"; fi; '
            'code=$?; printf "\\033[?25l"; echo $code >"$status.new"; mv "$status.new" "$status"; '
            'exec sleep 600')
-
-
-def stretched(v, low, high):
-    """A level as rawstretch writes it: truncated toward zero, 1 to 254."""
-    d, w = v - low, high - low
-    q = abs(d) * 255 // w
-    return min(254, max(1, q if d >= 0 else -q))
 
 
 class RawhistGraphics(unittest.TestCase):
@@ -90,16 +86,16 @@ class RawhistGraphics(unittest.TestCase):
         # Class cleanups run even where setUpClass fails part way.
         cls.scratch = tempfile.mkdtemp(prefix="rawhist-graphics-")
         cls.addClassCleanup(shutil.rmtree, cls.scratch, ignore_errors=True)
-        cls.display = harness.Display()
+        cls.display = x_display.Display()
         cls.addClassCleanup(cls.display.close)
         with open(SAMPLE, "rb") as f:
             sample = f.read()
-        cls.levels = [stretched(v, LOW, HIGH) for v in sample]
+        cls.levels = [map_level(v, LOW, HIGH) for v in sample]
         cls.marks = [1 if v <= LOW else 2 if v >= HIGH else 0 for v in sample]
         cls.runs = 0
 
     def need(self, terminal):
-        if shutil.which(harness.TERMINALS[terminal]["program"]) is None:
+        if shutil.which(x_display.TERMINALS[terminal]["program"]) is None:
             self.skipTest("%s is not installed (Debian %s)" % (terminal, terminal))
 
     def start(self, terminal, arguments, to_file):
@@ -109,26 +105,26 @@ class RawhistGraphics(unittest.TestCase):
         RawhistGraphics.runs += 1
         out = os.path.join(self.scratch, "out-%d" % self.runs) if to_file else None
         status = os.path.join(self.scratch, "status-%d" % self.runs)
-        term = harness.Terminal(self.display, terminal,
-                                ["sh", "-c", WRAPPER, "sh", out or "", status, RAWHIST]
-                                + arguments, self.scratch)
+        term = x_display.Terminal(self.display, terminal,
+                                  ["sh", "-c", WRAPPER, "sh", out or "", status, RAWHIST]
+                                  + arguments, self.scratch)
         self.addCleanup(term.close)
         return term, out, status
 
     def picture(self, terminal, area, clipping):
-        mapping = harness.TERMINALS[terminal]["sixel"] if terminal.startswith("xterm") else None
+        mapping = x_display.TERMINALS[terminal]["sixel"] if terminal.startswith("xterm") else None
         marks = self.marks if clipping else [0] * len(self.marks)
-        return harness.meant(self.levels, 256, 256, area, None, mapping, 101, marks=marks)
+        return screenshots.meant(self.levels, 256, 256, area, None, mapping, 101, marks=marks)
 
-    def wait_shown(self, terminal, picture, what, deadline=harness.DRAW_DEADLINE):
+    def wait_shown(self, terminal, picture, what, deadline=x_display.DRAW_DEADLINE):
         """The picture's origin once it shows on the screen, every pixel."""
         found = [None, ""]
 
         def shown():
-            found[:] = harness.find_picture(self.display.screenshot(), picture)
+            found[:] = screenshots.find_picture(self.display.screenshot(), picture)
             return found[0]
         try:
-            return harness.wait_for(shown, deadline, "%s: %s" % (terminal, what))
+            return x_display.wait_for(shown, deadline, "%s: %s" % (terminal, what))
         except AssertionError as e:
             raise AssertionError("%s (%s)" % (e, found[1])) from None
 
@@ -141,10 +137,10 @@ class RawhistGraphics(unittest.TestCase):
 
     def gone(self, terminal, origin, picture, what):
         width, height, _ = picture
-        harness.wait_for(lambda: harness.region_is_uniform(self.display.screenshot(), origin,
-                                                           (width, height)),
-                         harness.DRAW_DEADLINE, "%s: nothing of the picture left %s"
-                         % (terminal, what))
+        x_display.wait_for(lambda: screenshots.region_is_uniform(self.display.screenshot(), origin,
+                                                                 (width, height)),
+                           x_display.DRAW_DEADLINE, "%s: nothing of the picture left %s"
+                           % (terminal, what))
 
     def check_tune(self, terminal, leave):
         self.need(terminal)
@@ -152,7 +148,7 @@ class RawhistGraphics(unittest.TestCase):
         term, out, status = self.start(terminal, ["--tune", SAMPLE, "256"], True)
         first = self.picture(terminal, area, False)
         origin = self.wait_shown(terminal, first, "the stretched picture of --tune",
-                                 harness.START_DEADLINE)
+                                 x_display.START_DEADLINE)
         middle = (origin[0] + area // 2, origin[1] + area // 2)
         self.keys(*middle, "c")
         self.wait_shown(terminal, self.picture(terminal, area, True),
@@ -164,22 +160,22 @@ class RawhistGraphics(unittest.TestCase):
 
             def replaced():
                 screen = self.display.screenshot()
-                at, _ = harness.find_picture(screen, actual)
-                return at == origin and harness.region_is_uniform(
+                at, _ = screenshots.find_picture(screen, actual)
+                return at == origin and screenshots.region_is_uniform(
                     screen, (origin[0] + 256, origin[1]), (area - 256, area)) and \
-                    harness.region_is_uniform(screen, (origin[0], origin[1] + 256),
-                                              (256, area - 256))
+                    screenshots.region_is_uniform(screen, (origin[0], origin[1] + 256),
+                                                  (256, area - 256))
             self.keys(*middle, "z")
-            harness.wait_for(replaced, harness.DRAW_DEADLINE,
-                             "%s: after z, the picture at actual pixels alone" % terminal)
+            x_display.wait_for(replaced, x_display.DRAW_DEADLINE,
+                               "%s: after z, the picture at actual pixels alone" % terminal)
         self.keys(*middle, leave)
-        term.wait_for_file(status, harness.DRAW_DEADLINE, "the end of --tune after " + leave)
+        term.wait_for_file(status, x_display.DRAW_DEADLINE, "the end of --tune after " + leave)
         if leave == "Return":
-            self.assertEqual(harness.read_status(status), "0\n")
-            self.assertEqual(harness.read_status(out), "%d %d\n" % (LOW, HIGH))
+            self.assertEqual(x_display.read_status(status), "0\n")
+            self.assertEqual(x_display.read_status(out), "%d %d\n" % (LOW, HIGH))
         else:
-            self.assertEqual(harness.read_status(status), "1\n")
-            self.assertEqual(harness.read_status(out), "")
+            self.assertEqual(x_display.read_status(status), "1\n")
+            self.assertEqual(x_display.read_status(out), "")
         self.gone(terminal, origin, first, "after " + leave)
         term.close()
 
@@ -189,8 +185,8 @@ class RawhistGraphics(unittest.TestCase):
         term, _, status = self.start(
             terminal, ["--preview", "--no-report", "--stretch", str(LOW), str(HIGH), SAMPLE,
                        "256"], False)
-        term.wait_for_file(status, harness.START_DEADLINE, "the end of --preview")
-        self.assertEqual(harness.read_status(status), "0\n")
+        term.wait_for_file(status, x_display.START_DEADLINE, "the end of --preview")
+        self.assertEqual(x_display.read_status(status), "0\n")
         self.wait_shown(terminal, self.picture(terminal, area, False),
                         "the stretched picture of --preview")
         term.close()
@@ -217,13 +213,10 @@ class RawhistGraphics(unittest.TestCase):
         # Made smaller, the window has room for the picture at its own size
         # only; beside it, in its rows, nothing of the earlier screen.
         self.need("kitty")
-        term, _, _ = self.start("kitty", ["--tune", SAMPLE, "256"], True)
+        term, _, status = self.start("kitty", ["--tune", SAMPLE, "256"], True)
         self.wait_shown("kitty", self.picture("kitty", 512, False),
-                        "the stretched picture of --tune", harness.START_DEADLINE)
-        window = harness.wait_for(lambda: subprocess.run(
-            ["xdotool", "search", "--pid", str(term.process.pid)], capture_output=True,
-            text=True, timeout=30, env=dict(os.environ, **self.display.env())).stdout.split(),
-            harness.DRAW_DEADLINE, "kitty: its window")[0]
+                        "the stretched picture of --tune", x_display.START_DEADLINE)
+        window = term.wait_for_window(status + ".window", x_display.DRAW_DEADLINE)
         width = 500
         subprocess.run(["xdotool", "windowsize", window, str(width), "400"],
                        env=dict(os.environ, **self.display.env()), timeout=30, check=True)
@@ -232,11 +225,11 @@ class RawhistGraphics(unittest.TestCase):
 
         def redrawn():
             screen = self.display.screenshot()
-            found[0], _ = harness.find_picture(screen, smaller)
-            return found[0] and harness.region_is_uniform(
+            found[0], _ = screenshots.find_picture(screen, smaller)
+            return found[0] and screenshots.region_is_uniform(
                 screen, (found[0][0] + 256, found[0][1]), (width - found[0][0] - 256, 256))
-        harness.wait_for(redrawn, harness.DRAW_DEADLINE,
-                         "kitty: the picture at the new size, nothing beside it")
+        x_display.wait_for(redrawn, x_display.DRAW_DEADLINE,
+                           "kitty: the picture at the new size, nothing beside it")
         term.close()
 
     def test_kitty_an_image_past_the_held_memory(self):
@@ -253,7 +246,7 @@ class RawhistGraphics(unittest.TestCase):
         with open(path, "wb") as f:
             for v in levels:
                 f.write(bytes([v]) * width)
-        levels = [stretched(v, low, high) for v in levels]
+        levels = [map_level(v, low, high) for v in levels]
         for arguments in (["--preview", "--no-report"], ["--tune"]):
             with self.subTest(arguments[0]):
                 tune = arguments[0] == "--tune"
@@ -269,16 +262,16 @@ class RawhistGraphics(unittest.TestCase):
                     return len(rows) > 100 and rows == [
                         (v, width * len(rows) // len(levels)) for v in fitted_rows(levels, len(rows))]
                 try:
-                    harness.wait_for(exact, harness.START_DEADLINE,
-                                     "kitty: the exact picture of %s" % arguments[0])
+                    x_display.wait_for(exact, x_display.START_DEADLINE,
+                                       "kitty: the exact picture of %s" % arguments[0])
                 except AssertionError as e:
                     raise AssertionError("%s (%d rows from column %s, the first %s)"
                                          % (e, len(found[1]), found[0], found[1][:8])) from None
                 if tune:
                     self.keys(360, 100, "Return")
-                harness.wait_for(lambda: harness.read_status(status), harness.DRAW_DEADLINE,
-                                 "kitty: the end of %s" % arguments[0])
-                self.assertEqual(harness.read_status(status), "0\n")
+                x_display.wait_for(lambda: x_display.read_status(status), x_display.DRAW_DEADLINE,
+                                   "kitty: the end of %s" % arguments[0])
+                self.assertEqual(x_display.read_status(status), "0\n")
                 term.close()
 
     def large_image(self, width, height):
@@ -294,7 +287,7 @@ class RawhistGraphics(unittest.TestCase):
                 for v in levels:
                     f.write(bytes([v]) * width)
             os.rename(path + ".new", path)
-        return path, [stretched(v, *LARGE_BOUNDS) for v in levels]
+        return path, [map_level(v, *LARGE_BOUNDS) for v in levels]
 
     def check_large(self, terminal, graphics, sixel):
         """6000 x 6000 (36 MB) and 65,536 x 10,000 (655 MB), past the 32
@@ -304,7 +297,7 @@ class RawhistGraphics(unittest.TestCase):
         sixel, as the terminal shows its percent), its size the image's
         fitted into the window."""
         self.need(terminal)
-        mapping = harness.TERMINALS[terminal]["sixel"] if sixel else None
+        mapping = x_display.TERMINALS[terminal]["sixel"] if sixel else None
         leave = "ctrl+c" if terminal == "mlterm" else "Return"
         for width, height in ((6000, 6000), (65536, 10000)):
             path, levels = self.large_image(width, height)
@@ -323,7 +316,7 @@ class RawhistGraphics(unittest.TestCase):
                         for left, top, shown, rows in stacks:
                             meant = fitted_rows(levels, len(rows))
                             if mapping is not None:
-                                meant = [mapping(harness.sixel_percent(v)) for v in meant]
+                                meant = [mapping(screenshots.sixel_percent(v)) for v in meant]
                             # The side that limits fills the window, the
                             # other follows, rounded down.
                             fitted = shown == width * len(rows) // height or \
@@ -333,8 +326,8 @@ class RawhistGraphics(unittest.TestCase):
                                 return True
                         return False
                     try:
-                        harness.wait_for(exact, harness.START_DEADLINE,
-                                         "%s: the exact picture of %s" % (terminal, mode))
+                        x_display.wait_for(exact, x_display.START_DEADLINE,
+                                           "%s: the exact picture of %s" % (terminal, mode))
                     except AssertionError as e:
                         left, top, shown, rows = found[0] or (None, None, 0, [])
                         raise AssertionError("%s (%d x %d at %s, %s, the first rows %s)"
@@ -343,12 +336,12 @@ class RawhistGraphics(unittest.TestCase):
                     if mode == "--tune":
                         left, top, shown, rows = found[0]
                         self.keys(left + shown // 2, top + len(rows) // 2, leave)
-                    term.wait_for_file(status, harness.DRAW_DEADLINE, "the end of " + mode)
+                    term.wait_for_file(status, x_display.DRAW_DEADLINE, "the end of " + mode)
                     if mode == "--preview" or leave == "Return":
-                        self.assertEqual(harness.read_status(status), "0\n")
+                        self.assertEqual(x_display.read_status(status), "0\n")
                     if mode == "--tune":
                         bounds = "%d %d\n" % LARGE_BOUNDS if leave == "Return" else ""
-                        self.assertEqual(harness.read_status(out), bounds)
+                        self.assertEqual(x_display.read_status(out), bounds)
                     term.close()
 
     def test_mlterm_large_images_in_iterm2_images(self):
@@ -368,12 +361,13 @@ class RawhistGraphics(unittest.TestCase):
         rc = os.path.join(folder, "rc")
         with open(rc, "w") as f:
             f.write("PS1='$ '\ncd %s\n"
+                    "echo \"$WINDOWID\" >window.new; mv window.new window\n"
                     "r() { sh -c 'echo $$ >\"$1.new\"; mv \"$1.new\" \"$1\"; "
                     "exec \"$2\" --tune \"$3\" 256 >/dev/null' sh \"$1\" %s %s; "
                     "echo $? >\"$2\"; }\n" % (shlex.quote(folder), shlex.quote(RAWHIST),
-                                               shlex.quote(SAMPLE)))
-        term = harness.Terminal(self.display, "xterm",
-                                ["bash", "--noprofile", "--rcfile", rc, "-i"], self.scratch)
+                                              shlex.quote(SAMPLE)))
+        term = x_display.Terminal(self.display, "xterm",
+                                  ["bash", "--noprofile", "--rcfile", rc, "-i"], self.scratch)
         self.addCleanup(term.close)
         env = dict(os.environ, **self.display.env())
 
@@ -383,17 +377,14 @@ class RawhistGraphics(unittest.TestCase):
                            stderr=subprocess.DEVNULL)
 
         def file_in(name):
-            return harness.read_status(os.path.join(folder, name))
+            return x_display.read_status(os.path.join(folder, name))
 
-        # Keys go to the window under the pointer, once it shows; the shell
-        # is ready once a command typed at it has run.
-        harness.wait_for(lambda: subprocess.run(
-            ["xdotool", "search", "--onlyvisible", "--pid", str(term.process.pid)],
-            capture_output=True, text=True, timeout=30, env=env).stdout.split(),
-            harness.START_DEADLINE, "xterm: its window")
+        # Keys go to the window once it shows, the focus given to it; the
+        # shell is ready once a command typed at it has run.
+        term.wait_for_window(os.path.join(folder, "window"), x_display.START_DEADLINE)
         typed("type", "--delay", "20", "echo ready >ready")
         typed("key", "Return")
-        harness.wait_for(lambda: file_in("ready"), harness.START_DEADLINE, "xterm: bash")
+        x_display.wait_for(lambda: file_in("ready"), x_display.START_DEADLINE, "xterm: bash")
         row = 0
         for number in (signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT, signal.SIGUSR1):
             for after in (0.05, 0.2, 0.5, 1.0):
@@ -403,18 +394,19 @@ class RawhistGraphics(unittest.TestCase):
                     typed("key", "ctrl+c")
                     typed("type", "--delay", "20", "r p%d s%d" % (row, row))
                     typed("key", "Return")
-                    pid = int(harness.wait_for(lambda: file_in("p%d" % row),
-                                               harness.START_DEADLINE, "xterm: rawhist started"))
+                    pid = int(x_display.wait_for(lambda: file_in("p%d" % row),
+                                                 x_display.START_DEADLINE,
+                                                 "xterm: rawhist started"))
                     time.sleep(after)  # the moment of the stop is the case
                     os.kill(pid, number)
-                    harness.wait_for(lambda: file_in("s%d" % row), harness.DRAW_DEADLINE,
-                                     "xterm: the end of rawhist")
+                    x_display.wait_for(lambda: file_in("s%d" % row), x_display.DRAW_DEADLINE,
+                                       "xterm: the end of rawhist")
                     typed("type", "--delay", "20", "echo typed%d >o%d" % (row, row))
                     typed("key", "Return")
-                    harness.wait_for(lambda: file_in("o%d" % row) == "typed%d\n" % row,
-                                     harness.DRAW_DEADLINE,
-                                     "xterm: the command typed after %s at %.2f s ran as typed"
-                                     % (signal.Signals(number).name, after))
+                    x_display.wait_for(lambda: file_in("o%d" % row) == "typed%d\n" % row,
+                                       x_display.DRAW_DEADLINE,
+                                       "xterm: the command typed after %s at %.2f s ran as typed"
+                                       % (signal.Signals(number).name, after))
         term.close()
 
     def check_pointer(self, terminal):
@@ -433,9 +425,9 @@ class RawhistGraphics(unittest.TestCase):
         with open(path, "wb") as f:
             f.write(image)
         area = CASES[terminal]["tune"]
-        mapping = harness.TERMINALS[terminal]["sixel"] if terminal.startswith("xterm") else None
-        picture = harness.meant([stretched(v, 0, 255) for v in image], 256, 256, area, None,
-                                mapping, 101)
+        mapping = x_display.TERMINALS[terminal]["sixel"] if terminal.startswith("xterm") else None
+        picture = screenshots.meant([map_level(v, 0, 255) for v in image], 256, 256, area, None,
+                                    mapping, 101)
         factor = area // 256
         env = dict(os.environ, **self.display.env())
         runs = [
@@ -447,7 +439,7 @@ class RawhistGraphics(unittest.TestCase):
             with self.subTest(what):
                 term, out, status = self.start(
                     terminal, ["--tune", "--stretch", "0", "255", path, "256"], True)
-                origin = self.wait_shown(terminal, picture, "the tiles", harness.START_DEADLINE)
+                origin = self.wait_shown(terminal, picture, "the tiles", x_display.START_DEADLINE)
 
                 def middle(tx, ty):
                     return [str(origin[0] + factor * (32 * tx + 16)),
@@ -460,9 +452,9 @@ class RawhistGraphics(unittest.TestCase):
                              + middle(6, 5) + ["key", "bracketright"])
                 subprocess.run(["xdotool"] + steps + ["key", "Return"], env=env, timeout=30,
                                check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-                term.wait_for_file(status, harness.DRAW_DEADLINE, "the end of --tune")
-                self.assertEqual(harness.read_status(status), "0\n")
-                self.assertEqual(harness.read_status(out), "%d %d\n" % bounds)
+                term.wait_for_file(status, x_display.DRAW_DEADLINE, "the end of --tune")
+                self.assertEqual(x_display.read_status(status), "0\n")
+                self.assertEqual(x_display.read_status(out), "%d %d\n" % bounds)
                 term.close()
 
     def test_kitty_the_pointer_and_a_region_give_the_bounds(self):
@@ -473,6 +465,7 @@ class RawhistGraphics(unittest.TestCase):
 
     def test_mlterm_the_pointer_and_a_region_give_the_bounds(self):
         self.check_pointer("mlterm")
+
     def check_tall_image(self, terminal):
         # 128 x 1000 pixels in a window of about 1260 x 780: the picture
         # beside the histogram, at least 700 pixels high, every row the
@@ -487,11 +480,11 @@ class RawhistGraphics(unittest.TestCase):
         with open(path, "wb") as f:
             for v in levels:
                 f.write(bytes([v]) * width)
-        mapping = harness.TERMINALS[terminal]["sixel"]
+        mapping = x_display.TERMINALS[terminal]["sixel"]
 
         def shown(level):
-            return level if mapping is None else mapping(harness.sixel_percent(level))
-        stretched_rows = [stretched(v, low, high) for v in levels]
+            return level if mapping is None else mapping(screenshots.sixel_percent(level))
+        stretched_rows = [map_level(v, low, high) for v in levels]
         # The protocol named: a terminal slow to answer under load would
         # otherwise leave the half blocks.
         protocol = "sixel" if mapping is not None else "kitty"
@@ -516,8 +509,8 @@ class RawhistGraphics(unittest.TestCase):
                 (shown(v), width * len(rows) // len(levels))
                 for v in fitted_rows(stretched_rows, len(rows))]
         try:
-            harness.wait_for(exact, harness.START_DEADLINE,
-                             "%s: the tall picture at least 700 pixels high" % terminal)
+            x_display.wait_for(exact, x_display.START_DEADLINE,
+                               "%s: the tall picture at least 700 pixels high" % terminal)
         except AssertionError as e:
             raise AssertionError("%s (%d rows from column %s, the first %s, the last %s)"
                                  % (e, len(found[1]), found[0], found[1][:4], found[1][-4:])) from None
@@ -527,17 +520,17 @@ class RawhistGraphics(unittest.TestCase):
         def histogram_shown():
             bars[0] = histogram_bars(self.display.screenshot(), left + rows[0][1], shown)
             return bars[0] is not None and len(bars[0][0]) == 2
-        harness.wait_for(histogram_shown, harness.DRAW_DEADLINE,
-                         "%s: the histogram in pixels beside the picture" % terminal)
+        x_display.wait_for(histogram_shown, x_display.DRAW_DEADLINE,
+                           "%s: the histogram in pixels beside the picture" % terminal)
         heights, height, foot, top = bars[0]
         # 252 rows of level 60, 748 of 127: the highest bar is the full
         # height, the other its share, rounded.
         self.assertEqual(heights, [(252 * height + 374) // 748, height])
         self.assertLess(foot, top)
         self.keys(left + 10, 100, "Return")
-        harness.wait_for(lambda: harness.read_status(status), harness.DRAW_DEADLINE,
-                         "%s: the end of --tune" % terminal)
-        self.assertEqual(harness.read_status(status), "0\n")
+        x_display.wait_for(lambda: x_display.read_status(status), x_display.DRAW_DEADLINE,
+                           "%s: the end of --tune" % terminal)
+        self.assertEqual(x_display.read_status(status), "0\n")
         term.close()
 
     def test_kitty_a_tall_image_beside_the_histogram(self):
@@ -548,12 +541,12 @@ class RawhistGraphics(unittest.TestCase):
 
 
 # Windows of about 1260 x 780 pixels, for a tall image.
-harness.TERMINALS["kitty-wide"] = dict(
-    harness.TERMINALS["kitty"],
+x_display.TERMINALS["kitty-wide"] = dict(
+    x_display.TERMINALS["kitty"],
     argv=["kitty", "--config", "NONE", "-o", "initial_window_width=1260", "-o",
           "initial_window_height=780", "-o", "remember_window_size=no"])
-harness.TERMINALS["xterm-wide"] = dict(
-    harness.TERMINALS["xterm"],
+x_display.TERMINALS["xterm-wide"] = dict(
+    x_display.TERMINALS["xterm"],
     argv=["xterm", "-ti", "vt340", "-xrm", "XTerm*numColorRegisters: 256", "-geometry", "210x60",
           "-e"])
 
@@ -695,27 +688,27 @@ GREY_RUN = re.compile(rb"(.)\1{119,}", re.DOTALL)
 def screenshot(path):
     """Writes a PNG of kitty's window showing --tune on the sample with the
     clipped pixels, for the README."""
-    display = harness.Display()
+    display = x_display.Display()
     scratch = tempfile.mkdtemp(prefix="rawhist-graphics-")
     term = None
     try:
         with open(SAMPLE, "rb") as f:
             sample = f.read()
-        levels = [stretched(v, LOW, HIGH) for v in sample]
+        levels = [map_level(v, LOW, HIGH) for v in sample]
         marks = [1 if v <= LOW else 2 if v >= HIGH else 0 for v in sample]
         status = os.path.join(scratch, "status")
-        term = harness.Terminal(display, "kitty", ["sh", "-c", WRAPPER, "sh", os.devnull, status,
-                                                   RAWHIST, "--tune", SAMPLE, "256"], scratch)
-        marked = harness.meant(levels, 256, 256, 512, None, marks=marks)
+        term = x_display.Terminal(display, "kitty", ["sh", "-c", WRAPPER, "sh", os.devnull, status,
+                                                     RAWHIST, "--tune", SAMPLE, "256"], scratch)
+        marked = screenshots.meant(levels, 256, 256, 512, None, marks=marks)
         env = dict(os.environ, **display.env())
-        harness.wait_for(lambda: harness.find_picture(display.screenshot(),
-                                                      harness.meant(levels, 256, 256, 512,
-                                                                    None))[0],
-                         harness.START_DEADLINE, "kitty: the picture of --tune")
+        x_display.wait_for(lambda: screenshots.find_picture(display.screenshot(),
+                                                            screenshots.meant(levels, 256, 256, 512,
+                                                                              None))[0],
+                           x_display.START_DEADLINE, "kitty: the picture of --tune")
         subprocess.run(["xdotool", "mousemove", "256", "256", "key", "c"], env=env, timeout=30,
                        check=True)
-        harness.wait_for(lambda: harness.find_picture(display.screenshot(), marked)[0],
-                         harness.DRAW_DEADLINE, "kitty: the picture after c")
+        x_display.wait_for(lambda: screenshots.find_picture(display.screenshot(), marked)[0],
+                           x_display.DRAW_DEADLINE, "kitty: the picture after c")
         # The window only: kitty's size as started, the rest of the screen black.
         subprocess.run(["import", "-display", display.name, "-window", "root", "-crop",
                         "720x720+0+0", "+repage", "-strip", path], timeout=60, check=True)
@@ -736,7 +729,7 @@ def main():
         print(__doc__, file=sys.stderr)
         return 2
     RAWHIST, SAMPLE = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    if not harness.tools_present("rawhist_graphics"):
+    if not x_display.tools_present("rawhist_graphics"):
         return 77
     result = unittest.main(argv=[sys.argv[0]] + sys.argv[3:], exit=False, verbosity=2).result
     return 0 if result.wasSuccessful() else 1

@@ -10,18 +10,17 @@ is exactly what was typed after them. Every read has a deadline.
 
 Usage: rawhist_replies_test.py PATH_TO_RAWHIST SAMPLE_RAW [unittest options]
 """
-import fcntl
 import os
-import pty
 import select
 import signal
-import struct
 import subprocess
 import sys
 import termios
 import threading
 import time
 import unittest
+
+from harness import pty_terminal
 
 RAWHIST = SAMPLE = None
 # Generous, for a busy machine; a run that keeps to its one-second deadline
@@ -36,25 +35,19 @@ DA1_QUERY = b"\x1b[c"  # the last of the queries
 LEAVE_SCREEN = b"\x1b[?1049l"
 
 
-def controlling_terminal():
-    os.setsid()
-    fcntl.ioctl(0, termios.TIOCSCTTY, 0)
-
-
 class Terminal:
     """rawhist with a pseudo-terminal as its controlling terminal (standard
     input, and standard output unless `pipe_out`), played by this test."""
 
     def __init__(self, args, pipe_out=False):
-        self.master, self.slave = pty.openpty()
-        fcntl.ioctl(self.slave, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 80, 0, 0))
+        self.master, self.slave = pty_terminal.open_terminal(24, 80)
         self.screen = b""
         env = {k: v for k, v in os.environ.items() if k not in ("TMUX", "STY", "TERM_PROGRAM")}
         env["TERM"] = "xterm-256color"
         self.proc = subprocess.Popen([RAWHIST, *args], stdin=self.slave,
                                      stdout=subprocess.PIPE if pipe_out else self.slave,
                                      stderr=subprocess.PIPE, env=env,
-                                     preexec_fn=controlling_terminal)
+                                     preexec_fn=pty_terminal.controlling_terminal())
         self.sending = None
 
     def _read(self, timeout):

@@ -454,12 +454,10 @@ class RawhistTest(ScratchFolderTestCase):
         """rawhist's status and what it writes on a pseudo-terminal of 80 x
         24 named as kitty, inside tmux so that nothing is asked of it, read
         with a deadline."""
-        import pty
         import select
-        import struct
-        import termios
-        master, slave = pty.openpty()
-        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 80, 0, 0))
+
+        from harness import pty_terminal
+        master, slave = pty_terminal.open_terminal(24, 80)
         env = {k: v for k, v in os.environ.items() if k not in ("COLORTERM", "NO_COLOR")}
         env.update(TERM="xterm-kitty", TMUX="/tmp/none,1,0", TMPDIR=tmpdir)
         proc = subprocess.Popen(EMULATOR + [RAWHIST, *args], stdin=stdin, stdout=slave,

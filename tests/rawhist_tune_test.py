@@ -24,15 +24,12 @@ RAWSTRETCH_EMULATOR: as for end_to_end_test.py. Under wine the view is drawn
 on the console that wine makes of the pseudo-terminal, and the tests that
 need what only a POSIX terminal has are skipped.
 """
-import fcntl
 import os
-import pty
 import re
 import select
 import shlex
 import shutil
 import signal
-import struct
 import subprocess
 import sys
 import tempfile
@@ -41,6 +38,8 @@ import threading
 import time
 import unittest
 
+from harness import pty_terminal
+from harness.stretch import map_level
 from stop_signals import (IGNORED, default_actions, leaving_faults_to_the_tools,
                           reaching_the_tool, signal_name)
 
@@ -143,16 +142,9 @@ while not ended:
 """
 
 
-def set_size(fd, rows, columns, pixels=(0, 0)):
-    fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, *pixels))
-
-
-def controlling_terminal():
-    """In the child: a session of its own, whose controlling terminal is its
-    standard input, and every signal's default action, as at a terminal."""
-    os.setsid()
-    fcntl.ioctl(0, termios.TIOCSCTTY, 0)
-    default_actions()
+# In the child: a session of its own, whose controlling terminal is its
+# standard input, and every signal's default action, as at a terminal.
+controlling_terminal = pty_terminal.controlling_terminal(then=default_actions)
 
 
 class Session:
@@ -166,7 +158,7 @@ class Session:
                  pixels=(0, 0)):
         self.proc = None
         self.closed = False
-        self.master, self.slave = pty.openpty()
+        self.master, self.slave = pty_terminal.open_terminal()
         self.pixels = pixels  # the size in pixels the terminal reports
         self.resize(rows, columns)
         self.before = termios.tcgetattr(self.slave)
@@ -205,7 +197,7 @@ class Session:
     def resize(self, rows, columns):
         """Gives the terminal a new size, which the screens read after it
         are measured by."""
-        set_size(self.slave, rows, columns, self.pixels)
+        pty_terminal.set_size(self.slave, rows, columns, self.pixels)
         self.rows, self.columns = rows, columns
 
     @staticmethod
@@ -395,10 +387,12 @@ class Session:
         return self.frame(status, after=mark)
 
 
-def status_line(session, keys, status):
+def status_line(session, keys, status, holding=""):
     """Types `keys` and returns the first status line drawn after them that
-    starts with `status`, however much of the screen was drawn with it (the
-    rows under a picture in pixels alone)."""
+    starts with `status` and holds `holding`, however much of the screen was
+    drawn with it (the rows under a picture in pixels alone). Every line
+    drawn since the keys is looked at, those read in one go with an earlier
+    one too."""
     mark = len(session.screen)
     session.send(keys)
     deadline = time.monotonic() + DEADLINE
@@ -407,19 +401,12 @@ def status_line(session, keys, status):
         # Whole: its rest erased, or as wide as the screen.
         for found in pattern.finditer(session.screen, mark):
             line = found.group(1)
-            if session.screen.startswith(b"\x1b[K", found.end()) or len(line) >= session.columns:
+            whole = session.screen.startswith(b"\x1b[K", found.end()) or \
+                len(line) >= session.columns
+            if whole and holding.encode() in line:
                 return line.decode()
-        session._read_more(deadline, f"a status line that starts with {status!r}")
-
-
-def map_level(v, low, high):
-    """rawstretch's stretch of level v: trunc((v - low) * 255 / (high -
-    low)) within 1..254; equal bounds give 1."""
-    if low == high:
-        return 1
-    num, den = (v - low) * 255, high - low
-    quotient = abs(num) // abs(den) * (1 if (num < 0) == (den < 0) else -1)
-    return min(max(quotient, 1), 254)
+        session._read_more(deadline, f"a status line that starts with {status!r}"
+                           + (f" and holds {holding!r}" if holding else ""))
 
 
 def mouse(action, column, row):
@@ -438,8 +425,7 @@ class ShellSession:
     PROMPT = b"%ready% "
 
     def __init__(self, shell, folder):
-        self.master, slave = pty.openpty()
-        set_size(slave, 24, 80)
+        self.master, slave = pty_terminal.open_terminal(24, 80)
         env = dict(os.environ, PS1=self.PROMPT.decode(), TERM="xterm", NO_COLOR="1")
         env.pop("ENV", None)  # an interactive dash would read the file it names
         argv = [shell, "--norc", "--noprofile", "-i"] if shell == "bash" else [shell, "-i"]
@@ -1006,9 +992,8 @@ class TuneTest(unittest.TestCase):
         first = hover(2, 1, (lowest, highest))
         last = hover(20, 8, (lowest, highest))
         session.send(mouse("press", 2, 1) + mouse("drag", 11, 5) + mouse("drag", 20, 8))
-        line = status_line(session, mouse("release", 20, 8), "low ")
-        while "region" not in line:  # screens drawn before the release came
-            line = status_line(session, b"", "low ")
+        # Screens drawn before the release came show no region.
+        line = status_line(session, mouse("release", 20, 8), "low ", holding="region")
         found = re.search(r"region (\d+) x (\d+) at (\d+),(\d+)", line)
         self.assertTrue(found, line)
         width, height, left, top = (int(n) for n in found.groups())
@@ -1073,9 +1058,8 @@ class TuneTest(unittest.TestCase):
         first = hover(2, 1, (lowest, highest))
         last = hover(20, 5, (lowest, highest))
         session.send(mouse("press", 2, 1) + mouse("drag", 11, 3) + mouse("drag", 20, 5))
-        line = status_line(session, mouse("release", 20, 5), "low ")
-        while "region" not in line:  # screens drawn before the release came
-            line = status_line(session, b"", "low ")
+        # Screens drawn before the release came show no region.
+        line = status_line(session, mouse("release", 20, 5), "low ", holding="region")
         found = re.search(r"region (\d+) x (\d+) at (\d+),(\d+)", line)
         self.assertTrue(found, line)
         self.assertEqual(tuple(int(n) for n in found.groups()),
@@ -1214,8 +1198,7 @@ class PreviewSizeTest(unittest.TestCase):
         ]
         for terminal_rows, terminal_columns, picture_rows, picture_columns in rows:
             with self.subTest(rows=terminal_rows, columns=terminal_columns):
-                master, slave = pty.openpty()
-                set_size(slave, terminal_rows, terminal_columns)
+                master, slave = pty_terminal.open_terminal(terminal_rows, terminal_columns)
                 try:
                     proc = subprocess.Popen(EMULATOR + [RAWHIST, "--preview=ascii", "--no-report",
                                                         SAMPLE, "256"],

@@ -27,6 +27,7 @@ import time
 import unittest
 from unittest import mock
 
+from harness.stretch import stretched
 from scratch_folder import ScratchFolderTestCase
 
 RAWSTRETCH = RAWHIST = CONSOLE_CONTROL = None
@@ -35,9 +36,10 @@ UNDER_WINE = any("wine" in word for word in EMULATOR)
 try:
     import fcntl
     import pty
-    import struct
     import termios
     import tty
+
+    from harness import pty_terminal
     HAVE_PTY = True
 except ImportError:
     HAVE_PTY = False
@@ -60,15 +62,6 @@ def screen_text(raw):
         return " " * int(count or 1) if not private and code == "C" else ""
     text = ESCAPE.sub(replace, raw.decode("utf-8", "replace"))
     return text.replace("\r\r\n", "\n").replace("\r\n", "\n")
-
-
-def stretched(data, line_length, low, high):
-    """What rawstretch writes for whole lines of `data`, with low < high."""
-    def level(v):
-        # Below `low` floor and truncation differ, but both are held at 1.
-        return min(max((v - low) * 255 // (high - low), 1), 254)
-    table = bytes(level(v) for v in range(256))
-    return data[:len(data) // line_length * line_length].translate(table)
 
 
 def pattern(size):
@@ -99,17 +92,12 @@ class ConsoleTestCase(ScratchFolderTestCase):
             modes[3] |= termios.ISIG
             termios.tcsetattr(slave, termios.TCSANOW, modes)
         # A wide screen, so that wine's console wraps none of the lines.
-        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 50, 250, 0, 0))
-
-        def controlling_terminal():
-            os.setsid()
-            fcntl.ioctl(0, termios.TIOCSCTTY, 0)
-
+        pty_terminal.set_size(slave, 50, 250)
         self.proc = subprocess.Popen(EMULATOR + (command or [RAWSTRETCH]), stdin=slave,
                                      stdout=slave if stdout is None else stdout,
                                      stderr=slave, cwd=self.dir,
                                      start_new_session=not signals,
-                                     preexec_fn=controlling_terminal if signals else None)
+                                     preexec_fn=pty_terminal.controlling_terminal() if signals else None)
         os.close(slave)
         self.master = master
         self.seen = b""

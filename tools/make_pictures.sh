@@ -6,7 +6,7 @@
 # apt-get install imagemagick). Writes docs/sample-before.png and
 # docs/sample-after.png; with Xvfb, xdotool and kitty also
 # docs/tune-kitty.png, kitty's window showing --tune in real pixels, taken
-# by the harness of tests/rawhist_graphics_test.py. The listings and captures the documents show are
+# by the harness in tests/harness. The listings and captures the documents show are
 # tested, and rewritten, by tests/doc_examples_test.py (--update).
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -9,22 +9,10 @@
 
 #include "line_reader.h"
 #include "raw_files.h"
+#include "skip_rest_test_support.h"
 
 namespace rawstretch {
 namespace {
-
-// Reads an image as rawhist does, then counts the rest past the line cap.
-struct rest_count {
-  bool end_known;
-  std::uint64_t ignored;
-};
-rest_count read_then_skip(input_source& in, std::int32_t line_length) {
-  line_reader reader(in, line_length, line_reader::mode::as_read);
-  while (reader.next().size > 0) {
-  }
-  const bool known = reader.skip_rest();
-  return {known, reader.ignored_bytes()};
-}
 
 // A stream past the cap is only asked whether it has ended by now: bytes
 // still coming, or a writer still there, may never end, and are not read on

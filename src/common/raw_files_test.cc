@@ -13,6 +13,7 @@
 #include "failure.h"
 #include "line_reader.h"
 #include "process_id.h"
+#include "skip_rest_test_support.h"
 
 namespace rawstretch {
 namespace {
@@ -83,19 +84,6 @@ class ScratchFile {
  private:
   fs::path path_;
 };
-
-// Reads an image as rawhist does, then counts the rest past the line cap.
-struct rest_count {
-  bool end_known;
-  std::uint64_t ignored;
-};
-rest_count read_then_skip(input_source& in, std::int32_t line_length) {
-  line_reader reader(in, line_length, line_reader::mode::as_read);
-  while (reader.next().size > 0) {
-  }
-  const bool known = reader.skip_rest();
-  return {known, reader.ignored_bytes()};
-}
 
 // The bytes past the cap of a regular file are counted from its size, the
 // last of them read to be sure it holds them; one byte left is counted like

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "terminal_hints.h"
+
 namespace rawstretch {
 
 namespace {
@@ -46,7 +48,7 @@ colour_mode automatic_mode(bool is_terminal, const char* no_color, const char* c
 
 colour_mode automatic_mode_from_environment(bool is_terminal) {
   return automatic_mode(is_terminal, std::getenv("NO_COLOR"), std::getenv("COLORTERM"),
-                        std::getenv("TERM"));
+                        environment_hints().term.c_str());
 }
 
 bool dumb_terminal(const char* term) { return term != nullptr && std::strcmp(term, "dumb") == 0; }

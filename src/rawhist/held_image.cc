@@ -56,7 +56,11 @@ const std::uint8_t* held_image::rows::row(std::size_t y) {
 held_image_builder::held_image_builder(std::uint64_t line_length, std::uint64_t expected_lines,
                                        std::uint64_t most_lines, input_file* file,
                                        std::size_t budget)
-    : line_length_(line_length), most_lines_(most_lines), file_(file), budget_(budget) {
+    : line_length_(line_length),
+      most_lines_(most_lines),
+      file_(file),
+      budget_(budget),
+      splitter_(line_length) {
   if (file_ != nullptr) start_ = file_->position();
   // A file too large to hold is read again: nothing held.
   if ((file_ != nullptr && expected_lines > 0 && line_length > budget / expected_lines) ||
@@ -66,28 +70,32 @@ held_image_builder::held_image_builder(std::uint64_t line_length, std::uint64_t 
 }
 
 void held_image_builder::add(const std::uint8_t* data, std::size_t size) {
-  while (size > 0) {
-    if (lines_ >= most_lines_) return;
-    const auto n =
-        static_cast<std::size_t>(std::min<std::uint64_t>(size, line_length_ - position_));
-    if (holding_ && position_ == 0 && line_length_ > budget_ / (lines_ + 1)) {
-      // The next line does not fit: read again from the file, where there
-      // is one, else nothing more held.
-      holding_ = false;
-      held_ = {};
-    }
-    if (holding_) {
-      grow(n);
-      held_.insert(held_.end(), data, data + n);
-    }
-    position_ += n;
-    data += n;
-    size -= n;
-    if (position_ == line_length_) {
-      position_ = 0;
-      ++lines_;
-    }
+  splitter_.add(data, size, *this);
+}
+
+void held_image_builder::whole_lines(const std::uint8_t* data, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i, data += line_length_) {
+    line_part(data, static_cast<std::size_t>(line_length_), 0);
+    line_end();
   }
+}
+
+void held_image_builder::line_part(const std::uint8_t* data, std::size_t size, std::uint64_t at) {
+  if (lines_ >= most_lines_) return;
+  if (holding_ && at == 0 && line_length_ > budget_ / (lines_ + 1)) {
+    // The next line does not fit: read again from the file, where there
+    // is one, else nothing more held.
+    holding_ = false;
+    held_ = {};
+  }
+  if (holding_) {
+    grow(size);
+    held_.insert(held_.end(), data, data + size);
+  }
+}
+
+void held_image_builder::line_end() {
+  if (lines_ < most_lines_) ++lines_;
 }
 
 void held_image_builder::grow(std::size_t n) {

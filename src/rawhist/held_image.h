@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "line_reader.h"
+#include "line_splitter.h"
 #include "picture.h"
 #include "raw_files.h"
 
@@ -75,7 +76,7 @@ class held_image {
   std::size_t block_ = held_rows_block;
 };
 
-class held_image_builder {
+class held_image_builder final : public line_sink {
  public:
   // line_length > 0. expected_lines: the lines the input holds, where known
   // beforehand (a regular file), else 0. `most_lines`: the most lines that
@@ -92,7 +93,13 @@ class held_image_builder {
 
   // Adds the next bytes of the image, split anywhere. A line counts only
   // once all its bytes have come; lines past most_lines are not held.
+  // Either this or a splitter of the caller's that feeds the builder as a
+  // line_sink, not both.
   void add(const std::uint8_t* data, std::size_t size);
+
+  void whole_lines(const std::uint8_t* data, std::size_t count) override;
+  void line_part(const std::uint8_t* data, std::size_t size, std::uint64_t at) override;
+  void line_end() override;
 
   // The image of the full lines added, or nothing where it passed the
   // budget and there is no file to read it again from. Called once, at the
@@ -113,7 +120,7 @@ class held_image_builder {
   bool holding_ = true;             // the lines held in memory
   std::vector<std::uint8_t> held_;  // with the line being read
   std::uint64_t lines_ = 0;         // full lines added
-  std::uint64_t position_ = 0;      // bytes of the line being read
+  line_splitter splitter_;          // for add()
 };
 
 }  // namespace rawstretch

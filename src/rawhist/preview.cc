@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "rawhist_report.h"
+
 namespace rawstretch {
 
 namespace {
@@ -18,6 +20,21 @@ std::uint64_t sum_of(const std::uint8_t* data, std::size_t size) {
     std::uint32_t partial = 0;
     for (std::size_t i = 0; i < n; ++i) partial += data[i];
     total += partial;
+    data += n;
+    size -= n;
+  }
+  return total;
+}
+
+// The sum of the bytes mapped through `table`.
+std::uint64_t mapped_sum_of(const std::uint8_t* data, std::size_t size,
+                            const stretch_table& table) {
+  std::uint8_t mapped[4096];
+  std::uint64_t total = 0;
+  while (size > 0) {
+    const std::size_t n = std::min(size, sizeof mapped);
+    map_line(data, mapped, n, table);
+    total += sum_of(mapped, n);
     data += n;
     size -= n;
   }
@@ -159,45 +176,60 @@ void append_painted_cell(std::string& text, colour_mode mode, int up, cell_paint
 
 const char* row_end(colour_mode mode) { return mode == colour_mode::ascii ? "\n" : "\x1b[0m\n"; }
 
+std::string preview_heading(int columns, colour_mode mode, const std::string& not_in_pixels) {
+  return "Preview (" + count_of(static_cast<std::uint64_t>(columns), "character") + " wide, " +
+         colour_mode_name(mode) +
+         (not_in_pixels.empty() ? "" : "; not in pixels: " + not_in_pixels) + "):\n";
+}
+
+std::string preview_heading(std::size_t width, std::size_t height, const std::string& protocol) {
+  return "Preview (" + std::to_string(width) + " x " + std::to_string(height) + " pixels, " +
+         protocol + "):\n";
+}
+
+std::string no_preview_heading(const std::string& why) { return "Preview: none (" + why + ")\n"; }
+
 preview::preview(std::uint64_t line_length, std::uint64_t expected_lines, int width, int height,
-                 colour_mode mode)
+                 colour_mode mode, const std::optional<stretch_table>& stretch)
     : line_length_(line_length),
       mode_(mode),
-      layout_(make_preview_layout(line_length, expected_lines, width, height)) {
+      layout_(make_preview_layout(line_length, expected_lines, width, height)),
+      stretch_(stretch),
+      splitter_(line_length) {
   line_sums_.assign(layout_.columns, 0);
   for (auto& sums : cell_sums_) sums.assign(layout_.columns, 0);
 }
 
-void preview::add(const std::uint8_t* data, std::size_t size) {
-  // Line ends follow from the line length; the bytes of a line go to its
-  // sums as they come, and count once the line is complete.
-  while (size > 0) {
-    const auto n =
-        static_cast<std::size_t>(std::min<std::uint64_t>(size, line_length_ - position_));
-    add_to_line(data, n);
-    data += n;
-    size -= n;
-    if (position_ == line_length_) end_line();
+void preview::add(const std::uint8_t* data, std::size_t size) { splitter_.add(data, size, *this); }
+
+void preview::whole_lines(const std::uint8_t* data, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i, data += line_length_) {
+    add_to_line(data, static_cast<std::size_t>(line_length_), 0);
+    line_end();
   }
 }
 
-void preview::add_to_line(const std::uint8_t* data, std::size_t size) {
+void preview::line_part(const std::uint8_t* data, std::size_t size, std::uint64_t at) {
+  add_to_line(data, size, at);
+}
+
+void preview::add_to_line(const std::uint8_t* data, std::size_t size, std::uint64_t at) {
   // The column of the first byte: the last whose start is not after it.
   auto c = static_cast<std::size_t>(
-      std::upper_bound(layout_.column_start.begin(), layout_.column_start.end(), position_) -
+      std::upper_bound(layout_.column_start.begin(), layout_.column_start.end(), at) -
       layout_.column_start.begin() - 1);
   while (size > 0) {
-    const auto n = static_cast<std::size_t>(
-        std::min<std::uint64_t>(size, layout_.column_start[c + 1] - position_));
-    line_sums_[c] += sum_of(data, n);
+    const auto n =
+        static_cast<std::size_t>(std::min<std::uint64_t>(size, layout_.column_start[c + 1] - at));
+    line_sums_[c] += stretch_ ? mapped_sum_of(data, n, *stretch_) : sum_of(data, n);
     data += n;
     size -= n;
-    position_ += n;
+    at += n;
     ++c;
   }
 }
 
-void preview::end_line() {
+void preview::line_end() {
   const std::uint64_t row = lines_ * layout_.row_num / layout_.row_den;
   if (row / 2 != cell_row_) {
     emit_cell_row();
@@ -209,7 +241,6 @@ void preview::end_line() {
     line_sums_[c] = 0;
   }
   ++cell_lines_[half];
-  position_ = 0;
   ++lines_;
 }
 

@@ -7,10 +7,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "colour_mode.h"
+#include "level_mapping.h"
+#include "line_splitter.h"
 
 namespace rawstretch {
 
@@ -60,16 +63,33 @@ void append_painted_cell(std::string& text, colour_mode mode, int up, cell_paint
 // What ends a row of cells: the colours reset (not in ascii) and a line end.
 const char* row_end(colour_mode mode);
 
+// The report's line that names the picture below it, each ending in a line
+// end. In characters: "Preview (N characters wide, MODE):", with why it is
+// not in the terminal's pixels where something kept it from them
+// (`not_in_pixels`, else empty).
+std::string preview_heading(int columns, colour_mode mode, const std::string& not_in_pixels);
+// In the terminal's pixels: "Preview (W x H pixels, PROTOCOL):".
+std::string preview_heading(std::size_t width, std::size_t height, const std::string& protocol);
+// Where there is none: "Preview: none (WHY)".
+std::string no_preview_heading(const std::string& why);
+
 // Builds the picture in one pass over the image, holding the sums of one row
 // of cells and of the line being read, whatever the image's size.
-class preview {
+class preview final : public line_sink {
  public:
-  // line_length > 0; the picture's size as for make_preview_layout.
+  // line_length > 0; the picture's size as for make_preview_layout. With
+  // `stretch`, the picture shows the levels mapped through it, as
+  // rawstretch writes them.
   preview(std::uint64_t line_length, std::uint64_t expected_lines, int width, int height,
-          colour_mode mode);
+          colour_mode mode, const std::optional<stretch_table>& stretch = std::nullopt);
 
-  // Adds the next bytes of the image, split anywhere.
+  // Adds the next bytes of the image, split anywhere. Either this or a
+  // splitter of the caller's that feeds the preview as a line_sink, not both.
   void add(const std::uint8_t* data, std::size_t size);
+
+  void whole_lines(const std::uint8_t* data, std::size_t count) override;
+  void line_part(const std::uint8_t* data, std::size_t size, std::uint64_t at) override;
+  void line_end() override;
 
   // The picture of the full lines added, one text line per row of cells;
   // the bytes of an unfinished last line are left out.
@@ -79,20 +99,20 @@ class preview {
   colour_mode mode() const { return mode_; }
 
  private:
-  void add_to_line(const std::uint8_t* data, std::size_t size);
-  void end_line();
+  void add_to_line(const std::uint8_t* data, std::size_t size, std::uint64_t at);
   void emit_cell_row();
 
   std::uint64_t line_length_;
   colour_mode mode_;
   preview_layout layout_;
+  std::optional<stretch_table> stretch_;
   std::vector<std::uint64_t> line_sums_;     // the line being read, per column
-  std::uint64_t position_ = 0;               // bytes of that line so far
   std::uint64_t lines_ = 0;                  // full lines added
   std::vector<std::uint64_t> cell_sums_[2];  // upper and lower pixel row of the cell row
   std::uint64_t cell_lines_[2] = {0, 0};     // lines added to each
   std::uint64_t cell_row_ = 0;               // the cell row being summed
   std::string picture_;
+  line_splitter splitter_;  // for add()
 };
 
 }  // namespace rawstretch

@@ -3,21 +3,13 @@
 
 #include <algorithm>
 
-#include "graphics_choice.h"
+#include "inline_picture.h"
 #include "picture_fit.h"
-#include "picture_painter.h"
 #include "preview.h"
 #include "terminal_query.h"
 #include "tune_picture.h"
 
 namespace rawstretch {
-
-namespace {
-
-// How long the terminal has to answer.
-constexpr std::chrono::milliseconds answer_deadline{1000};
-
-}  // namespace
 
 pixel_preview make_pixel_preview(const held_image& held,
                                  const std::optional<stretch_bounds>& stretch,
@@ -26,26 +18,19 @@ pixel_preview make_pixel_preview(const held_image& held,
   const preview_size cells = preview_size_for(width, height, terminal.columns, terminal.rows);
   // A row below the picture at least: drawing it never scrolls the screen.
   const int rows = terminal.rows > 1 ? std::min(cells.height, terminal.rows - 1) : cells.height;
-  std::size_t area_width =
-      static_cast<std::size_t>(cells.width) * static_cast<std::size_t>(graphics.cell.width);
-  std::size_t area_height =
-      static_cast<std::size_t>(rows) * static_cast<std::size_t>(graphics.cell.height);
-  if (graphics.protocol == graphics_protocol::sixel && graphics.sixel_limit) {
-    area_width = std::min(area_width, static_cast<std::size_t>(graphics.sixel_limit->width));
-    area_height = std::min(area_height, static_cast<std::size_t>(graphics.sixel_limit->height));
-  }
+  const pixel_area area = area_in_pixels(graphics, static_cast<std::size_t>(cells.width),
+                                         static_cast<std::size_t>(rows));
   tune_picture_request request;
   request.bounds = stretch.value_or(stretch_bounds{0, 0});
   request.before = !stretch;
-  request.area_width = area_width;
-  request.area_height = area_height;
+  request.area_width = area.width;
+  request.area_height = area.height;
   tune_picture shown;
   make_tune_picture(held, request, shown);
   const grey_picture& picture = shown.picture;
   pixel_preview preview;
-  preview.heading = "Preview (" + std::to_string(picture.width) + " x " +
-                    std::to_string(picture.height) + " pixels, " +
-                    graphics_protocol_name(graphics.protocol) + "):\n";
+  preview.heading =
+      preview_heading(picture.width, picture.height, graphics_protocol_name(graphics.protocol));
   if (picture.width > 0) append_inline_picture(preview.picture, picture, graphics);
   return preview;
 }
@@ -59,7 +44,7 @@ std::optional<pixel_preview> preview_in_pixels(const held_image& held,
   // whatever protocol was named.
   if (characters_requested(request) || !is_terminal(out)) return std::nullopt;
   const std::optional<terminal_answer> answer =
-      ask_terminal(out, should_ask_terminal(request, hints), answer_deadline);
+      ask_terminal(out, should_ask_terminal(request, hints), graphics_answer_deadline);
   if (!answer && request == graphics_request::automatic) return std::nullopt;
   const terminal_size terminal = size_of_terminal(out);
   const picture_graphics graphics =

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -125,6 +126,44 @@ TEST(PreviewTest, PiecesSplitAnywhereGiveTheSamePictureAndAnUnfinishedLineIsLeft
     p.add(image.data() + i, std::min<std::size_t>(7, image.size() - i));
   }
   EXPECT_EQ(p.finish(), whole);
+}
+
+TEST(PreviewTest, WithAStretchShowsTheLevelsRawstretchWrites) {
+  // Lines of 9,000 pixels in 2 columns: a column's bytes are mapped in
+  // several blocks.
+  const std::uint64_t line_length = 9000;
+  std::vector<std::uint8_t> image(line_length * 6);
+  for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<std::uint8_t>(i * 7 / 3);
+  for (const stretch_bounds bounds : {stretch_bounds{60, 90}, stretch_bounds{200, 30}}) {
+    const stretch_table table = make_stretch_table(build_level_table(), bounds);
+    std::vector<std::uint8_t> mapped(image.size());
+    map_line(image.data(), mapped.data(), image.size(), table);
+    const std::string expected = picture_of(mapped, line_length, 6, 2, 40, colour_mode::truecolor);
+    for (const std::size_t piece : {image.size(), std::size_t{4099}}) {
+      SCOPED_TRACE(std::to_string(bounds.low) + " " + std::to_string(bounds.high) + ", pieces of " +
+                   std::to_string(piece));
+      preview p(line_length, 6, 2, 40, colour_mode::truecolor, table);
+      for (std::size_t i = 0; i < image.size(); i += piece) {
+        p.add(image.data() + i, std::min(piece, image.size() - i));
+      }
+      EXPECT_EQ(p.finish(), expected);
+    }
+  }
+}
+
+TEST(PreviewTest, HeadingsNameWhatThePictureBelowThemIs) {
+  const struct {
+    std::string heading, expected;
+  } rows[] = {
+      {preview_heading(80, colour_mode::truecolor, ""),
+       "Preview (80 characters wide, truecolor):\n"},
+      {preview_heading(1, colour_mode::ascii, "no space"),
+       "Preview (1 character wide, ascii; not in pixels: no space):\n"},
+      {preview_heading(std::size_t{640}, std::size_t{200}, "sixel"),
+       "Preview (640 x 200 pixels, sixel):\n"},
+      {no_preview_heading("no full line"), "Preview: none (no full line)\n"},
+  };
+  for (const auto& r : rows) EXPECT_EQ(r.heading, r.expected);
 }
 
 TEST(PreviewTest, SizeFromTheOptionsElseFromTheTerminalHoweverSmall) {

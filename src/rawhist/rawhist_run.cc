@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cell_histograms.h"
 #include "console.h"
@@ -16,6 +17,7 @@
 #include "histogram.h"
 #include "input_spool.h"
 #include "line_reader.h"
+#include "line_splitter.h"
 #include "map_kernels.h"
 #include "picture_graphics.h"
 #include "preview.h"
@@ -34,11 +36,28 @@ namespace rawstretch {
 
 namespace {
 
-// Adds the counts of `from` to `into`, leaving `from` empty for the next line.
-void move_counts(level_counts& into, level_counts& from) {
-  for (int v = 0; v < 256; ++v) into.count[v] += from.count[v];
-  from = level_counts{};
-}
+// The levels of the full lines. The bytes of a line that comes split are
+// counted apart until it is complete, so no line is ever held in memory.
+class level_counter final : public line_sink {
+ public:
+  explicit level_counter(std::uint64_t line_length) : line_length_(line_length) {}
+  void whole_lines(const std::uint8_t* data, std::size_t count) override {
+    count_levels(data, static_cast<std::size_t>(count * line_length_), counts_);
+  }
+  void line_part(const std::uint8_t* data, std::size_t size, std::uint64_t) override {
+    count_levels(data, size, pending_);
+  }
+  void line_end() override {
+    for (int v = 0; v < 256; ++v) counts_.count[v] += pending_.count[v];
+    pending_ = level_counts{};
+  }
+  const level_counts& counts() const { return counts_; }
+
+ private:
+  std::uint64_t line_length_;
+  level_counts counts_;
+  level_counts pending_;  // the line not yet complete
+};
 
 // The version, then the lookup kernel both tools use on this processor and
 // every kernel it could run, so a user can tell which one a run uses.
@@ -52,7 +71,7 @@ std::string version_text() {
 
 // The preview the options ask for, sized for the terminal `out` is.
 std::optional<preview> make_preview(const rawhist_options& options, const input_file& in,
-                                    std::FILE* out) {
+                                    const std::optional<stretch_table>& stretch, std::FILE* out) {
   if (!options.preview || options.line_length == 0) return std::nullopt;
   const terminal_size terminal = size_of_terminal(out);
   const preview_size size =
@@ -65,7 +84,7 @@ std::optional<preview> make_preview(const rawhist_options& options, const input_
   // regular file's size tells it; for anything else it is not known (0).
   const std::uint64_t expected =
       in.is_regular() ? std::min<std::uint64_t>(in.size() / length, max_lines) : 0;
-  return preview(length, expected, size.width, size.height, mode);
+  return preview(length, expected, size.width, size.height, mode, stretch);
 }
 
 // The histograms --tune draws from, sized for the picture's room on the
@@ -97,10 +116,7 @@ std::optional<held_image_builder> make_held_image_builder(const rawhist_options&
                                                           input_file& in,
                                                           const terminal_hints& hints,
                                                           std::optional<input_spool>& spool) {
-  if (characters_requested(options.graphics) || (options.graphics == graphics_request::automatic &&
-                                                 !should_ask_terminal(options.graphics, hints))) {
-    return std::nullopt;
-  }
+  if (!pixels_possible(options.graphics, hints)) return std::nullopt;
   const auto length = static_cast<std::uint64_t>(options.line_length);
   const std::uint64_t reported = in.is_regular() ? in.size() / length : 0;
   input_file* again = in.is_regular() ? &in : nullptr;
@@ -166,7 +182,7 @@ void run_rawhist(const std::vector<std::string>& args, std::FILE* out) {
   // The terminal is opened first, to refuse at once where there is none.
   std::optional<tune_terminal> terminal;
   if (options.tune) {
-    if (dumb_terminal(std::getenv("TERM"))) {
+    if (dumb_terminal(environment_hints().term.c_str())) {
       throw failure(exit_bad_usage, "--tune", "a dumb terminal (TERM=dumb) cannot show the view");
     }
     terminal.emplace();
@@ -174,11 +190,13 @@ void run_rawhist(const std::vector<std::string>& args, std::FILE* out) {
     terminal->hold_keys();
   }
   input_file in(options.file);
-  std::optional<preview> picture = make_preview(options, in, out);
+  // The preview shows the levels rawstretch would write.
+  std::optional<stretch_table> table;
+  if (options.stretch) table = make_stretch_table(build_level_table(), *options.stretch);
+  std::optional<preview> picture = make_preview(options, in, table, out);
   std::optional<cell_histograms_builder> cells;
   if (terminal) cells = make_cell_histograms_builder(options, in, *terminal);
-  const terminal_hints hints =
-      read_terminal_hints([](const char* name) { return std::getenv(name); });
+  const terminal_hints& hints = environment_hints();
   // The file's levels, to stretch for each picture: for --tune, and for
   // --preview on a terminal (a file or a pipe gets characters).
   std::optional<held_image_builder> held;
@@ -186,38 +204,28 @@ void run_rawhist(const std::vector<std::string>& args, std::FILE* out) {
   if ((terminal || (picture && is_terminal(out))) && options.line_length > 0) {
     held = make_held_image_builder(options, in, hints, spool);
   }
-  std::optional<stretch_table> table;
-  if (options.stretch) table = make_stretch_table(build_level_table(), *options.stretch);
-  // The bytes of a line are counted as they arrive, into `pending` until the
-  // line is complete, so no line is ever held in memory.
+  // One splitter hands the lines to everything that reduces them: the
+  // level counts (the cell histograms count them too), the held image, the
+  // preview.
+  const auto length = static_cast<std::uint64_t>(options.line_length);
+  level_counter counter(length);
+  std::vector<line_sink*> sinks;
+  sinks.push_back(cells ? static_cast<line_sink*>(&*cells) : &counter);
+  if (held) sinks.push_back(&*held);
+  if (picture) sinks.push_back(&*picture);
+  line_splitter splitter(length);
   line_reader reader(in, options.line_length, line_reader::mode::as_read);
-  level_counts counts;
-  level_counts pending;
   std::optional<loading_notice> notice;
   if (terminal) notice.emplace(*terminal, in);
   for (;;) {
     if (notice) notice->before_read();
     const line_reader::piece p = reader.next();
     if (p.size == 0) break;
-    if (cells) {
-      // They count the levels of the full lines as well.
-      cells->add(p.data, p.size);
-    } else {
-      if (p.whole_bytes > 0) {
-        count_levels(p.data, p.whole_bytes, pending);
-        move_counts(counts, pending);
-      }
-      count_levels(p.data + p.whole_bytes, p.size - p.whole_bytes, pending);
-    }
     if (spool) spool->add(p.data, p.size);
-    if (held) held->add(p.data, p.size);
-    if (picture) {
-      // The preview shows the levels rawstretch would write.
-      if (table) map_line(p.data, p.data, p.size, *table);
-      picture->add(p.data, p.size);
-    }
+    splitter.add(p.data, p.size, sinks);
   }
   if (reader.changed()) throw reader.change_failure("");
+  level_counts counts = counter.counts();
   std::optional<cell_histograms> cell_counts;
   if (cells) {
     cell_counts = cells->finish();
@@ -284,16 +292,13 @@ void run_rawhist(const std::vector<std::string>& args, std::FILE* out) {
     }
     if (options.report) {
       if (image.lines == 0) {
-        text += "Preview: none (no full line)\n";
+        text += no_preview_heading("no full line");
       } else if (!picture) {
-        text += "Preview: none (lines of 0 pixels)\n";
+        text += no_preview_heading("lines of 0 pixels");
       } else if (pixels) {
         text += pixels->heading;
       } else {
-        text += "Preview (" +
-                count_of(static_cast<std::uint64_t>(picture->columns()), "character") + " wide, " +
-                colour_mode_name(picture->mode()) +
-                (note.empty() ? "" : "; not in pixels: " + note) + "):\n";
+        text += preview_heading(picture->columns(), picture->mode(), note);
       }
     }
     if (pixels) {

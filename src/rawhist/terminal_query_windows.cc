@@ -7,6 +7,7 @@
 #include "console_windows.h"
 #include "failure.h"
 #include "stop.h"
+#include "terminal_hints.h"
 #include "terminal_input.h"
 #include "terminal_query.h"
 #include "terminal_session_windows.h"
@@ -69,7 +70,7 @@ class console_replies : public input_device {
 std::optional<terminal_answer> ask_terminal(std::FILE* out, bool ask,
                                             std::chrono::milliseconds deadline) {
   // Only Windows Terminal answers, through virtual-terminal input.
-  if (!is_terminal(out) || std::getenv("WT_SESSION") == nullptr) return std::nullopt;
+  if (!is_terminal(out) || !environment_hints().windows_terminal) return std::nullopt;
   terminal_answer answer;
   if (!ask) return answer;
   const HANDLE in =

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <random>
 
@@ -120,6 +122,7 @@ decoded_png decode_png(const std::vector<std::uint8_t>& png) {
     return out;
   }
   std::vector<std::uint8_t> data;
+  std::vector<std::uint8_t> palette;
   std::size_t at = 8;
   while (at < png.size()) {
     if (at + 12 > png.size()) {
@@ -146,6 +149,10 @@ decoded_png decode_png(const std::vector<std::uint8_t>& png) {
       EXPECT_EQ(png[body + 10], 0) << "compression";
       EXPECT_EQ(png[body + 11], 0) << "filter method";
       EXPECT_EQ(png[body + 12], 0) << "interlace";
+    } else if (type == "PLTE") {
+      EXPECT_TRUE(length % 3 == 0 && length >= 3 && length <= 768) << "PLTE of " << length;
+      palette.assign(png.begin() + static_cast<std::ptrdiff_t>(body),
+                     png.begin() + static_cast<std::ptrdiff_t>(body + length));
     } else if (type == "IDAT") {
       data.insert(data.end(), png.begin() + static_cast<std::ptrdiff_t>(body),
                   png.begin() + static_cast<std::ptrdiff_t>(body + length));
@@ -155,7 +162,7 @@ decoded_png decode_png(const std::vector<std::uint8_t>& png) {
   if (out.chunks.empty() || out.chunks.front() != "IHDR" || out.chunks.back() != "IEND") {
     ADD_FAILURE() << "IHDR first and IEND last expected";
   }
-  out.channels = out.colour_type == 0 ? 1 : out.colour_type == 2 ? 3 : 0;
+  out.channels = out.colour_type == 0 || out.colour_type == 3 ? 1 : out.colour_type == 2 ? 3 : 0;
   if (out.channels == 0) {
     ADD_FAILURE() << "colour type " << out.colour_type;
     return out;
@@ -170,6 +177,7 @@ decoded_png decode_png(const std::vector<std::uint8_t>& png) {
   out.pixels.assign(row * out.height, 0);
   for (std::size_t y = 0; y < out.height; ++y) {
     const int filter = raw[y * (row + 1)];
+    out.filters.push_back(filter);
     const std::uint8_t* in = raw.data() + y * (row + 1) + 1;
     std::uint8_t* px = out.pixels.data() + y * row;
     const std::uint8_t* above = y > 0 ? px - row : nullptr;
@@ -200,6 +208,21 @@ decoded_png decode_png(const std::vector<std::uint8_t>& png) {
       }
       px[i] = static_cast<std::uint8_t>(in[i] + predicted);
     }
+  }
+  if (out.colour_type == 3) {
+    EXPECT_NE(std::find(out.chunks.begin(), out.chunks.end(), "PLTE"), out.chunks.end());
+    std::vector<std::uint8_t> rgb;
+    rgb.reserve(out.pixels.size() * 3);
+    for (const std::uint8_t index : out.pixels) {
+      if (std::size_t{index} * 3 + 3 > palette.size()) {
+        ADD_FAILURE() << "index " << int{index} << " beyond the palette";
+        return out;
+      }
+      const auto first = static_cast<std::ptrdiff_t>(std::size_t{index} * 3);
+      rgb.insert(rgb.end(), palette.begin() + first, palette.begin() + first + 3);
+    }
+    out.pixels = std::move(rgb);
+    out.channels = 3;
   }
   return out;
 }

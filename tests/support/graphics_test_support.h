@@ -38,12 +38,15 @@ struct decoded_png {
   std::size_t height = 0;
   int colour_type = -1;
   std::size_t channels = 0;
-  std::vector<std::uint8_t> pixels;  // row by row, `channels` bytes each
-  std::vector<std::string> chunks;   // the chunk types in order
+  // Row by row, `channels` bytes each; a palette image's as RGB (3).
+  std::vector<std::uint8_t> pixels;
+  std::vector<std::string> chunks;  // the chunk types in order
+  std::vector<int> filters;         // each row's filter type
 };
 
-// Signature, chunk lengths and CRCs, IHDR (8 bits, grey or RGB, no
-// interlace), the IDAT data inflated and unfiltered (all five filters).
+// Signature, chunk lengths and CRCs, IHDR (8 bits, grey, RGB or palette,
+// no interlace), the IDAT data inflated and unfiltered (all five filters),
+// a palette image's indices looked up in its PLTE.
 decoded_png decode_png(const std::vector<std::uint8_t>& png);
 
 // One kitty graphics command: ESC _ G keys ; payload ESC backslash.

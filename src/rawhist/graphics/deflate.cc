@@ -29,9 +29,9 @@ class deflater {
     if (ready_) deflateEnd(&z_);
   }
 
-  void append(std::vector<std::uint8_t>& out, const std::uint8_t* data, std::size_t size,
-              int level) {
-    open_stream(level);
+  void append(std::vector<std::uint8_t>& out, const std::uint8_t* data, std::size_t size, int level,
+              int strategy) {
+    open_stream(level, strategy);
     const std::size_t start = out.size();
     int status = Z_OK;
     try {
@@ -77,9 +77,10 @@ class deflater {
     return status;
   }
 
-  // A stream at `level`, made where there is none at that level, else reset.
-  void open_stream(int level) {
-    if (ready_ && level != level_) {
+  // A stream at `level` and `strategy`, made where there is none with
+  // them, else reset.
+  void open_stream(int level, int strategy) {
+    if (ready_ && (level != level_ || strategy != strategy_)) {
       deflateEnd(&z_);
       ready_ = false;
     }
@@ -89,23 +90,26 @@ class deflater {
       return;
     }
     z_ = z_stream{};
-    const int status = deflateInit2(&z_, level, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY);
+    const int status = deflateInit2(&z_, level, Z_DEFLATED, 15, 8, strategy);
     if (status != Z_OK) zlib_failed(status, z_.msg);
     ready_ = true;
     level_ = level;
+    strategy_ = strategy;
   }
 
   z_stream z_{};
   bool ready_ = false;
   int level_ = 0;
+  int strategy_ = Z_DEFAULT_STRATEGY;
 };
 
 }  // namespace
 
 void append_zlib_stream(std::vector<std::uint8_t>& out, const std::uint8_t* data, std::size_t size,
-                        int level) {
+                        int level, zlib_strategy strategy) {
   thread_local deflater stream;
-  stream.append(out, data, size, std::clamp(level, 1, 9));
+  stream.append(out, data, size, std::clamp(level, 1, 9),
+                strategy == zlib_strategy::runs ? Z_RLE : Z_DEFAULT_STRATEGY);
 }
 
 }  // namespace rawstretch

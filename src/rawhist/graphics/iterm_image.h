@@ -10,9 +10,9 @@
 
 namespace rawstretch {
 
-// The escape that shows `picture` (not empty) at the cursor: its PNG
-// (grey, or RGB with an overlay), with its size in bytes and its width and
-// height in pixels, the aspect not adjusted. The terminal moves the cursor
+// The escape that shows `picture` (not empty) at the cursor: its PNG (as
+// append_png makes it), with its size in bytes and its width and height in
+// pixels, the aspect not adjusted. The terminal moves the cursor
 // below the picture (scrolling where it reaches the screen's foot).
 std::string iterm_image(const grey_picture& picture);
 

@@ -17,9 +17,9 @@ namespace rawstretch {
 // The most base64 characters one command carries.
 constexpr std::size_t kitty_chunk_size = 4096;
 
-// What the image's data is sent as: a PNG (f=100; grey, or RGB with an
-// overlay), or the RGB pixels (f=24), as they are or as a zlib stream
-// (o=z). Kitty itself takes no grey pixels, so RGB is three bytes a pixel.
+// What the image's data is sent as: a PNG (f=100; as append_png makes
+// it), or the RGB pixels (f=24), as they are or as a zlib stream (o=z). Kitty itself takes no grey
+// pixels, so RGB is three bytes a pixel.
 enum class kitty_payload { png, rgb, rgb_deflated };
 
 struct kitty_options {

@@ -70,6 +70,30 @@ axis_weights weights_along(std::size_t source, std::size_t screen) {
   return a;
 }
 
+// The same weights, `span` for every screen pixel (the most any has), the
+// missing ones 0: the sums across then have one length, known to the
+// compiler for the usual reductions. The sums they read reach up to
+// span - 1 past the image's last column, which are kept at 0.
+struct padded_weights {
+  std::vector<std::size_t> first;     // screen entries
+  std::vector<std::uint32_t> weight;  // screen * span
+  std::size_t span = 0;
+};
+
+padded_weights padded(const axis_weights& a) {
+  padded_weights p;
+  const std::size_t screen = a.first.size() - 1;
+  for (std::size_t i = 0; i < screen; ++i) p.span = std::max(p.span, a.at[i + 1] - a.at[i]);
+  p.first.assign(a.first.begin(), a.first.end() - 1);
+  p.weight.assign(screen * p.span, 0);
+  for (std::size_t i = 0; i < screen; ++i) {
+    std::copy(a.weight.begin() + static_cast<std::ptrdiff_t>(a.at[i]),
+              a.weight.begin() + static_cast<std::ptrdiff_t>(a.at[i + 1]),
+              p.weight.begin() + static_cast<std::ptrdiff_t>(i * p.span));
+  }
+  return p;
+}
+
 // Which screen row image row y adds to, with how many of its units; the
 // rest (screen - share) go to the next screen row.
 struct row_share {
@@ -90,63 +114,193 @@ std::vector<row_share> row_shares(std::size_t source, std::size_t screen) {
   return shares;
 }
 
-// The sums of one quantity of the image (its levels, or 0/1 marks of a
-// class) down each column for the screen row being made, and for the next,
-// which the image row on their boundary shares.
+// The most rows whose levels a 16-bit sum holds: 257 * 255 = 65535.
+constexpr unsigned rows_in_16_bits = 257;
+
+// The sums of the image's levels down each column for the screen row being
+// made, and for the next, which the image row on their boundary shares, in
+// units (Sum). The rows wholly inside the screen row, most of them, are
+// first summed as they are in 16 bits (a vector add of bytes to 16-bit
+// lanes, eight to sixteen at a time, no multiplication) and taken into
+// `current` times the units of a whole row before it is read.
 template <typename Sum>
 struct column_sums {
   std::vector<Sum> current;
   std::vector<Sum> next;
-  explicit column_sums(std::size_t width) : current(width, 0), next(width, 0) {}
+  std::vector<std::uint16_t> whole;
+  unsigned whole_rows = 0;
+  Sum row_units;  // a whole row's share
+  // `pad` sums more past the width, always 0, for the sums across.
+  column_sums(std::size_t width, std::size_t pad, Sum units)
+      : current(width + pad, 0), next(width + pad, 0), whole(width, 0), row_units(units) {}
 
   void add(const std::uint8_t* row, Sum share, Sum rest) {
-    Sum* c = current.data();
-    Sum* n = next.data();
-    if (rest == 0) {  // most rows: inside one screen row, half the work
-      for (std::size_t x = 0; x < current.size(); ++x) c[x] += row[x] * share;
+    if (rest == 0) {  // most rows: inside one screen row
+      if (whole_rows == rows_in_16_bits) settle();
+      std::uint16_t* w = whole.data();
+      for (std::size_t x = 0; x < whole.size(); ++x) {
+        w[x] = static_cast<std::uint16_t>(w[x] + row[x]);
+      }
+      ++whole_rows;
       return;
     }
-    for (std::size_t x = 0; x < current.size(); ++x) {
+    Sum* c = current.data();
+    Sum* n = next.data();
+    for (std::size_t x = 0; x < whole.size(); ++x) {
       c[x] += row[x] * share;
       n[x] += row[x] * rest;
     }
+  }
+  // The whole rows taken into `current`.
+  void settle() {
+    if (whole_rows == 0) return;
+    Sum* c = current.data();
+    std::uint16_t* w = whole.data();
+    for (std::size_t x = 0; x < whole.size(); ++x) {
+      c[x] += w[x] * row_units;
+      w[x] = 0;
+    }
+    whole_rows = 0;
   }
   void advance() {
     current.swap(next);
     std::fill(next.begin(), next.end(), Sum{0});
   }
-  // The screen row's sum for each screen column, across.
-  void across(const axis_weights& a, std::vector<std::uint64_t>& out) const {
-    const std::size_t columns = a.first.size() - 1;
-    for (std::size_t i = 0; i < columns; ++i) {
-      const Sum* s = current.data() + a.first[i];
-      const std::uint32_t* w = a.weight.data() + a.at[i];
-      const std::size_t count = a.at[i + 1] - a.at[i];
-      std::uint64_t total = 0;
-      for (std::size_t k = 0; k < count; ++k) total += static_cast<std::uint64_t>(s[k]) * w[k];
-      out[i] = total;
+};
+
+// The most whole rows whose marks a byte counts.
+constexpr unsigned rows_in_8_bits = 255;
+
+// The sums of the low and the high marks down each column, as column_sums
+// does for levels. The whole rows are counted first, both kinds in one
+// 16-bit lane (low marks in its low byte, high ones in its high byte: a
+// mark of class c adds (c & 1) + ((c & 2) << 7)), one vector pass over
+// each row of the overlay.
+template <typename Sum>
+struct mark_sums {
+  std::vector<Sum> low_current;
+  std::vector<Sum> low_next;
+  std::vector<Sum> high_current;
+  std::vector<Sum> high_next;
+  std::vector<std::uint16_t> whole;
+  unsigned whole_rows = 0;
+  Sum row_units;
+  mark_sums(std::size_t width, std::size_t pad, Sum units)
+      : low_current(width + pad, 0),
+        low_next(width + pad, 0),
+        high_current(width + pad, 0),
+        high_next(width + pad, 0),
+        whole(width, 0),
+        row_units(units) {}
+
+  void add(const overlay_class* marks, Sum share, Sum rest) {
+    const auto* m = reinterpret_cast<const std::uint8_t*>(marks);
+    const std::size_t width = whole.size();
+    if (rest == 0) {
+      if (whole_rows == rows_in_8_bits) settle();
+      std::uint16_t* w = whole.data();
+      for (std::size_t x = 0; x < width; ++x) {
+        const unsigned c = m[x];
+        w[x] = static_cast<std::uint16_t>(w[x] + (c & 1u) + ((c & 2u) << 7));
+      }
+      ++whole_rows;
+      return;
     }
+    Sum* lc = low_current.data();
+    Sum* hc = high_current.data();
+    Sum* ln = low_next.data();
+    Sum* hn = high_next.data();
+    for (std::size_t x = 0; x < width; ++x) {
+      const Sum is_low = m[x] == 1 ? Sum{1} : Sum{0};
+      const Sum is_high = m[x] == 2 ? Sum{1} : Sum{0};
+      lc[x] = static_cast<Sum>(lc[x] + is_low * share);
+      hc[x] = static_cast<Sum>(hc[x] + is_high * share);
+      ln[x] = static_cast<Sum>(ln[x] + is_low * rest);
+      hn[x] = static_cast<Sum>(hn[x] + is_high * rest);
+    }
+  }
+  // The whole rows' counts taken into the current sums.
+  void settle() {
+    if (whole_rows == 0) return;
+    Sum* lc = low_current.data();
+    Sum* hc = high_current.data();
+    std::uint16_t* w = whole.data();
+    for (std::size_t x = 0; x < whole.size(); ++x) {
+      lc[x] = static_cast<Sum>(lc[x] + (w[x] & 0xffu) * row_units);
+      hc[x] = static_cast<Sum>(hc[x] + (w[x] >> 8) * row_units);
+      w[x] = 0;
+    }
+    whole_rows = 0;
+  }
+  void advance() {
+    low_current.swap(low_next);
+    high_current.swap(high_next);
+    std::fill(low_next.begin(), low_next.end(), Sum{0});
+    std::fill(high_next.begin(), high_next.end(), Sum{0});
   }
 };
 
-// As column_sums::add for the low and the high marks of one row of the
-// overlay, in one pass over it.
-template <typename Sum>
-void add_marks(const overlay_class* marks, column_sums<Sum>& low, column_sums<Sum>& high, Sum share,
-               Sum rest) {
-  Sum* low_current = low.current.data();
-  Sum* low_next = low.next.data();
-  Sum* high_current = high.current.data();
-  Sum* high_next = high.next.data();
-  for (std::size_t x = 0; x < low.current.size(); ++x) {
-    const Sum is_low = marks[x] == overlay_class::clipped_low ? Sum{1} : Sum{0};
-    const Sum is_high = marks[x] == overlay_class::clipped_high ? Sum{1} : Sum{0};
-    low_current[x] = static_cast<Sum>(low_current[x] + is_low * share);
-    low_next[x] = static_cast<Sum>(low_next[x] + is_low * rest);
-    high_current[x] = static_cast<Sum>(high_current[x] + is_high * share);
-    high_next[x] = static_cast<Sum>(high_next[x] + is_high * rest);
+// One screen row of a column's sums, across, `Span` weights for each screen
+// column (0: a.span, not known beforehand). With the span fixed the
+// compiler unrolls the few products of each column; a loop of a length it
+// did not know, which it vectorised, cost more than all the sums down.
+template <std::size_t Span, typename Sum>
+void sums_across_by(const std::vector<Sum>& sums, const padded_weights& a,
+                    std::vector<std::uint64_t>& out) {
+  const std::size_t columns = a.first.size();
+  const std::size_t span = Span != 0 ? Span : a.span;
+  for (std::size_t i = 0; i < columns; ++i) {
+    const Sum* s = sums.data() + a.first[i];
+    const std::uint32_t* w = a.weight.data() + i * span;
+    std::uint64_t total = 0;
+    for (std::size_t k = 0; k < span; ++k) total += static_cast<std::uint64_t>(s[k]) * w[k];
+    out[i] = total;
   }
 }
+
+template <typename Sum>
+void sums_across(const std::vector<Sum>& sums, const padded_weights& a,
+                 std::vector<std::uint64_t>& out) {
+  switch (a.span) {
+    case 2:
+      return sums_across_by<2>(sums, a, out);
+    case 3:
+      return sums_across_by<3>(sums, a, out);
+    case 4:
+      return sums_across_by<4>(sums, a, out);
+    case 5:
+      return sums_across_by<5>(sums, a, out);
+    case 6:
+      return sums_across_by<6>(sums, a, out);
+    default:
+      return sums_across_by<0>(sums, a, out);
+  }
+}
+
+// x / d rounded to the nearest, halves up, for quotients of a few hundred at
+// most: a multiplication in double, off by one at most, put right in
+// integers. A 64-bit division for every screen pixel cost more than the
+// rest of the fitting's arithmetic.
+class rounded_division {
+ public:
+  explicit rounded_division(std::uint64_t d)
+      : d_(d), half_(d / 2), inverse_(1.0 / static_cast<double>(d)) {}
+  std::uint64_t operator()(std::uint64_t x) const {
+    const std::uint64_t y = x + half_;
+    auto q = static_cast<std::uint64_t>(static_cast<double>(y) * inverse_);
+    if (q * d_ > y) {
+      --q;
+    } else if (y - q * d_ >= d_) {
+      ++q;
+    }
+    return q;
+  }
+
+ private:
+  std::uint64_t d_;
+  std::uint64_t half_;
+  double inverse_;
+};
 
 // Down first, summing image rows into columns (one pass over the image,
 // which the compiler vectorises), then across once per screen row. Sum holds
@@ -161,29 +315,31 @@ void reduce(picture_source& image, const picture_fit& fit, grey_picture& out) {
   out.height = fit.height;
   out.levels.resize(fit.width * fit.height);
   out.overlay.resize(overlay ? fit.width * fit.height : 0);
-  const axis_weights across = weights_along(width, fit.width);
+  const padded_weights across = padded(weights_along(width, fit.width));
   const std::vector<row_share> down = row_shares(height, fit.height);
   const auto rows = static_cast<Sum>(fit.height);
   // Each screen pixel's weights sum to this.
   const std::uint64_t total = static_cast<std::uint64_t>(width) * height;
+  const rounded_division mean(total);
 
-  column_sums<Sum> levels(width);
-  column_sums<Mark> low(overlay ? width : 0);
-  column_sums<Mark> high(overlay ? width : 0);
+  column_sums<Sum> levels(width, across.span, rows);
+  mark_sums<Mark> marks(overlay ? width : 0, overlay ? across.span : 0, static_cast<Mark>(rows));
   std::vector<std::uint64_t> sums(fit.width);
   std::vector<std::uint64_t> low_sums(overlay ? fit.width : 0);
   std::vector<std::uint64_t> high_sums(overlay ? fit.width : 0);
 
   std::size_t screen_row = 0;
   const auto emit = [&]() {
-    levels.across(across, sums);
+    levels.settle();
+    sums_across(levels.current, across, sums);
     std::uint8_t* levels_out = out.levels.data() + screen_row * fit.width;
     for (std::size_t i = 0; i < fit.width; ++i) {
-      levels_out[i] = static_cast<std::uint8_t>((sums[i] + total / 2) / total);
+      levels_out[i] = static_cast<std::uint8_t>(mean(sums[i]));
     }
     if (!overlay) return;
-    low.across(across, low_sums);
-    high.across(across, high_sums);
+    marks.settle();
+    sums_across(marks.low_current, across, low_sums);
+    sums_across(marks.high_current, across, high_sums);
     overlay_class* marks_out = out.overlay.data() + screen_row * fit.width;
     for (std::size_t i = 0; i < fit.width; ++i) {
       marks_out[i] = low_sums[i] * 2 >= total    ? overlay_class::clipped_low
@@ -197,17 +353,14 @@ void reduce(picture_source& image, const picture_fit& fit, grey_picture& out) {
     if (share.row != screen_row) {
       emit();
       levels.advance();
-      if (overlay) {
-        low.advance();
-        high.advance();
-      }
+      if (overlay) marks.advance();
       screen_row = share.row;
     }
     const auto first = static_cast<Sum>(share.share);
     const Sum rest = rows - first;
     levels.add(image.levels(y), first, rest);
     if (overlay) {
-      add_marks(image.marks(y), low, high, static_cast<Mark>(first), static_cast<Mark>(rest));
+      marks.add(image.marks(y), static_cast<Mark>(first), static_cast<Mark>(rest));
     }
   }
   emit();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -101,6 +102,13 @@ TEST(FitInto, SizesAndFactors) {
   }
 }
 
+// `count` pixels of level 1, then level 0 up to `size` pixels.
+std::vector<std::uint8_t> ones_then_zeros(std::size_t count, std::size_t size) {
+  std::vector<std::uint8_t> levels(size, 0);
+  std::fill(levels.begin(), levels.begin() + static_cast<std::ptrdiff_t>(count), 1);
+  return levels;
+}
+
 TEST(FitPicture, ReducedPixelsAreAreaMeansRoundedHalfUp) {
   const struct {
     const char* what;
@@ -119,6 +127,9 @@ TEST(FitPicture, ReducedPixelsAreAreaMeansRoundedHalfUp) {
        picture_of(2, 1, {25, 91})},  // (0+10+40+50)/4 = 25, (20+30+60+255)/4 = 91.25
       {"a flat picture stays flat", picture_of(5, 3, std::vector<std::uint8_t>(15, 77)), 2, 2,
        picture_of(2, 1, {77, 77})},
+      // 25 / 49 = 0.51: a quotient that 1.0 / 49 in double puts just under 1.
+      {"just over a half of 49 rounds up", picture_of(7, 7, ones_then_zeros(25, 49)), 1, 1,
+       picture_of(1, 1, {1})},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.what);
@@ -171,6 +182,8 @@ TEST(FitPicture, ReductionMatchesTheDefinitionEveryPixel) {
       {31, 29, 30, 30},  // one pixel less: nearly every pixel on a boundary
       {40, 40, 7, 7},    // over five pixels to one
       {9, 9, 1, 1},      // everything in one pixel
+      {3, 1000, 2, 3},   // over 257 whole rows in a screen row, a remainder down
+      {3, 1000, 2, 1},   // 1000 rows in one: past 16-bit sums and 8-bit counts
   };
   std::uint32_t seed = 1;
   for (const auto& r : rows) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <iterator>
 
@@ -76,6 +77,167 @@ const std::uint8_t* shown_into(const grey_picture& picture, std::vector<std::uin
   return rgb.data();
 }
 
+// PNG colour types.
+constexpr std::uint8_t grey_type = 0;
+constexpr std::uint8_t rgb_type = 2;
+constexpr std::uint8_t palette_type = 3;
+
+// The pixels as the PNG stores them.
+struct png_pixels {
+  std::uint8_t colour_type = grey_type;
+  std::size_t channels = 1;
+  const std::uint8_t* bytes = nullptr;
+};
+
+// A picture with an overlay as palette indices where 256 entries hold its
+// colours: each grey its own level as the index (so the indices compress as
+// the grey picture does), blue and red at levels no unmarked pixel shows,
+// the lowest and the highest free. Else (nearly every level shown besides
+// the marks) RGB.
+png_pixels overlay_pixels(const grey_picture& picture, std::vector<std::uint8_t>& bytes,
+                          std::array<rgb_colour, 256>& palette) {
+  std::array<bool, 256> shown{};
+  bool low = false;
+  bool high = false;
+  const std::size_t count = picture.levels.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    switch (picture.overlay[i]) {
+      case overlay_class::none:
+        shown[picture.levels[i]] = true;
+        break;
+      case overlay_class::clipped_low:
+        low = true;
+        break;
+      case overlay_class::clipped_high:
+        high = true;
+        break;
+    }
+  }
+  int low_index = 0;
+  while (low_index < 256 && shown[static_cast<std::size_t>(low_index)]) ++low_index;
+  int high_index = 255;
+  while (high_index >= 0 && shown[static_cast<std::size_t>(high_index)]) --high_index;
+  const bool fits = low && high ? low_index < high_index : low_index < 256;
+  if (!fits) return {rgb_type, 3, shown_into(picture, bytes)};
+  for (std::size_t level = 0; level < 256; ++level) {
+    const auto g = static_cast<std::uint8_t>(level);
+    palette[level] = {g, g, g};
+  }
+  const auto low_byte = static_cast<std::uint8_t>(low_index);
+  const auto high_byte = static_cast<std::uint8_t>(high ? high_index : low_index);
+  if (high) palette[high_byte] = clipped_high_colour;
+  if (low) palette[low_byte] = clipped_low_colour;
+  bytes.resize(count);
+  const auto* marks = reinterpret_cast<const std::uint8_t*>(picture.overlay.data());
+  const std::uint8_t* levels = picture.levels.data();
+  std::uint8_t* out = bytes.data();
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint8_t mark = marks[i];
+    out[i] = mark == 0 ? levels[i] : mark == 1 ? low_byte : high_byte;
+  }
+  return {palette_type, 1, bytes.data()};
+}
+
+// PNG filter types: the byte as it is, its difference from the same sample
+// of the pixel before it, of the row above, of their mean (0 beyond the
+// picture).
+constexpr std::uint8_t filter_none = 0;
+constexpr std::uint8_t filter_sub = 1;
+constexpr std::uint8_t filter_up = 2;
+constexpr std::uint8_t filter_average = 3;
+
+// `row` filtered with `type` into `out` (row_bytes bytes); `above` is null
+// for the first row.
+void filter_row(std::uint8_t type, const std::uint8_t* row, const std::uint8_t* above,
+                std::size_t row_bytes, std::size_t channels, std::uint8_t* out) {
+  const std::size_t lead = std::min(channels, row_bytes);
+  switch (type) {
+    case filter_none:
+      std::copy(row, row + row_bytes, out);
+      return;
+    case filter_sub:
+      std::copy(row, row + lead, out);
+      for (std::size_t i = lead; i < row_bytes; ++i) {
+        out[i] = static_cast<std::uint8_t>(row[i] - row[i - channels]);
+      }
+      return;
+    case filter_up:
+      if (above == nullptr) {
+        std::copy(row, row + row_bytes, out);
+        return;
+      }
+      for (std::size_t i = 0; i < row_bytes; ++i)
+        out[i] = static_cast<std::uint8_t>(row[i] - above[i]);
+      return;
+    default:
+      break;
+  }
+  if (above == nullptr) {
+    std::copy(row, row + lead, out);
+    for (std::size_t i = lead; i < row_bytes; ++i) {
+      out[i] = static_cast<std::uint8_t>(row[i] - (row[i - channels] >> 1));
+    }
+    return;
+  }
+  for (std::size_t i = 0; i < lead; ++i)
+    out[i] = static_cast<std::uint8_t>(row[i] - (above[i] >> 1));
+  for (std::size_t i = lead; i < row_bytes; ++i) {
+    const unsigned mean = (unsigned{row[i - channels]} + unsigned{above[i]}) >> 1;
+    out[i] = static_cast<std::uint8_t>(row[i] - mean);
+  }
+}
+
+// The filter whose bytes take the fewest bits under a Huffman code of their
+// own (their entropy), over a sample of at most 64 rows spread down the
+// picture; the lower type where two tie. zlib's run strategy codes little
+// but the bytes' frequencies, so this is the filter that gives it the
+// fewest: the mean for a reduced picture of an image with noise, the bytes
+// as they are for the noise itself at one pixel to a pixel, the row above
+// or the pixel before for flat stretches.
+std::uint8_t chosen_filter(const std::uint8_t* pixels, std::size_t row_bytes, std::size_t height,
+                           std::size_t channels, std::vector<std::uint8_t>& scratch) {
+  std::array<std::array<std::uint32_t, 256>, 4> counts{};
+  scratch.resize(row_bytes);
+  const std::size_t step = std::max<std::size_t>(1, height / 64);
+  for (std::size_t y = 0; y < height; y += step) {
+    const std::uint8_t* row = pixels + y * row_bytes;
+    const std::uint8_t* above = y > 0 ? row - row_bytes : nullptr;
+    for (std::uint8_t type = filter_none; type <= filter_average; ++type) {
+      filter_row(type, row, above, row_bytes, channels, scratch.data());
+      std::array<std::uint32_t, 256>& c = counts[type];
+      for (std::size_t i = 0; i < row_bytes; ++i) ++c[scratch[i]];
+    }
+  }
+  std::uint8_t best = filter_none;
+  double best_bits = 0;
+  for (std::uint8_t type = filter_none; type <= filter_average; ++type) {
+    double total = 0;
+    for (const std::uint32_t n : counts[type]) total += n;
+    double bits = 0;
+    for (const std::uint32_t n : counts[type]) {
+      if (n != 0) bits -= n * std::log2(n / total);
+    }
+    if (type == filter_none || bits < best_bits) {
+      best = type;
+      best_bits = bits;
+    }
+  }
+  return best;
+}
+
+// Each row its filter byte, then its bytes filtered with it.
+void filter_rows(const std::uint8_t* pixels, std::size_t row_bytes, std::size_t height,
+                 std::size_t channels, std::vector<std::uint8_t>& filtered) {
+  const std::uint8_t type = chosen_filter(pixels, row_bytes, height, channels, filtered);
+  filtered.resize((row_bytes + 1) * height);
+  for (std::size_t y = 0; y < height; ++y) {
+    std::uint8_t* out = filtered.data() + y * (row_bytes + 1);
+    const std::uint8_t* row = pixels + y * row_bytes;
+    *out = type;
+    filter_row(type, row, y > 0 ? row - row_bytes : nullptr, row_bytes, channels, out + 1);
+  }
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> shown_pixels(const grey_picture& picture) {
@@ -86,36 +248,30 @@ std::vector<std::uint8_t> shown_pixels(const grey_picture& picture) {
 }
 
 void append_png(std::vector<std::uint8_t>& png, const grey_picture& picture, int zlib_level) {
-  thread_local std::vector<std::uint8_t> rgb;
+  thread_local std::vector<std::uint8_t> bytes;
   thread_local std::vector<std::uint8_t> filtered;
-  const std::size_t channels = picture.has_overlay() ? 3 : 1;
-  const std::uint8_t* pixels = shown_into(picture, rgb);
-  const std::size_t row_bytes = picture.width * channels;
-
-  // Each row its filter byte, then each byte's difference from the same
-  // sample of the pixel before it.
-  filtered.resize((row_bytes + 1) * picture.height);
-  for (std::size_t y = 0; y < picture.height; ++y) {
-    std::uint8_t* out = filtered.data() + y * (row_bytes + 1);
-    const std::uint8_t* row = pixels + y * row_bytes;
-    *out++ = 1;
-    std::copy(row, row + channels, out);
-    for (std::size_t i = channels; i < row_bytes; ++i) {
-      out[i] = static_cast<std::uint8_t>(row[i] - row[i - channels]);
-    }
-  }
+  std::array<rgb_colour, 256> palette;
+  const png_pixels pixels = picture.has_overlay() ? overlay_pixels(picture, bytes, palette)
+                                                  : png_pixels{grey_type, 1, picture.levels.data()};
+  filter_rows(pixels.bytes, picture.width * pixels.channels, picture.height, pixels.channels,
+              filtered);
 
   const std::uint8_t signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
   png.insert(png.end(), std::begin(signature), std::end(signature));
   std::size_t chunk = begin_chunk(png, "IHDR");
   append_be32(png, static_cast<std::uint32_t>(picture.width));
   append_be32(png, static_cast<std::uint32_t>(picture.height));
-  png.push_back(8);                      // bits per sample
-  png.push_back(channels == 3 ? 2 : 0);  // RGB or grey
-  png.insert(png.end(), {0, 0, 0});      // deflate, adaptive filters, no interlace
+  png.push_back(8);  // bits per sample (or index)
+  png.push_back(pixels.colour_type);
+  png.insert(png.end(), {0, 0, 0});  // deflate, adaptive filters, no interlace
   end_chunk(png, chunk);
+  if (pixels.colour_type == palette_type) {
+    chunk = begin_chunk(png, "PLTE");
+    for (const rgb_colour& c : palette) png.insert(png.end(), {c.red, c.green, c.blue});
+    end_chunk(png, chunk);
+  }
   chunk = begin_chunk(png, "IDAT");
-  append_zlib_stream(png, filtered.data(), filtered.size(), zlib_level);
+  append_zlib_stream(png, filtered.data(), filtered.size(), zlib_level, zlib_strategy::runs);
   end_chunk(png, chunk);
   chunk = begin_chunk(png, "IEND");
   end_chunk(png, chunk);

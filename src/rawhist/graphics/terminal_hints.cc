@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "terminal_hints.h"
 
+#include <cstdlib>
+
 namespace rawstretch {
 
 namespace {
@@ -23,7 +25,8 @@ terminal_hints read_terminal_hints(const environment_lookup& variable) {
     if (hints.because.empty()) hints.because = std::string(name) + "=" + value(name);
   };
 
-  const std::string term = value("TERM");
+  hints.term = value("TERM");
+  const std::string& term = hints.term;
   const std::string program = value("TERM_PROGRAM");
   for (const char* name : {"TMUX", "STY"}) {
     if (is_set(name)) {
@@ -79,6 +82,12 @@ terminal_hints read_terminal_hints(const environment_lookup& variable) {
     hints.windows_terminal = true;
     note("WT_SESSION");
   }
+  return hints;
+}
+
+const terminal_hints& environment_hints() {
+  static const terminal_hints hints =
+      read_terminal_hints([](const char* name) { return std::getenv(name); });
   return hints;
 }
 

@@ -12,6 +12,8 @@
 namespace rawstretch {
 
 struct terminal_hints {
+  // TERM as set; empty where it is not.
+  std::string term;
   // Inside tmux or GNU screen (TMUX, STY, or TERM screen... or tmux...):
   // the replies describe the multiplexer, and images pass it badly.
   bool multiplexer = false;
@@ -40,6 +42,10 @@ struct terminal_hints {
 using environment_lookup = std::function<const char*(const char*)>;
 
 terminal_hints read_terminal_hints(const environment_lookup& variable);
+
+// The hints of this process's environment, read on the first call: the one
+// place the program reads the variables that describe its terminal.
+const terminal_hints& environment_hints();
 
 }  // namespace rawstretch
 

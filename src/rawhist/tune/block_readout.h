@@ -15,7 +15,7 @@
 #include "histogram.h"
 #include "level_mapping.h"
 #include "picture_fit.h"
-#include "tune_view.h"
+#include "view_layout.h"
 
 namespace rawstretch {
 

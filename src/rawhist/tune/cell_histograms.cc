@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <type_traits>
 #include <utility>
@@ -70,7 +71,10 @@ cell_histograms::cell_histograms(std::uint64_t line_length, std::uint64_t expect
 
 cell_histograms::cell_histograms(std::uint64_t line_length, preview_layout layout,
                                  std::size_t row_budget)
-    : line_length_(line_length), layout_(std::move(layout)), row_budget_(row_budget) {}
+    : line_length_(line_length),
+      layout_(std::move(layout)),
+      row_budget_(row_budget),
+      splitter_(line_length) {}
 
 void cell_histograms::choose_counters(std::uint64_t most, std::size_t rows) {
   // 16-bit counters only up to 32767, so that they multiply as signed
@@ -257,7 +261,16 @@ void count_columns(Counter* row, const std::vector<std::uint64_t>& column_start,
                    const std::uint8_t* data) {
   for (std::size_t c = 0; c + 1 < column_start.size(); ++c) {
     Counter* counts = row + c * levels;
-    for (std::uint64_t x = column_start[c]; x < column_start[c + 1]; ++x) ++counts[data[x]];
+    std::uint64_t x = column_start[c];
+    const std::uint64_t end = column_start[c + 1];
+    // Eight bytes a load, taken apart in registers: fewer loads for the
+    // counters' loads and stores to wait behind.
+    for (; x + 8 <= end; x += 8) {
+      std::uint64_t w;
+      std::memcpy(&w, data + x, sizeof w);
+      for (int b = 0; b < 8; ++b, w >>= 8) ++counts[w & 0xFF];
+    }
+    for (; x < end; ++x) ++counts[data[x]];
   }
 }
 
@@ -312,35 +325,39 @@ void cell_histograms::flush_line(std::vector<Counter>& cells) {
   }
   touched_.clear();
   ++lines_;
-  position_ = 0;
 }
 
 void cell_histograms::add(const std::uint8_t* data, std::size_t size) {
-  while (size > 0) {
-    if (position_ == 0 && size >= line_length_) {
-      // A whole line in hand goes straight to its pixel row.
-      std::visit([&](auto& cells) { add_line(cells, data); }, cells_);
-      data += line_length_;
-      size -= static_cast<std::size_t>(line_length_);
-      continue;
-    }
-    if (line_counts_.empty()) line_counts_.assign(layout_.columns * levels, 0);
-    const auto n =
-        static_cast<std::size_t>(std::min<std::uint64_t>(size, line_length_ - position_));
-    auto c = static_cast<std::size_t>(
-        std::upper_bound(layout_.column_start.begin(), layout_.column_start.end(), position_) -
-        layout_.column_start.begin() - 1);
-    for (std::size_t j = 0; j < n; ++position_, ++j) {
-      if (position_ == layout_.column_start[c + 1]) ++c;
-      const auto index = static_cast<std::uint32_t>(c * levels + data[j]);
-      if (line_counts_[index]++ == 0) touched_.push_back(index);
-    }
-    data += n;
-    size -= n;
-    if (position_ == line_length_) std::visit([&](auto& cells) { flush_line(cells); }, cells_);
-  }
-  fold_wide_row();
+  splitter_.add(data, size, *this);
+  settle();
 }
+
+void cell_histograms::whole_lines(const std::uint8_t* data, std::size_t count) {
+  // Whole lines in hand go straight to their pixel rows.
+  std::visit(
+      [&](auto& cells) {
+        for (std::size_t i = 0; i < count; ++i, data += line_length_) add_line(cells, data);
+      },
+      cells_);
+}
+
+void cell_histograms::line_part(const std::uint8_t* data, std::size_t size, std::uint64_t at) {
+  if (line_counts_.empty()) line_counts_.assign(layout_.columns * levels, 0);
+  auto c = static_cast<std::size_t>(
+      std::upper_bound(layout_.column_start.begin(), layout_.column_start.end(), at) -
+      layout_.column_start.begin() - 1);
+  for (std::size_t j = 0; j < size; ++at, ++j) {
+    if (at == layout_.column_start[c + 1]) ++c;
+    const auto index = static_cast<std::uint32_t>(c * levels + data[j]);
+    if (line_counts_[index]++ == 0) touched_.push_back(index);
+  }
+}
+
+void cell_histograms::line_end() {
+  std::visit([&](auto& cells) { flush_line(cells); }, cells_);
+}
+
+void cell_histograms::settle() { fold_wide_row(); }
 
 namespace {
 
@@ -441,7 +458,7 @@ std::size_t cell_histograms::memory() const {
 cell_histograms_builder::cell_histograms_builder(std::uint64_t line_length,
                                                  std::uint64_t expected_lines, int width,
                                                  int height, std::optional<std::size_t> held_limit)
-    : line_length_(line_length) {
+    : line_length_(line_length), splitter_(line_length) {
   const area a = capped_area(width, height);
   width_ = a.width;
   height_ = a.height;
@@ -457,15 +474,41 @@ void cell_histograms_builder::size_by_lines(
 }
 
 void cell_histograms_builder::add(const std::uint8_t* data, std::size_t size) {
-  if (!cells_ && size <= held_limit_ - held_.size()) {
-    if (held_.size() + size > held_.capacity()) {
-      held_.reserve(std::min(held_limit_, std::max(2 * held_.capacity(), held_.size() + size)));
-    }
-    held_.insert(held_.end(), data, data + size);
-    return;
+  splitter_.add(data, size, *this);
+}
+
+bool cell_histograms_builder::holds(std::size_t size) {
+  if (cells_) return false;
+  if (size > held_limit_ - held_.size()) {
+    start_fine_rows();
+    return false;
   }
-  if (!cells_) start_fine_rows();
-  cells_->add(data, size);
+  if (held_.size() + size > held_.capacity()) {
+    held_.reserve(std::min(held_limit_, std::max(2 * held_.capacity(), held_.size() + size)));
+  }
+  return true;
+}
+
+void cell_histograms_builder::whole_lines(const std::uint8_t* data, std::size_t count) {
+  const auto size = static_cast<std::size_t>(count * line_length_);
+  if (holds(size)) {
+    held_.insert(held_.end(), data, data + size);
+  } else {
+    cells_->whole_lines(data, count);
+  }
+}
+
+void cell_histograms_builder::line_part(const std::uint8_t* data, std::size_t size,
+                                        std::uint64_t at) {
+  if (holds(size)) {
+    held_.insert(held_.end(), data, data + size);
+  } else {
+    cells_->line_part(data, size, at);
+  }
+}
+
+void cell_histograms_builder::line_end() {
+  if (cells_) cells_->line_end();
 }
 
 void cell_histograms_builder::start_fine_rows() {
@@ -516,6 +559,7 @@ cell_histograms cell_histograms_builder::finish() {
     std::vector<std::uint8_t>().swap(held_);
     return cells;
   }
+  cells_->settle();
   if (!fine_ || cells_->lines() == 0) return std::move(*cells_);
   const preview_layout picture =
       make_preview_layout(line_length_, cells_->lines(), width_, height_);

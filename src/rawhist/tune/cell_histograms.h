@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "level_mapping.h"
+#include "line_splitter.h"
 #include "preview.h"
 
 namespace rawstretch {
@@ -24,7 +25,7 @@ namespace rawstretch {
 // at most 32 MiB with 16-bit counters.
 constexpr std::size_t max_picture_pixels = std::size_t{1} << 16;
 
-class cell_histograms {
+class cell_histograms final : public line_sink {
  public:
   // line_length > 0; the picture's size as for make_preview_layout (the
   // same pixels as --preview with that width and height), once the width
@@ -37,6 +38,16 @@ class cell_histograms {
   // Histograms that cell_histograms_builder made from finer rows take no
   // more lines.
   void add(const std::uint8_t* data, std::size_t size);
+
+  // The same, for a splitter of the caller's that feeds these histograms
+  // (not add() as well); the counts then hold every line that has come only
+  // after settle().
+  void whole_lines(const std::uint8_t* data, std::size_t count) override;
+  void line_part(const std::uint8_t* data, std::size_t size, std::uint64_t at) override;
+  void line_end() override;
+  // Brings the lines taken by whole_lines into the counters, which hold
+  // them a while apart (see wide_row_).
+  void settle();
 
   std::size_t columns() const { return layout_.columns; }
   // Pixel rows holding lines so far (two to a row of character cells).
@@ -112,16 +123,16 @@ class cell_histograms {
   std::uint64_t lines_ = 0;               // full lines added
   // A line that arrives in several pieces is counted apart until it is
   // complete; only the counters it touched are moved and cleared.
-  std::uint64_t position_ = 0;
   std::vector<std::uint32_t> line_counts_;  // columns x 256
   std::vector<std::uint32_t> touched_;      // indexes into line_counts_
   // Over 16-bit counters, whole lines are counted in 32 bits (a memory
   // increment of 16 bits takes half as long again), where a row has many
   // bytes for each of its counters; folded into the row before the row
-  // changes and at the end of every add.
+  // changes, before a split line is counted, and by settle().
   std::vector<std::uint32_t> wide_row_;
   std::size_t wide_row_index_ = 0;
   bool wide_row_used_ = false;
+  line_splitter splitter_;  // for add()
 };
 
 // Makes the cell histograms in the one pass over an input of any kind, for
@@ -135,7 +146,7 @@ class cell_histograms {
 // neighbouring rows merged whenever there are more than a budget; once the
 // input ends, these are shared out evenly to the picture's pixels. The
 // memory follows the screen, not the image.
-class cell_histograms_builder {
+class cell_histograms_builder final : public line_sink {
  public:
   // line_length > 0; expected_lines 0 where the number of lines is not
   // known; width and height as for cell_histograms. `held_limit`: the most
@@ -149,8 +160,14 @@ class cell_histograms_builder {
   // as for a file of them (else the constructor's).
   void size_by_lines(std::function<std::pair<int, int>(std::uint64_t lines)> size_for);
 
-  // Adds the next bytes of the image, split anywhere.
+  // Adds the next bytes of the image, split anywhere: by this, or by a
+  // splitter of the caller's that feeds the builder as a line_sink, not
+  // both.
   void add(const std::uint8_t* data, std::size_t size);
+
+  void whole_lines(const std::uint8_t* data, std::size_t count) override;
+  void line_part(const std::uint8_t* data, std::size_t size, std::uint64_t at) override;
+  void line_end() override;
 
   // The histograms of the full lines added. Called once, at the end.
   cell_histograms finish();
@@ -159,6 +176,8 @@ class cell_histograms_builder {
   std::size_t memory() const;
 
  private:
+  // Whether `size` more bytes are held as they come (else counted).
+  bool holds(std::size_t size);
   void start_fine_rows();
 
   std::uint64_t line_length_;
@@ -168,7 +187,8 @@ class cell_histograms_builder {
   std::vector<std::uint8_t> held_;
   std::function<std::pair<int, int>(std::uint64_t)> size_for_;
   std::optional<cell_histograms> cells_;
-  bool fine_ = false;  // cells_ holds the finer rows
+  bool fine_ = false;       // cells_ holds the finer rows
+  line_splitter splitter_;  // for add()
 };
 
 }  // namespace rawstretch

@@ -12,7 +12,7 @@
 #include "histogram.h"
 #include "level_mapping.h"
 #include "picture.h"
-#include "tune_view.h"
+#include "tune_levels.h"
 
 namespace rawstretch {
 

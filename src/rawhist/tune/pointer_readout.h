@@ -15,8 +15,8 @@
 #include "held_image.h"
 #include "level_mapping.h"
 #include "picture_fit.h"
+#include "tune_levels.h"
 #include "tune_picture.h"
-#include "tune_view.h"
 
 namespace rawstretch {
 

@@ -3,22 +3,11 @@
 
 #include <vector>
 
-#include "tune_view.h"
+#include "tune_levels.h"
 
 namespace rawstretch {
 
 namespace {
-
-// The table that maps levels for the picture: the stretch's, or none.
-stretch_table level_table_for(const tune_picture_request& request) {
-  stretch_table table;
-  if (request.before) {
-    for (std::size_t v = 0; v < 256; ++v) table.out[v] = static_cast<std::uint8_t>(v);
-  } else {
-    table = make_stretch_table(build_level_table(), request.bounds);
-  }
-  return table;
-}
 
 // The overlay class of each level, as bytes, for map_line.
 stretch_table mark_table_for(stretch_bounds bounds) {
@@ -43,7 +32,10 @@ std::uint8_t* bytes_of(overlay_class* marks) { return reinterpret_cast<std::uint
 class mapped_rows final : public picture_source {
  public:
   mapped_rows(const held_image& held, const tune_picture_request& request)
-      : held_(held), rows_(held), levels_(level_table_for(request)), clipping_(request.clipping) {
+      : held_(held),
+        rows_(held),
+        levels_(shown_levels_table(request.bounds, request.before)),
+        clipping_(request.clipping) {
     if (clipping_) marks_ = mark_table_for(request.bounds);
     row_.resize(held.width());
     mark_row_.resize(clipping_ ? held.width() : 0);
@@ -89,7 +81,7 @@ void make_tune_picture(const held_image& held, const tune_picture_request& reque
   picture.height = rect.height;
   picture.levels.resize(rect.width * rect.height);
   picture.overlay.resize(request.clipping ? rect.width * rect.height : 0);
-  const stretch_table levels = level_table_for(request);
+  const stretch_table levels = shown_levels_table(request.bounds, request.before);
   const stretch_table marks = request.clipping ? mark_table_for(request.bounds) : stretch_table{};
   held_image::rows rows(held);
   for (std::size_t y = 0; y < rect.height; ++y) {

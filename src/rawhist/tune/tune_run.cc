@@ -11,6 +11,7 @@
 #include "picture_painter.h"
 #include "pointer_readout.h"
 #include "region_counts.h"
+#include "screen_update.h"
 #include "tune_picture.h"
 #include "tune_state.h"
 #include "tune_view.h"
@@ -118,14 +119,19 @@ std::vector<std::string> block_notes(const cell_histograms& cells, const view_la
   return fields;
 }
 
+// The kitty image ids of the view's pictures: the image's, and the bar
+// chart's.
+constexpr kitty_id_pair image_ids = {0x72480001, 0x72480002};
+constexpr kitty_id_pair histogram_ids = {0x72480003, 0x72480004};
+
 // The picture in the terminal's own graphics, as the view draws it.
 class pixel_picture {
  public:
   pixel_picture(const held_image& held, const picture_graphics& graphics)
       : held_(held),
         graphics_(graphics),
-        painter_(graphics),
-        histogram_painter_(graphics, tune_histogram_ids) {}
+        painter_(graphics, image_ids),
+        histogram_painter_(graphics, histogram_ids) {}
 
   const picture_graphics& graphics() const { return graphics_; }
 
@@ -136,6 +142,9 @@ class pixel_picture {
   // less often and settled later with them.
   bool coarse_helps() const { return graphics_.protocol != graphics_protocol::kitty; }
 
+  // Whether the picture on the screen is a coarse one.
+  bool shows_coarse() const { return painter_.shown() && coarse_; }
+
   // What the layout needs of the picture.
   pixel_picture_area area() const {
     pixel_picture_area a;
@@ -143,7 +152,7 @@ class pixel_picture {
     a.image_height = held_.height();
     a.cell_width = static_cast<std::size_t>(graphics_.cell.width);
     a.cell_height = static_cast<std::size_t>(graphics_.cell.height);
-    if (graphics_.protocol == graphics_protocol::sixel && graphics_.sixel_limit) {
+    if (graphics_.sixel_limit) {
       a.most_width = static_cast<std::size_t>(graphics_.sixel_limit->width);
       a.most_height = static_cast<std::size_t>(graphics_.sixel_limit->height);
     }
@@ -160,12 +169,9 @@ class pixel_picture {
 
   // The area of screen pixels the picture has in `layout`.
   void area_of(const view_layout& layout, std::size_t& width, std::size_t& height) const {
-    width = layout.picture_room * static_cast<std::size_t>(graphics_.cell.width);
-    height = layout.picture_rows * static_cast<std::size_t>(graphics_.cell.height);
-    if (graphics_.protocol == graphics_protocol::sixel && graphics_.sixel_limit) {
-      width = std::min(width, static_cast<std::size_t>(graphics_.sixel_limit->width));
-      height = std::min(height, static_cast<std::size_t>(graphics_.sixel_limit->height));
-    }
+    const pixel_area area = area_in_pixels(graphics_, layout.picture_room, layout.picture_rows);
+    width = area.width;
+    height = area.height;
   }
 
   // The zoomed state's centre where the part shown stays inside the image.
@@ -266,6 +272,12 @@ class pixel_picture {
     // The picture made first, so that the status line reads the one
     // shown; the same picture again (the pointer moved, say) is not sent,
     // unless it goes from coarse to full.
+    // An enlarged picture is in blocks already, which coarse blocks across
+    // would only cut: sent in full.
+    if (!state.zoomed &&
+        held_.width() * held_.height() < request.area_width * request.area_height) {
+      coarse = false;
+    }
     const bool same = made_ && same_request(request, *made_);
     const bool again = painter_.shown() && text_rows_ == 0 && same && coarse_ == coarse;
     if (!same) {
@@ -315,14 +327,9 @@ class pixel_picture {
     request.levels = scale.levels();
     request.bounds = state.bounds;
     request.log_counts = state.shown.log_counts;
-    request.width = scale.columns() * static_cast<std::size_t>(graphics_.cell.width);
-    request.height = layout.bar_rows * static_cast<std::size_t>(graphics_.cell.height);
-    if (graphics_.protocol == graphics_protocol::sixel && graphics_.sixel_limit) {
-      request.width =
-          std::min(request.width, static_cast<std::size_t>(graphics_.sixel_limit->width));
-      request.height =
-          std::min(request.height, static_cast<std::size_t>(graphics_.sixel_limit->height));
-    }
+    const pixel_area area = area_in_pixels(graphics_, scale.columns(), layout.bar_rows);
+    request.width = area.width;
+    request.height = area.height;
     if (picture_kept && histogram_painter_.shown() && histogram_made_ &&
         same_request(request, *histogram_made_) && histogram_top_ == layout.histogram_top &&
         histogram_left_ == layout.histogram_left) {
@@ -523,8 +530,8 @@ stretch_bounds run_tune(tune_io& terminal, const cell_histograms& cells,
       if (pixels) full = true;
     }
     if (stale && !terminal.pending()) {
-      coarse = pixels.has_value() && pixels->coarse_helps() && (hurried || coarse);
-      draw(full, coarse);
+      draw(full, pixels.has_value() && pixels->coarse_helps() && (hurried || coarse));
+      coarse = pixels.has_value() && pixels->shows_coarse();
       stale = full = false;
       hurried = terminal.pending();
     }

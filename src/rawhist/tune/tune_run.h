@@ -19,9 +19,6 @@
 
 namespace rawstretch {
 
-// How long the terminal has to answer the graphics queries.
-constexpr std::chrono::milliseconds graphics_answer_deadline{1000};
-
 // How long the input has to stop for the coarse picture drawn while it came
 // to be drawn in full: longer than the gaps between a held key's repeats
 // (25 to 33 a second) and a drag's reports.

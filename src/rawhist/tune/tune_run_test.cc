@@ -11,7 +11,6 @@
 #include "failure.h"
 #include "graphics_test_support.h"
 #include "kitty_image.h"
-#include "picture_painter.h"
 
 namespace rawstretch {
 namespace {
@@ -98,17 +97,24 @@ class fake_terminal final : public tune_io {
   input_clock::time_point now_ = start_;
 };
 
+// The kitty ids --tune shows its image under, in turn.
+constexpr std::uint32_t tune_image_ids[2] = {0x72480001, 0x72480002};
+
 fake_terminal::input key_at(int ms, tune_action action, int step = 0) {
   return {milliseconds(ms), {tune_event::kind::key, {action, step}}};
 }
 
-// 160 x 100 pixels of noise, held, counted and in cell histograms.
+// 800 x 500 pixels of noise (reduced on the fake's screen), or as large as
+// given, held, counted and in cell histograms.
 struct noise_image {
-  grey_picture picture = noise(160, 100, 7, false);
-  std::optional<held_image> held{held_image(picture)};
+  grey_picture picture;
+  std::optional<held_image> held;
   level_counts counts;
-  cell_histograms cells{160, 100, 80, 40};
-  noise_image() {
+  cell_histograms cells;
+  explicit noise_image(std::size_t width = 800, std::size_t height = 500)
+      : picture(noise(width, height, 7, false)),
+        held(held_image(picture)),
+        cells(width, height, 80, 40) {
     count_levels(picture.levels.data(), picture.levels.size(), counts);
     cells.add(picture.levels.data(), picture.levels.size());
   }
@@ -401,20 +407,30 @@ TEST(TuneRun, AKeyDuringTheFullPictureAfterAPauseIsDrawnCoarse) {
   }
 }
 
-TEST(TuneRun, KittyPicturesStayFullWhileKeysComeFast) {
-  std::deque<fake_terminal::input> script;
-  for (int i = 0; i < 30; ++i) script.push_back(key_at(1000 + 33 * i, tune_action::move_low, 1));
-  script.push_back(key_at(5000, tune_action::accept));
-  const noise_image image;
-  fake_terminal terminal({60, 24}, script, milliseconds(100));
-  (void)run_tune(terminal, image.cells, image.held, image.counts,
-                 setup_for(graphics_request::kitty));
-  ASSERT_GE(terminal.frames.size(), 5u);
-  for (const fake_terminal::frame& f : terminal.frames) {
-    EXPECT_FALSE(f.queued) << f.at.count();
-    const std::optional<sent_picture> p = picture_in(f.bytes);
-    ASSERT_TRUE(p) << f.at.count();
-    EXPECT_FALSE(in_blocks(*p, coarse_block)) << f.at.count();
+TEST(TuneRun, KittyAndEnlargedPicturesStayFullWhileKeysComeFast) {
+  const struct {
+    const char* name;
+    graphics_request graphics;
+    std::size_t width, height;
+  } cases[] = {{"kitty", graphics_request::kitty, 800, 500},
+               {"iTerm2, enlarged", graphics_request::iterm, 200, 120}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::deque<fake_terminal::input> script;
+    for (int i = 0; i < 30; ++i) {
+      script.push_back(key_at(1000 + 33 * i, tune_action::move_low, 1));
+    }
+    script.push_back(key_at(5000, tune_action::accept));
+    const noise_image image(c.width, c.height);
+    fake_terminal terminal({60, 24}, script, milliseconds(100));
+    (void)run_tune(terminal, image.cells, image.held, image.counts, setup_for(c.graphics));
+    ASSERT_GE(terminal.frames.size(), 5u);
+    for (const fake_terminal::frame& f : terminal.frames) {
+      EXPECT_FALSE(f.queued) << f.at.count();
+      const std::optional<sent_picture> p = picture_in(f.bytes);
+      ASSERT_TRUE(p) << f.at.count();
+      EXPECT_FALSE(in_blocks(*p, coarse_block)) << f.at.count();
+    }
   }
 }
 

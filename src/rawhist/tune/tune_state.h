@@ -12,7 +12,8 @@
 #include "level_mapping.h"
 #include "picture_fit.h"
 #include "tune_keys.h"
-#include "tune_view.h"
+#include "tune_levels.h"
+#include "view_options.h"
 
 namespace rawstretch {
 

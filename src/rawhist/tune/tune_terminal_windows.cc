@@ -8,6 +8,7 @@
 #include "console_windows.h"
 #include "failure.h"
 #include "stop.h"
+#include "terminal_hints.h"
 #include "terminal_input.h"
 #include "terminal_session_windows.h"
 #include "tune_terminal.h"
@@ -289,7 +290,7 @@ bool tune_terminal::escapes() const { return state_->escapes; }
 pixel_size tune_terminal::pixels() const { return {}; }
 
 bool tune_terminal::can_ask() const {
-  return state_->escapes && std::getenv("WT_SESSION") != nullptr;
+  return state_->escapes && environment_hints().windows_terminal;
 }
 
 void tune_terminal::ask(const std::string& queries, std::chrono::milliseconds deadline) {

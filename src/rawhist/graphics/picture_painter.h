@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-// The bytes that put rawhist's picture on a terminal with its own graphics:
-// --tune's, which a redraw replaces in place and every way out takes away,
-// and --preview's, which stays among the text it is printed with.
-#ifndef RAWSTRETCH_PICTURE_PAINTER_H
-#define RAWSTRETCH_PICTURE_PAINTER_H
+// The bytes that put a picture on a terminal with its own graphics and
+// replace it in place, and those that take it away.
+#ifndef RAWSTRETCH_GRAPHICS_PICTURE_PAINTER_H
+#define RAWSTRETCH_GRAPHICS_PICTURE_PAINTER_H
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -14,21 +14,25 @@
 
 namespace rawstretch {
 
-// The kitty image ids of --tune's pictures, taken in turn: the image's,
-// and the histogram's.
-constexpr std::uint32_t tune_image_ids[2] = {0x72480001, 0x72480002};
-constexpr std::uint32_t tune_histogram_ids[2] = {0x72480003, 0x72480004};
-
 // The rows of character cells `height` pixels take.
 std::size_t rows_of(std::size_t height, const picture_graphics& graphics);
 
-// A picture of --tune, in graphics.protocol (not none): the image at the
-// screen's top left, or one placed elsewhere (the histogram), under kitty
-// ids of its own.
+// Appends the escape that draws `picture` at the cursor in
+// graphics.protocol (nothing for none); a kitty image under `kitty_id`
+// (0: none, the image kept only as placed).
+void append_picture(std::string& out, const grey_picture& picture, const picture_graphics& graphics,
+                    std::uint32_t kitty_id);
+
+// Two kitty image ids of one picture, taken in turn, so that a new picture
+// is sent before the one shown is deleted; each not 0, and no other
+// painter's on the same screen.
+using kitty_id_pair = std::array<std::uint32_t, 2>;
+
+// One picture on the screen in graphics.protocol (not none), at the top
+// left or placed elsewhere, under kitty ids of its own.
 class picture_painter {
  public:
-  explicit picture_painter(const picture_graphics& graphics,
-                           const std::uint32_t (&ids)[2] = tune_image_ids)
+  picture_painter(const picture_graphics& graphics, kitty_id_pair ids)
       : graphics_(graphics), ids_(ids) {}
 
   // The picture shown from character cell (row, column), counted from 0,
@@ -68,7 +72,7 @@ class picture_painter {
   std::string origin() const;
 
   picture_graphics graphics_;
-  const std::uint32_t (&ids_)[2];
+  kitty_id_pair ids_;
   std::size_t row_ = 0;
   std::size_t column_ = 0;
   bool shown_ = false;
@@ -76,15 +80,6 @@ class picture_painter {
   std::size_t width_ = 0;
   std::size_t height_ = 0;
 };
-
-// Appends the bytes that show `picture` (not empty) at the start of the
-// line the cursor is on, as part of text printed there: the rows it takes
-// made first (scrolling the screen where they go past its foot, so that
-// drawing it never does), the picture drawn from their top, and the cursor
-// left at the start of the line after it. It stays where it is drawn (a
-// kitty image without an id); its height is below the screen's by a row.
-void append_inline_picture(std::string& out, const grey_picture& picture,
-                           const picture_graphics& graphics);
 
 }  // namespace rawstretch
 

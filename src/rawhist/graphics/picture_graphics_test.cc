@@ -7,6 +7,7 @@
 #include <string>
 
 #include "recorded_replies.h"
+#include "sixel_image.h"
 #include "terminal_test_support.h"
 
 namespace rawstretch {
@@ -20,6 +21,68 @@ using test::replies_of;
 const std::string& xterm_replies = test::recorded::xterm_vt340_256_100x46;
 const std::string& mlterm_replies = test::recorded::mlterm_80x40;
 const std::string& kitty_replies = test::recorded::kitty_80x40;
+
+// Recorded replies of real terminals.
+const std::string& xterm_vt340 = test::recorded::xterm_vt340_256;
+const std::string& xterm_vt420 = test::recorded::xterm_vt420;
+const std::string& mlterm = test::recorded::mlterm;
+const std::string& kitty = test::recorded::kitty;
+
+TEST(ChooseGraphics, FromHintsAndReplies) {
+  const std::map<std::string, std::string> xterm_env = {{"TERM", "xterm"}};
+  const std::map<std::string, std::string> mlterm_env = {{"TERM", "xterm"}, {"MLTERM", "3.9.0"}};
+  const std::map<std::string, std::string> kitty_env = {{"TERM", "xterm-kitty"},
+                                                        {"KITTY_WINDOW_ID", "1"}};
+  const std::map<std::string, std::string> wezterm_env = {{"TERM", "xterm-256color"},
+                                                          {"TERM_PROGRAM", "WezTerm"}};
+  const std::map<std::string, std::string> tmux_env = {{"TERM", "tmux-256color"},
+                                                       {"TMUX", "/tmp/tmux-0/default,1,0"}};
+  const struct {
+    const char* what;
+    std::map<std::string, std::string> environment;
+    std::string replies;
+    graphics_protocol expected;
+  } rows[] = {
+      {"xterm as a VT340", xterm_env, xterm_vt340, graphics_protocol::sixel},
+      {"xterm as a VT420", xterm_env, xterm_vt420, graphics_protocol::none},
+      {"mlterm: iTerm2 images before sixel", mlterm_env, mlterm, graphics_protocol::iterm},
+      {"mlterm without its variable (su, ssh): sixel", xterm_env, mlterm, graphics_protocol::sixel},
+      {"kitty", kitty_env, kitty, graphics_protocol::kitty},
+      {"kitty, its variables lost", xterm_env, kitty, graphics_protocol::kitty},
+      {"an xterm started from kitty inherits its variables", kitty_env, xterm_vt340,
+       graphics_protocol::sixel},
+      {"an xterm started from mlterm: XTVERSION names xterm", mlterm_env, xterm_vt420,
+       graphics_protocol::none},
+      {"WezTerm answers kitty's query, but iTerm2 images are whole", wezterm_env,
+       "\x1b_Gi=31;OK\x1b\\\x1bP>|WezTerm 20240203\x1b\\\x1b[?65;4;6;18;22c",
+       graphics_protocol::iterm},
+      {"a silent terminal", kitty_env, "", graphics_protocol::none},
+      {"a silent iTerm2 hint", mlterm_env, "", graphics_protocol::none},
+      {"tmux answers for itself", tmux_env, "\x1b[?1;2c", graphics_protocol::none},
+      {"tmux, whatever the replies", tmux_env, kitty, graphics_protocol::none},
+      {"dumb", {{"TERM", "dumb"}}, xterm_vt340, graphics_protocol::none},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    EXPECT_EQ(
+        graphics_protocol_name(choose_graphics(hints_of(r.environment), replies_of(r.replies))),
+        std::string(graphics_protocol_name(r.expected)));
+  }
+}
+
+TEST(ChooseGraphics, QueriesOnlyWhereTheyCanBeAnswered) {
+  EXPECT_TRUE(should_ask_terminal(graphics_request::automatic, hints_of({{"TERM", "xterm"}})));
+  EXPECT_FALSE(should_ask_terminal(graphics_request::automatic,
+                                   hints_of({{"TERM", "xterm"}, {"TMUX", "x"}})));
+  EXPECT_FALSE(should_ask_terminal(graphics_request::automatic, hints_of({{"TERM", "screen"}})));
+  EXPECT_FALSE(should_ask_terminal(graphics_request::automatic, hints_of({{"TERM", "dumb"}})));
+}
+
+TEST(SixelRegisters, ReportedOrTheDefault) {
+  EXPECT_EQ(sixel_registers_of(replies_of(xterm_vt340)), 256);
+  EXPECT_EQ(sixel_registers_of(replies_of("\x1b[?1;0;16S\x1b[?63;4c")), 16);
+  EXPECT_EQ(sixel_registers_of(replies_of(xterm_vt420)), default_sixel_registers);
+}
 
 TEST(GraphicsRequest, NamesBothWays) {
   for (const char* name : {"auto", "kitty", "iterm", "sixel", "blocks", "ascii"}) {
@@ -42,6 +105,31 @@ TEST(ShouldAskTerminal, NotForCharactersNorInAMultiplexerOrADumbTerminal) {
                                    hints_of({{"TERM", "tmux-256color"}, {"TMUX", "x"}})));
   EXPECT_FALSE(should_ask_terminal(graphics_request::kitty, hints_of({{"TERM", "dumb"}})));
   EXPECT_TRUE(should_ask_terminal(graphics_request::automatic, hints_of({{"WT_SESSION", "1"}})));
+}
+
+// The image is held for a picture in pixels only where one may be drawn.
+TEST(PixelsPossible, WhereAProtocolIsNamedOrTheTerminalIsAsked) {
+  const std::map<std::string, std::string> xterm_env = {{"TERM", "xterm"}};
+  const std::map<std::string, std::string> tmux_env = {{"TERM", "tmux-256color"}, {"TMUX", "x"}};
+  const std::map<std::string, std::string> dumb_env = {{"TERM", "dumb"}};
+  const struct {
+    std::map<std::string, std::string> environment;
+    graphics_request request;
+    bool expected;
+  } rows[] = {
+      {xterm_env, graphics_request::automatic, true},
+      {tmux_env, graphics_request::automatic, false},
+      {dumb_env, graphics_request::automatic, false},
+      {dumb_env, graphics_request::sixel, true},
+      {tmux_env, graphics_request::kitty, true},
+      {xterm_env, graphics_request::iterm, true},
+      {xterm_env, graphics_request::blocks, false},
+      {xterm_env, graphics_request::ascii, false},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(graphics_request_name(r.request));
+    EXPECT_EQ(pixels_possible(r.request, hints_of(r.environment)), r.expected);
+  }
 }
 
 TEST(CellSize, FromTheFirstThatIsKnown) {
@@ -210,6 +298,40 @@ TEST(DecideGraphics, ASixelLimitBelowTheWindowIsKept) {
   ASSERT_TRUE(g.sixel_limit);
   EXPECT_EQ(g.sixel_limit->width, 1000);
   EXPECT_EQ(g.sixel_limit->height, 1000);
+}
+
+// The area a picture gets in cells: their pixels, at most the largest sixel
+// image; a limit reported to a terminal drawn with another protocol is not
+// one.
+TEST(AreaInPixels, TheCellsPixelsAtMostTheLargestSixelImage) {
+  // xterm and mlterm with a window larger than their largest sixel image.
+  const std::string replies = "\x1b[?2;0;1000;1000S\x1b[?63;4c";
+  const picture_graphics sixel =
+      decide_graphics(graphics_request::automatic, hints_of({{"TERM", "xterm"}}),
+                      replies_of(replies), {200, 60}, {1204, 782});
+  const picture_graphics iterm = decide_graphics(graphics_request::automatic,
+                                                 hints_of({{"TERM", "xterm"}, {"MLTERM", "3.9.0"}}),
+                                                 replies_of(replies), {200, 60}, {1204, 782});
+  ASSERT_EQ(sixel.protocol, graphics_protocol::sixel);
+  ASSERT_EQ(iterm.protocol, graphics_protocol::iterm);
+  const struct {
+    const char* what;
+    const picture_graphics& graphics;
+    std::size_t columns, rows;
+    std::size_t width, height;
+  } rows[] = {
+      {"sixel, as wide as the limit allows", sixel, 200, 60, 1000, 780},
+      {"sixel, as high as the limit allows", sixel, 150, 100, 900, 1000},
+      {"sixel within the limit", sixel, 100, 50, 600, 650},
+      {"no cells", sixel, 0, 0, 0, 0},
+      {"iTerm2 images, whatever the sixel limit", iterm, 200, 100, 1200, 1300},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    const pixel_area area = area_in_pixels(r.graphics, r.columns, r.rows);
+    EXPECT_EQ(area.width, r.width);
+    EXPECT_EQ(area.height, r.height);
+  }
 }
 
 }  // namespace

@@ -15,8 +15,10 @@ namespace {
 // String Terminator: ends a DCS, APC or OSC string; nothing elsewhere.
 const char string_terminator[] = "\x1b\\";
 
-void append_image(std::string& out, const grey_picture& picture, const picture_graphics& graphics,
-                  std::uint32_t kitty_id) {
+}  // namespace
+
+void append_picture(std::string& out, const grey_picture& picture, const picture_graphics& graphics,
+                    std::uint32_t kitty_id) {
   switch (graphics.protocol) {
     case graphics_protocol::kitty:
       append_kitty_image(out, picture, {kitty_id, 1, kitty_payload::png});
@@ -31,8 +33,6 @@ void append_image(std::string& out, const grey_picture& picture, const picture_g
       break;
   }
 }
-
-}  // namespace
 
 std::size_t rows_of(std::size_t height, const picture_graphics& graphics) {
   const auto cell = static_cast<std::size_t>(graphics.cell.height > 0 ? graphics.cell.height : 1);
@@ -64,7 +64,7 @@ void picture_painter::show(std::string& out, const grey_picture& picture, std::s
   if (erase > 0) erase_rows(out, erase);
   out += origin();
   const std::size_t id = shown_ ? 1 - id_ : id_;
-  append_image(out, picture, graphics_, ids_[id]);
+  append_picture(out, picture, graphics_, ids_[id]);
   if (kitty && shown_) out += kitty_delete(ids_[id_]);
   shown_ = true;
   id_ = id;
@@ -88,23 +88,6 @@ std::string picture_painter::leave_bytes() const {
     for (const std::uint32_t id : ids_) bytes += kitty_delete(id);
   }
   return bytes;
-}
-
-void append_inline_picture(std::string& out, const grey_picture& picture,
-                           const picture_graphics& graphics) {
-  const std::string rows = std::to_string(rows_of(picture.height, graphics));
-  // The rows and the line after them made, back to the first, its place
-  // saved; the picture; the cursor back there, then down past the picture.
-  out += "\r";
-  out.append(rows_of(picture.height, graphics), '\n');
-  out += "\x1b[" + rows +
-         "A\x1b"
-         "7";
-  append_image(out, picture, graphics, 0);
-  out +=
-      "\x1b"
-      "8\x1b[" +
-      rows + "B\r";
 }
 
 }  // namespace rawstretch

@@ -20,8 +20,13 @@ picture_graphics graphics_of(graphics_protocol protocol) {
   return g;
 }
 
+// The kitty ids of two pictures on one screen, as --tune's image and bar
+// chart have.
+constexpr kitty_id_pair image_ids = {0x72480001, 0x72480002};
+constexpr kitty_id_pair histogram_ids = {0x72480003, 0x72480004};
+
 std::string kitty(const grey_picture& p, std::size_t id) {
-  return kitty_image(p, {tune_image_ids[id], 1, kitty_payload::png});
+  return kitty_image(p, {image_ids[id], 1, kitty_payload::png});
 }
 
 // The rows erased from the top: each erased, then the cursor a row down.
@@ -32,7 +37,7 @@ std::string erased(std::size_t rows) {
 }
 
 TEST(PicturePainter, KittyReplacesUnderTheOtherIdThenDeletesTheOld) {
-  picture_painter painter(graphics_of(graphics_protocol::kitty));
+  picture_painter painter(graphics_of(graphics_protocol::kitty), image_ids);
   const grey_picture a = blank_picture(30, 50, 7);
   const grey_picture b = blank_picture(10, 10, 9);
   std::string out;
@@ -40,13 +45,13 @@ TEST(PicturePainter, KittyReplacesUnderTheOtherIdThenDeletesTheOld) {
   EXPECT_EQ(out, "\x1b[H" + kitty(a, 0));
   out.clear();
   painter.show(out, b);  // smaller: the old one goes with its id
-  EXPECT_EQ(out, "\x1b[H" + kitty(b, 1) + kitty_delete(tune_image_ids[0]));
+  EXPECT_EQ(out, "\x1b[H" + kitty(b, 1) + kitty_delete(image_ids[0]));
   out.clear();
   painter.show(out, a, 3);  // text in the rows: erased first
-  EXPECT_EQ(out, erased(3) + "\x1b[H" + kitty(a, 0) + kitty_delete(tune_image_ids[1]));
+  EXPECT_EQ(out, erased(3) + "\x1b[H" + kitty(a, 0) + kitty_delete(image_ids[1]));
   out.clear();
   painter.hide(out);
-  EXPECT_EQ(out, kitty_delete(tune_image_ids[0]));
+  EXPECT_EQ(out, kitty_delete(image_ids[0]));
   EXPECT_FALSE(painter.shown());
   out.clear();
   painter.hide(out);  // nothing shown: nothing to do
@@ -57,18 +62,18 @@ TEST(PicturePainter, KittyReplacesUnderTheOtherIdThenDeletesTheOld) {
 // its rows erased from its column on, under its own kitty ids.
 TEST(PicturePainter, APlacedPictureKeepsToItsCellsAndIds) {
   const grey_picture p = blank_picture(30, 50, 7);  // 3 rows of 20 pixels
-  picture_painter kitty_painter(graphics_of(graphics_protocol::kitty), tune_histogram_ids);
+  picture_painter kitty_painter(graphics_of(graphics_protocol::kitty), histogram_ids);
   kitty_painter.place(4, 12);
   std::string out;
   kitty_painter.show(out, p, 2);
   EXPECT_EQ(out, "\x1b[5;13H\x1b[K\x1b[6;13H\x1b[K\x1b[5;13H" +
-                     kitty_image(p, {tune_histogram_ids[0], 1, kitty_payload::png}));
+                     kitty_image(p, {histogram_ids[0], 1, kitty_payload::png}));
   out.clear();
   kitty_painter.hide(out);
-  EXPECT_EQ(out, kitty_delete(tune_histogram_ids[0]));
-  EXPECT_EQ(kitty_painter.leave_bytes(), "\x1b\\" + kitty_delete(tune_histogram_ids[0]) +
-                                             kitty_delete(tune_histogram_ids[1]));
-  picture_painter sixel_painter(graphics_of(graphics_protocol::sixel), tune_histogram_ids);
+  EXPECT_EQ(out, kitty_delete(histogram_ids[0]));
+  EXPECT_EQ(kitty_painter.leave_bytes(),
+            "\x1b\\" + kitty_delete(histogram_ids[0]) + kitty_delete(histogram_ids[1]));
+  picture_painter sixel_painter(graphics_of(graphics_protocol::sixel), histogram_ids);
   sixel_painter.place(4, 12);
   out.clear();
   sixel_painter.show(out, p);
@@ -84,7 +89,7 @@ TEST(PicturePainter, SixelAndItermDrawOverTheOldErasingItsRowsWhereItIsNotCovere
     const auto image = [&](const grey_picture& p) {
       return protocol == graphics_protocol::sixel ? sixel_image(p, {16}) : iterm_image(p);
     };
-    picture_painter painter(graphics_of(protocol));
+    picture_painter painter(graphics_of(protocol), image_ids);
     const grey_picture large = blank_picture(30, 50, 7);  // 3 rows of 20 pixels
     const grey_picture narrow = blank_picture(20, 50, 8);
     const grey_picture low = blank_picture(30, 40, 9);
@@ -114,22 +119,12 @@ TEST(PicturePainter, SixelAndItermDrawOverTheOldErasingItsRowsWhereItIsNotCovere
 }
 
 TEST(PicturePainter, EveryWayOutEndsAStringFirstAndDeletesKittysImages) {
-  EXPECT_EQ(picture_painter(graphics_of(graphics_protocol::sixel)).leave_bytes(), "\x1b\\");
-  EXPECT_EQ(picture_painter(graphics_of(graphics_protocol::iterm)).leave_bytes(), "\x1b\\");
-  EXPECT_EQ(picture_painter(graphics_of(graphics_protocol::kitty)).leave_bytes(),
-            "\x1b\\" + kitty_delete(tune_image_ids[0]) + kitty_delete(tune_image_ids[1]));
-}
-
-TEST(InlinePicture, TheRowsMadeFirstThePictureFromTheirTopTheCursorAfterThem) {
-  const grey_picture p = blank_picture(30, 41, 7);  // 41 pixels: 3 rows of 20
-  std::string out;
-  append_inline_picture(out, p, graphics_of(graphics_protocol::kitty));
-  EXPECT_EQ(out, "\r\n\n\n\x1b[3A\x1b" "7" + kitty_image(p, {0, 1, kitty_payload::png}) +
-                     "\x1b" "8\x1b[3B\r");
-  out.clear();
-  append_inline_picture(out, blank_picture(30, 40, 7), graphics_of(graphics_protocol::sixel));
-  EXPECT_EQ(out, "\r\n\n\x1b[2A\x1b" "7" + sixel_image(blank_picture(30, 40, 7), {16}) +
-                     "\x1b" "8\x1b[2B\r");
+  EXPECT_EQ(picture_painter(graphics_of(graphics_protocol::sixel), image_ids).leave_bytes(),
+            "\x1b\\");
+  EXPECT_EQ(picture_painter(graphics_of(graphics_protocol::iterm), image_ids).leave_bytes(),
+            "\x1b\\");
+  EXPECT_EQ(picture_painter(graphics_of(graphics_protocol::kitty), image_ids).leave_bytes(),
+            "\x1b\\" + kitty_delete(image_ids[0]) + kitty_delete(image_ids[1]));
 }
 
 }  // namespace
