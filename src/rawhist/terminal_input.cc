@@ -51,7 +51,7 @@ std::optional<tune_key> terminal_input::next_key() {
   return keys_.next(true);
 }
 
-tune_event terminal_input::next() {
+tune_event terminal_input::next(std::optional<input_clock::time_point> until_given) {
   constexpr std::size_t any = std::numeric_limits<std::size_t>::max();
   for (;;) {
     if (device_.redraw_due()) return {tune_event::kind::resumed, {}};
@@ -75,6 +75,7 @@ tune_event terminal_input::next() {
     std::optional<input_clock::time_point> until;
     if (lone_escape) until = now + escape_wait;
     if (deadline_ && (!until || *deadline_ < *until)) until = deadline_;
+    if (until_given && (!until || *until_given < *until)) until = until_given;
     const device_input in = device_.wait(until, any);
     switch (in.what) {
       case device_input::kind::bytes:
@@ -90,14 +91,18 @@ tune_event terminal_input::next() {
       case device_input::kind::waiting:
         break;
       case device_input::kind::none:
-        if (!lone_escape || device_.now() < now + escape_wait) break;  // the deadline, or a signal
-        if (reader_ && reader_->holds_sequence()) {
-          reader_->drop_stalled();
-          keys_.add(reader_->take_keys());
+        // The deadline, the caller's time, a key's time or a signal.
+        if (lone_escape && device_.now() >= now + escape_wait) {
+          if (reader_ && reader_->holds_sequence()) {
+            reader_->drop_stalled();
+            keys_.add(reader_->take_keys());
+          }
+          if (const std::optional<tune_key> key = keys_.next(false)) {
+            return {tune_event::kind::key, *key};
+          }
         }
-        if (const std::optional<tune_key> key = keys_.next(false)) {
-          return {tune_event::kind::key, *key};
-        }
+        // Only once what has come is read: a time already past polls.
+        if (until_given && device_.now() >= *until_given) return {tune_event::kind::idle, {}};
         break;
     }
   }

@@ -29,8 +29,8 @@ struct tune_event {
   // resized: the size changed; resumed: the process continued after a stop.
   // Either way the screen is to be drawn again at the current size.
   // answered: the terminal has answered the queries, or the deadline has
-  // passed.
-  enum class kind { key, resized, resumed, answered } what = kind::key;
+  // passed. idle: nothing came by the time the caller gave.
+  enum class kind { key, resized, resumed, answered, idle } what = kind::key;
   tune_key key;
 };
 
@@ -103,7 +103,10 @@ class terminal_input {
   // Waits for the next key (or mouse action), redraw or answer. A lone Esc
   // counts once no more bytes follow within escape_wait; the end of the
   // input reads as a leave key; Ctrl-Z goes to the device's suspend().
-  tune_event next();
+  // With `until`, returns idle once that time comes with nothing to return,
+  // what has come read first even where it has passed already (a lone Esc
+  // still waiting for its key's time is kept for the next call).
+  tune_event next(std::optional<input_clock::time_point> until = std::nullopt);
 
   // True where next() has something to return at once, without waiting.
   bool pending();

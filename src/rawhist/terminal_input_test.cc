@@ -17,6 +17,7 @@ constexpr auto clipping = tune_action::clipping;
 constexpr auto kind_key = tune_event::kind::key;
 constexpr auto answered = tune_event::kind::answered;
 constexpr auto resumed = tune_event::kind::resumed;
+constexpr auto idle = tune_event::kind::idle;
 
 const std::string device_attributes = "\x1b[?62;4c";
 
@@ -34,6 +35,12 @@ class fake_device : public input_device {
   input_clock::time_point now() override { return now_; }
 
   device_input wait(std::optional<input_clock::time_point> until, std::size_t most) override {
+    // A reader that waits again and again for a time already past spins.
+    spins_ = until && *until <= now_ ? spins_ + 1 : 0;
+    if (spins_ > 100) {
+      ADD_FAILURE() << "waits again and again for a time already past";
+      return {device_input::kind::ended, {}, {}};
+    }
     if (script_.empty() || (until && start_ + script_.front().at > *until)) {
       if (!until) {
         ADD_FAILURE() << "waits for ever on a terminal that sends nothing more";
@@ -61,6 +68,13 @@ class fake_device : public input_device {
 
   milliseconds elapsed() const { return std::chrono::duration_cast<milliseconds>(now_ - start_); }
 
+  // The time `at` after the start.
+  input_clock::time_point after(milliseconds at) const { return start_ + at; }
+
+  // The clock moved on to `at` after the start, as by a caller busy
+  // meanwhile.
+  void busy_until(milliseconds at) { now_ = std::max(now_, start_ + at); }
+
   // What it has sent that was not read.
   std::string unread() const {
     std::string rest;
@@ -86,6 +100,7 @@ class fake_device : public input_device {
   }
 
   std::deque<sent> script_;
+  int spins_ = 0;
   input_clock::time_point start_ = input_clock::time_point(std::chrono::hours(1));
   input_clock::time_point now_ = start_;
 };
@@ -139,6 +154,42 @@ TEST(TerminalInput, ALoneEscCountsAfterAKeysTimeAndBeginsASequenceBefore) {
     terminal_input input(device);
     EXPECT_EQ(next_key(input), row.first);
     EXPECT_EQ(device.elapsed(), row.at);
+  }
+}
+
+TEST(TerminalInput, AWaitUntilATimeEndsIdleAndLosesNoKey) {
+  fake_device device({{milliseconds(10), "l"},
+                      {milliseconds(120), "c"},
+                      {milliseconds(200), "\x1b"},
+                      {milliseconds(260), "[C"},
+                      {milliseconds(400), "\x1b"}});
+  terminal_input input(device);
+  const struct {
+    milliseconds busy;  // the caller busy until then before it waits
+    std::optional<milliseconds> until;
+    tune_event::kind what;
+    tune_action action;
+    milliseconds elapsed;
+  } steps[] = {
+      // A key before the time; nothing by the time; the time passed.
+      {milliseconds(0), milliseconds(50), kind_key, log_counts, milliseconds(10)},
+      {milliseconds(0), milliseconds(100), idle, tune_action::none, milliseconds(100)},
+      {milliseconds(0), milliseconds(100), idle, tune_action::none, milliseconds(100)},
+      // A key that came while the caller was busy past its time.
+      {milliseconds(150), milliseconds(130), kind_key, clipping, milliseconds(150)},
+      // An Esc with its key's time not over: kept, and the start of a key.
+      {milliseconds(0), milliseconds(230), idle, tune_action::none, milliseconds(230)},
+      {milliseconds(0), milliseconds(1000), kind_key, tune_action::move_low, milliseconds(260)},
+      {milliseconds(0), std::nullopt, kind_key, leave, milliseconds(500)},  // a lone Esc
+  };
+  for (const auto& step : steps) {
+    device.busy_until(step.busy);
+    std::optional<input_clock::time_point> until;
+    if (step.until) until = device.after(*step.until);
+    const tune_event event = input.next(until);
+    EXPECT_EQ(event.what, step.what) << step.elapsed.count();
+    EXPECT_EQ(event.key.action, step.action) << step.elapsed.count();
+    EXPECT_EQ(device.elapsed(), step.elapsed);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "block_readout.h"
+#include "coarse_picture.h"
 #include "failure.h"
 #include "histogram_picture.h"
 #include "picture_painter.h"
@@ -134,6 +135,16 @@ class pixel_picture {
 
   const picture_graphics& graphics() const { return graphics_; }
 
+  // Whether coarse pictures keep up with the keys better: where the
+  // terminal's time follows the bytes it reads (sixel, iTerm2). kitty takes
+  // a frame's bytes at once and decodes them in its own time, so that more
+  // frames, however small, only queue in kitty: held keys moved its picture
+  // less often and settled later with them.
+  bool coarse_helps() const { return graphics_.protocol != graphics_protocol::kitty; }
+
+  // Whether the picture on the screen is a coarse one.
+  bool shows_coarse() const { return painter_.shown() && coarse_; }
+
   // What the layout needs of the picture.
   pixel_picture_area area() const {
     pixel_picture_area a;
@@ -224,9 +235,10 @@ class pixel_picture {
 
   // The frame for `state` on a screen of `size`: the text, and the picture
   // (or, with the help, none). With `full`, everything is drawn anew on a
-  // cleared screen.
+  // cleared screen; with `coarse`, the picture is sent in coarse blocks.
   std::string frame(const cell_histograms& cells, const level_counts& counts, level_range levels,
-                    const tune_state& state, terminal_size size, colour_mode mode, bool full) {
+                    const tune_state& state, terminal_size size, colour_mode mode, bool full,
+                    bool coarse) {
     const view_layout layout = layout_view(cells, size, area());
     view_options options = state.shown;
     options.pixels = true;
@@ -258,10 +270,17 @@ class pixel_picture {
     area_of(layout, request.area_width, request.area_height);
     if (state.zoomed) request.centre = state.centre;
     // The picture made first, so that the status line reads the one
-    // shown; the same picture again (the pointer moved, say) is not sent.
-    const bool again =
-        painter_.shown() && text_rows_ == 0 && made_ && same_request(request, *made_);
-    if (!again) {
+    // shown; the same picture again (the pointer moved, say) is not sent,
+    // unless it goes from coarse to full.
+    // An enlarged picture is in blocks already, which coarse blocks across
+    // would only cut: sent in full.
+    if (!state.zoomed &&
+        held_.width() * held_.height() < request.area_width * request.area_height) {
+      coarse = false;
+    }
+    const bool same = made_ && same_request(request, *made_);
+    const bool again = painter_.shown() && text_rows_ == 0 && same && coarse_ == coarse;
+    if (!same) {
       make_tune_picture(held_, request, shown_);
       made_ = request;
     }
@@ -269,7 +288,9 @@ class pixel_picture {
     const std::string text = render_view(cells, counts, levels, state.bounds, size, mode, options);
     if (!again) {
       if (shown_.picture.width > 0) {
-        painter_.show(out, shown_.picture, text_rows_);
+        if (coarse) make_coarse_picture(shown_.picture, coarse_block, coarse_picture_);
+        painter_.show(out, coarse ? coarse_picture_ : shown_.picture, text_rows_);
+        coarse_ = coarse;
       } else {
         painter_.hide(out);
         made_.reset();
@@ -363,6 +384,8 @@ class pixel_picture {
   picture_painter histogram_painter_;
   tune_picture shown_;
   std::optional<tune_picture_request> made_;  // what shown_ was made for
+  grey_picture coarse_picture_;               // shown_'s picture in coarse blocks
+  bool coarse_ = false;                       // the picture sent was coarse_picture_
   grey_picture histogram_;
   std::optional<histogram_picture_request> histogram_made_;  // what histogram_ was made for
   std::size_t histogram_top_ = 0;
@@ -372,7 +395,7 @@ class pixel_picture {
 
 }  // namespace
 
-stretch_bounds run_tune(tune_terminal& terminal, const cell_histograms& cells,
+stretch_bounds run_tune(tune_io& terminal, const cell_histograms& cells,
                         const std::optional<held_image>& held, const level_counts& counts,
                         const tune_setup& setup) {
   terminal.start();
@@ -408,11 +431,11 @@ stretch_bounds run_tune(tune_terminal& terminal, const cell_histograms& cells,
     }
   }
 
-  const auto draw = [&](bool full) {
+  const auto draw = [&](bool full, bool coarse) {
     const terminal_size size = terminal.size();
     if (pixels) {
       pixels->settle(state, pixels->layout(cells, size));
-      terminal.draw(pixels->frame(cells, counts, levels, state, size, shown_mode, full));
+      terminal.draw(pixels->frame(cells, counts, levels, state, size, shown_mode, full, coarse));
       return;
     }
     view_options options = state.shown;
@@ -421,11 +444,27 @@ stretch_bounds run_tune(tune_terminal& terminal, const cell_histograms& cells,
         render_view(cells, counts, levels, state.bounds, size, shown_mode, options);
     terminal.draw(terminal.escapes() ? screen_update(screen, size) : screen);
   };
-  draw(false);
-  bool stale = false;  // the screen shows an earlier state
-  bool full = false;   // to be drawn anew on a cleared screen
+  draw(false, false);
+  bool stale = false;    // the screen shows an earlier state
+  bool full = false;     // to be drawn anew on a cleared screen
+  bool coarse = false;   // the picture shown is coarse: the full one is owed
+  bool hurried = false;  // input came while the last frame went out
+  input_clock::time_point last_input = terminal.now();
   for (;;) {
-    const tune_event event = terminal.next();
+    // The input has stopped once nothing came for input_pause since the
+    // last read (a frame that took longer has waited for it already).
+    std::optional<input_clock::time_point> until;
+    if (coarse) until = last_input + input_pause;
+    const input_clock::time_point asked = terminal.now();
+    const tune_event event = terminal.next(until);
+    if (event.what == tune_event::kind::idle) {
+      draw(false, false);
+      coarse = false;
+      hurried = terminal.pending();
+      continue;
+    }
+    last_input = terminal.now();
+    if (last_input - asked >= input_pause) hurried = false;  // input after a pause
     if (event.what == tune_event::kind::key) {
       const tune_key& key = event.key;
       std::optional<level_range> pointer;
@@ -491,8 +530,10 @@ stretch_bounds run_tune(tune_terminal& terminal, const cell_histograms& cells,
       if (pixels) full = true;
     }
     if (stale && !terminal.pending()) {
-      draw(full);
+      draw(full, pixels.has_value() && pixels->coarse_helps() && (hurried || coarse));
+      coarse = pixels.has_value() && pixels->shows_coarse();
       stale = full = false;
+      hurried = terminal.pending();
     }
   }
   terminal.finish();

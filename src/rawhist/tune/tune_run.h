@@ -15,9 +15,14 @@
 #include "picture_graphics.h"
 #include "preview.h"
 #include "terminal_hints.h"
-#include "tune_terminal.h"
+#include "tune_io.h"
 
 namespace rawstretch {
+
+// How long the input has to stop for the coarse picture drawn while it came
+// to be drawn in full: longer than the gaps between a held key's repeats
+// (25 to 33 a second) and a drag's reports.
+constexpr std::chrono::milliseconds input_pause{60};
 
 struct tune_setup {
   stretch_bounds start{0, 0};
@@ -43,8 +48,11 @@ struct tune_setup {
 // leaves, and failure when the terminal fails; the terminal is restored
 // either way, no image of the view left on it. Input that has come already
 // is acted on before the screen is drawn again, so that a quick drag draws
-// once.
-stretch_bounds run_tune(tune_terminal& terminal, const cell_histograms& cells,
+// once. Where input came while a frame went out (the terminal takes frames
+// slower than the keys come), a sixel or iTerm2 picture is drawn coarse
+// (make_coarse_picture), fewer bytes for the terminal to read, until no
+// input has been read for input_pause; then it is drawn in full.
+stretch_bounds run_tune(tune_io& terminal, const cell_histograms& cells,
                         const std::optional<held_image>& held, const level_counts& counts,
                         const tune_setup& setup);
 

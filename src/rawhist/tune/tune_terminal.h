@@ -14,29 +14,28 @@
 #include "console.h"
 #include "terminal_input.h"
 #include "terminal_replies.h"
+#include "tune_io.h"
 
 namespace rawstretch {
 
-class tune_terminal {
+class tune_terminal final : public tune_io {
  public:
   // Opens the terminal. Throws failure (exit_bad_usage) when the process
   // has none.
   tune_terminal();
   // Puts the terminal back if finish() was not reached (an error).
-  ~tune_terminal();
-  tune_terminal(const tune_terminal&) = delete;
-  tune_terminal& operator=(const tune_terminal&) = delete;
+  ~tune_terminal() override;
 
   // The size now (assumed_terminal_size where it does not tell).
-  terminal_size size() const;
+  terminal_size size() const override;
 
   // The size in pixels as the system reports it (zeros where it does not).
-  pixel_size pixels() const;
+  pixel_size pixels() const override;
 
   // Whether the terminal's replies to queries reach the view: on POSIX
   // systems always; on Windows in Windows Terminal (WT_SESSION) where the
   // console takes virtual-terminal input, which carries them.
-  bool can_ask() const;
+  bool can_ask() const override;
 
   // Sends `queries` (graphics_queries()) with the next draw, just after the
   // keys typed blind are dropped, so that no reply is dropped with them
@@ -50,13 +49,13 @@ class tune_terminal {
   // a suspend) first reads the replies still owed, until the batch ends or
   // the deadline passes, so that none is left for the shell; on Windows
   // finish() does. What comes is read by terminal_input.
-  void ask(const std::string& queries, std::chrono::milliseconds deadline);
-  const terminal_replies& replies() const;
+  void ask(const std::string& queries, std::chrono::milliseconds deadline) override;
+  const terminal_replies& replies() const override;
 
   // Bytes that every way out writes before the view's own (a stop's handler
   // too): ST, which ends an escape string cut short, and what deletes the
   // images shown. At most 255 bytes.
-  void on_leave(const std::string& bytes);
+  void on_leave(const std::string& bytes) override;
 
   // While the image loads, before start(): on POSIX systems the keys typed
   // are not echoed, and Ctrl-C, Ctrl-\ and Ctrl-Z act as usual (a stop
@@ -77,13 +76,13 @@ class tune_terminal {
   // records are read, Quick Edit off meanwhile, and where virtual-terminal
   // output cannot be turned on a screen buffer of its own stands for the
   // alternate screen: escapes() is then false.
-  void start();
-  bool escapes() const;
+  void start() override;
+  bool escapes() const override;
 
   // Writes `text`: with escapes(), the bytes as they are; without, the
   // lines of a screen ('\n' after each), in place, padded to the width.
   // The keys typed before the first draw, blind, are dropped just before it.
-  void draw(const std::string& text);
+  void draw(const std::string& text) override;
 
   // Waits for the next key (or mouse action), change of size or return from
   // a suspend. A lone Esc counts once no more bytes follow within a tenth of
@@ -92,16 +91,19 @@ class tune_terminal {
   // POSIX systems Ctrl-Z and SIGTSTP put the terminal back and stop the
   // whole job, as Ctrl-Z does in the terminal's usual mode (unless SIGTSTP
   // was ignored when the view started: then Ctrl-Z does nothing); once it
-  // continues, the view is shown again and next() returns resumed.
-  tune_event next();
+  // continues, the view is shown again and next() returns resumed. With
+  // `until`, returns idle where nothing comes by then.
+  tune_event next(std::optional<input_clock::time_point> until) override;
+
+  input_clock::time_point now() override;
 
   // True where next() has something to return at once (input that has come
   // already, or a signal), without waiting for more.
-  bool pending();
+  bool pending() override;
 
   // Puts the terminal back exactly as it was before hold_keys(). Throws
   // failure if it cannot be written.
-  void finish();
+  void finish() override;
 
   struct state;
 

@@ -352,7 +352,11 @@ void tune_terminal::draw(const std::string& text) {
   }
 }
 
-tune_event tune_terminal::next() { return state_->input.next(); }
+tune_event tune_terminal::next(std::optional<input_clock::time_point> until) {
+  return state_->input.next(until);
+}
+
+input_clock::time_point tune_terminal::now() { return input_clock::now(); }
 
 bool tune_terminal::pending() { return state_->input.pending(); }
 
