@@ -188,50 +188,50 @@ bool in_blocks(const sent_picture& p, std::size_t block) {
 TEST(TuneRun, KeysToFramesAndEveryWayOut) {
   const struct {
     const char* name;
-    graphics_request graphics;
     std::deque<fake_terminal::input> script;
+    graphics_request graphics;
     bool leaves;
     stretch_bounds chosen;
     std::size_t frames;
   } cases[] = {
       {"accepted at once",
-       graphics_request::blocks,
        {key_at(100, tune_action::accept)},
+       graphics_request::blocks,
        false,
        {0, 255},
        1},
       {"bounds moved, then accepted",
-       graphics_request::kitty,
        {key_at(100, tune_action::move_low, 10), key_at(200, tune_action::move_high, -1),
         key_at(300, tune_action::accept)},
+       graphics_request::kitty,
        false,
        {10, 254},
        3},
       {"a key that changes nothing draws nothing",
-       graphics_request::kitty,
        {key_at(100, tune_action::none), key_at(200, tune_action::suggested),
         key_at(300, tune_action::accept)},
+       graphics_request::kitty,
        false,
        {10, 245},
        2},
       // Input came while a frame went out, then a pause: the next key's
       // frame in full at once.
       {"a key long after input that came during a frame",
-       graphics_request::iterm,
        {key_at(100, tune_action::move_low, 1), key_at(105, tune_action::none),
         key_at(1000, tune_action::move_low, 1), key_at(2000, tune_action::accept)},
+       graphics_request::iterm,
        false,
        {2, 255},
        3},
       {"left after a move",
-       graphics_request::kitty,
        {key_at(100, tune_action::move_low, 1), key_at(200, tune_action::leave)},
+       graphics_request::kitty,
        true,
        {0, 0},
        2},
       {"left in half blocks",
-       graphics_request::blocks,
        {key_at(100, tune_action::leave)},
+       graphics_request::blocks,
        true,
        {0, 0},
        1},
