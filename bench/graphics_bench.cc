@@ -205,7 +205,7 @@ int main(int argc, char** argv) {
       };
   // Every kind of frame with the PNG protocols, from both images.
   rawstretch::picture_painter iterm_painter(graphics_of(rawstretch::graphics_protocol::iterm),
-                                           image_ids);
+                                            image_ids);
   rawstretch::grey_picture textured_picture = rawstretch::blank_picture(large.width, large.height);
   textured_picture.levels = textured_raw(large.width, large.height);
   const rawstretch::held_image textured(std::move(textured_picture));
@@ -218,19 +218,19 @@ int main(int argc, char** argv) {
                               {" c", false, true, false},
                               {" b", false, false, true},
                               {" z", true, false, false}};
-  struct frame_spec {
+  struct frame_run {
     rawstretch::picture_painter* painter;
     const rawstretch::held_image* image;
     rawstretch::stretch_bounds stretch;
     frame_kind kind;
   };
-  std::vector<frame_spec> frame_specs;
+  std::vector<frame_run> frame_runs;
   std::vector<measured> frames;
   for (const bool noisy : {false, true}) {
     for (const bool kitty : {true, false}) {
       for (const frame_kind& kind : kinds) {
-        frame_specs.push_back({kitty ? &kitty_painter : &iterm_painter, noisy ? &textured : &held,
-                               noisy ? textured_bounds : bounds, kind});
+        frame_runs.push_back({kitty ? &kitty_painter : &iterm_painter, noisy ? &textured : &held,
+                              noisy ? textured_bounds : bounds, kind});
         frames.push_back({std::string(noisy ? "textured, " : "bands, ") +
                               (kitty ? "kitty PNG" : "iTerm2 PNG") + kind.name,
                           {},
@@ -331,10 +331,10 @@ int main(int argc, char** argv) {
     time(encoders[13], [&] { return histogram_frame(kitty_painter, kitty_histogram); });
     time(encoders[14], [&] { return histogram_frame(sixel_painter, sixel_histogram); });
     for (std::size_t f = 0; f < frames.size(); ++f) {
-      const frame_spec& spec = frame_specs[f];
+      const frame_run& run = frame_runs[f];
       time(frames[f], [&] {
-        return whole_frame(*spec.painter, *spec.image, spec.stretch, spec.kind.zoomed,
-                           spec.kind.clipping, spec.kind.before);
+        return whole_frame(*run.painter, *run.image, run.stretch, run.kind.zoomed,
+                           run.kind.clipping, run.kind.before);
       });
     }
   }
